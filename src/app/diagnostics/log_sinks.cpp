@@ -1,0 +1,46 @@
+#include "app/diagnostics/log_sinks.h"
+
+#include <spdlog/logger.h>
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+
+namespace brindlepot::app {
+namespace {
+
+class SpdlogSink final : public core::log::Sink {
+ public:
+  SpdlogSink(std::shared_ptr<spdlog::sinks::sink> sink, LogFormat format, bool colour)
+      : logger_("velnor", std::move(sink)), format_(format), colour_(colour) {
+    // The facade has formatted the whole line already.
+    logger_.set_pattern("%v");
+    logger_.set_level(spdlog::level::trace);
+  }
+
+  void write(const core::log::Event& event) override {
+    const std::string line =
+        format_ == LogFormat::Json ? core::log::format_json(event) : core::log::format_text(event, colour_);
+    logger_.log(spdlog::level::info, line);
+    if (event.level >= core::log::Level::Warn) logger_.flush();
+  }
+
+  void flush() override { logger_.flush(); }
+
+ private:
+  spdlog::logger logger_;
+  LogFormat format_;
+  bool colour_;
+};
+
+}  // namespace
+
+std::shared_ptr<core::log::Sink> make_stderr_sink(LogFormat format, bool colour) {
+  return std::make_shared<SpdlogSink>(std::make_shared<spdlog::sinks::stderr_sink_mt>(), format, colour);
+}
+
+std::shared_ptr<core::log::Sink> make_file_sink(const std::filesystem::path& path, LogFormat format) {
+  return std::make_shared<SpdlogSink>(std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string()), format,
+                                      false);
+}
+
+}  // namespace brindlepot::app

@@ -1,0 +1,16 @@
+#include <cstdio>
+#include <cstring>
+
+#include "core/log.h"
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("velnor %s\n", VELNOR_VERSION);
+      return 0;
+    }
+  }
+  brindlepot::core::log::info("brindlepot_app::gui_main", "velnor started");
+  brindlepot::core::log::info("brindlepot_app::gui_main", "velnor stopped");
+  return 0;
+}
