@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds every lane and runs all tests:
+# native (unit, integration, gui, netns), the sanitizer build's unit tests, the Windows lane
+# under Wine, and a short run of every fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=${VELNOR_JOBS:-$(nproc)}
+
+stage_start=$SECONDS
+timed() {  # timed <label> <command…>: one timing line per stage
+  local label=$1 start=$SECONDS
+  shift
+  "$@"
+  printf '== %-28s %4ds\n' "$label" $((SECONDS - start))
+}
+
+timed "install dependencies" bash scripts/install-deps.sh
+timed "build native" bash scripts/build.sh native
+timed "test native" ctest --preset native -j "$jobs"
+timed "build asan" bash scripts/build.sh asan
+timed "test asan (unit)" ctest --preset asan -j "$jobs"
+timed "build windows" bash scripts/build.sh windows-wine
+if compgen -G "fuzz/*_fuzz.cpp" >/dev/null; then
+  timed "build fuzz" bash scripts/build.sh fuzz
+  timed "fuzz smoke" bash scripts/fuzz-smoke.sh build-fuzz "${VELNOR_FUZZ_SECONDS:-15}"
+fi
+# Last, so its summary closes the output.
+timed "test windows (wine)" bash scripts/wine-ctest.sh build-win -j "$jobs"
+printf '== total %ds\n' $((SECONDS - stage_start))
