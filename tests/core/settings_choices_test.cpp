@@ -52,9 +52,9 @@ TEST(SettingsChoices, ExpectedNamesTextHasThreeShapes) {
   EXPECT_EQ(unknown_variant_text("x", three), "unknown variant `x`, expected one of `a`, `b`, `c`");
 }
 
-std::string repeat(std::string_view piece, std::size_t count) {
+std::string repeat(std::string_view unit, std::size_t count) {
   std::string out;
-  for (std::size_t i = 0; i < count; ++i) out += piece;
+  for (std::size_t i = 0; i < count; ++i) out += unit;
   return out;
 }
 
