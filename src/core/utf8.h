@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace brindlepot::core {
+
+// One step of UTF-8 decoding. `length` is the number of bytes consumed (at least 1 for a
+// non-empty input); `valid` is false for an ill-formed sequence, in which case `length` covers
+// its maximal subpart, the stretch that one U+FFFD replaces.
+struct Utf8Step {
+  char32_t code_point = 0;
+  std::size_t length = 0;
+  bool valid = false;
+};
+
+// Decodes the character at the start of `bytes` (which must not be empty).
+Utf8Step decode_utf8_step(std::string_view bytes);
+
+bool is_valid_utf8(std::string_view bytes);
+
+// The bytes as UTF-8 text, each ill-formed stretch replaced by U+FFFD (maximal subparts, so the
+// result matches what other UTF-8 decoders show for the same bytes).
+std::string utf8_lossy(std::string_view bytes);
+std::string utf8_lossy(std::span<const std::uint8_t> bytes);
+
+void append_utf8(std::string& out, char32_t code_point);
+
+}  // namespace brindlepot::core
