@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "core/debug_text.h"
+#include "core/overloaded.h"
 
 namespace brindlepot::core {
 
@@ -18,11 +19,6 @@ constexpr std::array<std::string_view, 13> kKindNames{
     "InvalidKeyboardProfile", "Serialization",        "Io",
     "Config"};
 static_assert(kKindNames.size() == std::variant_size_v<CoreError::Data>);
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
 
 }  // namespace
 
