@@ -10,6 +10,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "core/read_failure.h"
 #include "core/utf8.h"
 
 // Closed vocabularies whose values are known by their names: in the settings file, on the wire
@@ -26,12 +27,6 @@ concept NamedChoice = std::is_enum_v<E> && requires {
   { ChoiceNames<E>::kNames.size() } -> std::convertible_to<std::size_t>;
 };
 
-// "`a`", "`a` or `b`", "one of `a`, `b`, `c`": how failure texts list what was expected.
-std::string expected_names_text(std::span<const std::string_view> names);
-// "unknown variant `{name}`, expected …" with every name in declared order.
-std::string unknown_variant_text(std::string_view name, std::span<const std::string_view> names);
-// "unknown field `{key}`, expected …" with every declared key in declared order.
-std::string unknown_field_text(std::string_view key, std::span<const std::string_view> keys);
 // "invalid value: integer `{n}`, expected variant index 0 <= i < {count}".
 std::string variant_index_text(std::uint64_t index, std::size_t count);
 // Exact, case-sensitive match; no trimming.

@@ -172,8 +172,8 @@ ReadResult<ChoiceParts> split_choice(const toml::node& node) {
   if (table == nullptr) return read_failure(invalid_type_text(found::kUnitVariant, kStringOnly));
   if (table->empty()) return read_failure(std::string(kNoElement));
   if (table->size() > 1) return read_failure(std::string(kManyElements));
-  const auto& [key, payload] = *table->begin();
-  return ChoiceParts{key.str(), &payload};
+  const auto entry = table->begin();
+  return ChoiceParts{entry->first.str(), &entry->second};
 }
 
 ReadResult<void> unit_payload(const toml::node* payload) {
