@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brindlepot::net {
+
+// Why a text is not hexadecimal: an odd number of digits, or the first invalid character.
+struct HexError {
+  bool odd_length = false;
+  unsigned char character = 0;
+  std::size_t position = 0;
+
+  // "Odd number of digits" or "Invalid character 'g' at position 3".
+  std::string message() const;
+  // The same without the character, for texts whose content must not be repeated (key material).
+  std::string message_without_character() const;
+};
+
+// Decodes hexadecimal digits of either case. An odd length is reported before any bad character.
+std::expected<std::vector<std::uint8_t>, HexError> decode_hex(std::string_view text);
+
+}  // namespace brindlepot::net

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/net_error.h"
+
+// The JSON form of the link's state files. Written: pretty, two-space indent, fields in the
+// record's order, map keys ascending, minimal escaping, no final line break. Read: strictly —
+// one value, integers that fit, no repeated known keys, unknown keys skipped — with error texts
+// that name the fault, the key and the line and column.
+namespace brindlepot::net {
+
+bool is_valid_utf8(std::string_view text);
+
+class StateJsonWriter {
+ public:
+  void begin_object();
+  void end_object();
+  void key(std::string_view name);
+  void value(std::string_view text);
+  void value(std::uint64_t number);
+  // The document, or the first fault met (a string that is not valid UTF-8, which no reader
+  // could take back).
+  std::expected<std::string, JsonError> finish() &&;
+
+ private:
+  std::string out_;
+  std::vector<bool> has_fields_;
+  std::string fault_;
+};
+
+class StateJsonReader {
+ public:
+  using Result = std::expected<void, JsonError>;
+
+  struct Field {
+    std::string_view name;
+    bool required;
+    std::function<Result(StateJsonReader&)> read;
+  };
+
+  // With `quote_values` off, error texts name the kind of a wrong value but never repeat it, for
+  // files whose content must not reach logs.
+  StateJsonReader(std::string_view text, bool quote_values);
+
+  // A record given as an object (by field name) or as an array (fields in order). `record` names
+  // it in errors ("struct StoredIdentity"). Fields not `required` keep the value the caller set.
+  Result read_record(std::string_view record, std::span<const Field> fields);
+  // An object of any keys; `entry` reads each value. Repeated keys reach `entry` in file order.
+  Result read_map(const std::function<Result(std::string key, StateJsonReader&)>& entry);
+  Result read_string(std::string& out);
+  Result read_u8(std::uint8_t& out);
+  Result read_u64(std::uint64_t& out);
+  // Only white space may follow the value.
+  Result finish();
+
+ private:
+  struct Number;
+
+  JsonError error(std::string_view message) const;
+  JsonError error_at_next(std::string_view message);
+  void skip_space();
+  bool at_end() const { return pos_ >= text_.size(); }
+  char peek() const { return text_[pos_]; }
+  Result enter();
+  Result expect_ident(std::string_view ident);
+  Result parse_string(std::string& out);
+  std::expected<Number, JsonError> parse_number();
+  Result skip_value();
+  Result read_unsigned(std::uint64_t& out, std::uint64_t max, std::string_view type_name);
+  // "invalid type: <what was found>, expected <expected>", consuming scalars to describe them.
+  JsonError invalid_type(std::string_view expected);
+  Result read_object_fields(std::string_view record, std::span<const Field> fields);
+  Result read_array_fields(std::string_view record, std::span<const Field> fields);
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  int depth_ = 0;
+  bool quote_values_;
+};
+
+}  // namespace brindlepot::net
