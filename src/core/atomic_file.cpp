@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "core/utf8.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -18,42 +20,6 @@ namespace brindlepot::core {
 namespace {
 
 std::atomic<std::uint64_t> g_temp_counter{0};
-
-#ifndef _WIN32
-bool valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t extra = 0;
-    std::uint32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= text.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
-#endif
 
 std::uint64_t process_id() {
 #ifdef _WIN32
@@ -173,7 +139,7 @@ std::string atomic_temp_name(const std::filesystem::path& target) {
     }
 #else
     const std::filesystem::path file_name = target.filename();
-    if (valid_utf8(file_name.native())) name = file_name.native();
+    if (is_valid_utf8(file_name.native())) name = file_name.native();
 #endif
   }
   const std::uint64_t counter = g_temp_counter.fetch_add(1, std::memory_order_relaxed);
