@@ -1,0 +1,72 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/frame_codec.h"
+#include "core/message.h"
+
+// Pointer motion is the busiest message on the reliable channel when the real-time channel is
+// down: one frame per captured motion event. The figure that matters is the ratio between our
+// encoder and a general JSON library doing the same object.
+namespace {
+
+using brindlepot::core::Message;
+namespace msg = brindlepot::core::msg;
+
+msg::MouseMotion motion_at(std::uint64_t sequence) {
+  return {.handoff_sequence = 12,
+          .sequence = sequence,
+          .captured_at_us = 1700000000000000 + sequence * 997,
+          .sent_at_us = 1700000000000000 + sequence * 1001,
+          .target_dx = 0.5 * static_cast<double>(sequence % 4096) - 731.25,
+          .target_dy = -0.125 * static_cast<double>(sequence % 8192) + 12.0625};
+}
+
+// Validate, write the JSON and build the length-prefixed frame, as the link's writer does.
+void BM_EncodeFrameMouseMotion(benchmark::State& state) {
+  std::uint64_t sequence = 1;
+  for (auto _ : state) {
+    const Message message = motion_at(sequence++);
+    auto frame = brindlepot::core::encode_frame(message);
+    benchmark::DoNotOptimize(frame);
+  }
+}
+BENCHMARK(BM_EncodeFrameMouseMotion);
+
+// The JSON writer alone, appending into a reused buffer.
+void BM_WriteJsonMouseMotion(benchmark::State& state) {
+  std::uint64_t sequence = 1;
+  std::string out;
+  out.reserve(256);
+  for (auto _ : state) {
+    const Message message = motion_at(sequence++);
+    out.clear();
+    message.write_json(out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_WriteJsonMouseMotion);
+
+// The same object built as an ordered nlohmann::json and dumped compactly.
+void BM_NlohmannBuildAndDumpMouseMotion(benchmark::State& state) {
+  std::uint64_t sequence = 1;
+  for (auto _ : state) {
+    const msg::MouseMotion m = motion_at(sequence++);
+    nlohmann::ordered_json object;
+    object["t"] = "MouseMotion";
+    object["handoff_sequence"] = m.handoff_sequence;
+    object["sequence"] = m.sequence;
+    object["captured_at_us"] = m.captured_at_us;
+    object["sent_at_us"] = m.sent_at_us;
+    object["target_dx"] = m.target_dx;
+    object["target_dy"] = m.target_dy;
+    std::string json = object.dump();
+    benchmark::DoNotOptimize(json.data());
+  }
+}
+BENCHMARK(BM_NlohmannBuildAndDumpMouseMotion);
+
+}  // namespace
