@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-#include "core/crossing_edge.h"
+#include "core/message_values.h"
 
 namespace brindlepot::core {
 

@@ -12,7 +12,7 @@ using Event = ControlEvent;
 using State = ControlState;
 
 // Stands in for a pending entry that is somehow missing, so the crossing still completes.
-constexpr EdgePoint kFallbackEntry{ScreenEdge::Left, 0.5};
+constexpr EntryPoint kFallbackEntry{ScreenEdge::Left, 0.5};
 
 struct Outcome {
   State to;
@@ -29,7 +29,7 @@ bool is_sharing(State state) {
 }
 
 // The whole table. No value means the event is refused in this state.
-std::optional<Outcome> decide(State from, const ControlEvent& event, const std::optional<EdgePoint>& pending) {
+std::optional<Outcome> decide(State from, const ControlEvent& event, const std::optional<EntryPoint>& pending) {
   switch (event.kind()) {
     case Event::Kind::Connected: {
       if (from == State::Disconnected) {
@@ -70,11 +70,11 @@ std::optional<Outcome> decide(State from, const ControlEvent& event, const std::
       if (from != State::Remote) return std::nullopt;
       const auto& e = *event.get_if<Event::RemoteReportedExit>();
       return Outcome{State::TransitioningToLocal,
-                     {Effect::ReleaseForwardedInputs{}, Effect::WarpToEntry{opposite_edge(e.edge), e.y_ratio}}};
+                     {Effect::ReleaseForwardedInputs{}, Effect::WarpToEntry{opposite(e.edge), e.y_ratio}}};
     }
     case Event::Kind::LocalEntryApplied: {
       if (from != State::TransitioningToLocal) return std::nullopt;
-      const EdgePoint entry = pending.value_or(kFallbackEntry);
+      const EntryPoint entry = pending.value_or(kFallbackEntry);
       return Outcome{
           State::Local,
           {Effect::SendEnterScreen{entry.edge, entry.y_ratio}, Effect::ResumeLocalInput{}, Effect::ResetEdgePush{}}};
@@ -117,7 +117,7 @@ std::expected<Transition, CoreError> CrossingStateMachine::apply(const ControlEv
 
   if (event.kind() == Event::Kind::EdgeCrossedOutbound) ++generation_;
   if (const auto* exit = event.get_if<Event::RemoteReportedExit>()) {
-    pending_entry_ = EdgePoint{opposite_edge(exit->edge), exit->y_ratio};
+    pending_entry_ = EntryPoint{opposite(exit->edge), exit->y_ratio};
   } else {
     pending_entry_.reset();
   }

@@ -9,7 +9,7 @@
 #include "core/control_event.h"
 #include "core/control_state.h"
 #include "core/core_error.h"
-#include "core/crossing_edge.h"
+#include "core/message_values.h"
 
 namespace brindlepot::core {
 
@@ -35,12 +35,12 @@ class CrossingStateMachine {
   // Raised only by an accepted outbound crossing, never reset; wraps at 2^64.
   std::uint64_t generation() const { return generation_; }
   // Where the pointer is to enter this screen; present exactly while transitioning to local.
-  const std::optional<EdgePoint>& pending_entry() const { return pending_entry_; }
+  const std::optional<EntryPoint>& pending_entry() const { return pending_entry_; }
 
  private:
   ControlState state_ = ControlState::Disconnected;
   std::uint64_t generation_ = 0;
-  std::optional<EdgePoint> pending_entry_;
+  std::optional<EntryPoint> pending_entry_;
 };
 
 }  // namespace brindlepot::core

@@ -196,7 +196,7 @@ TEST(CrossingStateMachine, EveryStateAgainstEveryEventFollowsTheTable) {
 
       CrossingStateMachine machine = machine_in(from);
       const std::uint64_t generation = machine.generation();
-      const std::optional<EdgePoint> pending = machine.pending_entry();
+      const std::optional<EntryPoint> pending = machine.pending_entry();
       const auto result = machine.apply(event);
 
       if (row->expected.how == Expected::How::Refused) {
@@ -220,7 +220,7 @@ TEST(CrossingStateMachine, EveryStateAgainstEveryEventFollowsTheTable) {
       EXPECT_EQ(machine.generation(), generation + (crossed ? 1 : 0));
       // Only a reported exit leaves an entry behind; every other accepted event drops it.
       if (event.kind() == Event::Kind::RemoteReportedExit) {
-        EXPECT_EQ(machine.pending_entry(), (EdgePoint{ScreenEdge::Left, 0.25}));
+        EXPECT_EQ(machine.pending_entry(), (EntryPoint{ScreenEdge::Left, 0.25}));
       } else {
         EXPECT_EQ(machine.pending_entry(), std::nullopt);
       }
@@ -251,7 +251,7 @@ TEST(CrossingStateMachine, ReportedExitEntersAtTheOppositeEdgeAndEchoesItBack) {
   const auto exit = machine.apply(Event::RemoteReportedExit{ScreenEdge::Right, 0.25});
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->effects.back(), Effect(Effect::WarpToEntry{ScreenEdge::Left, 0.25}));
-  EXPECT_EQ(machine.pending_entry(), (EdgePoint{ScreenEdge::Left, 0.25}));
+  EXPECT_EQ(machine.pending_entry(), (EntryPoint{ScreenEdge::Left, 0.25}));
 
   const auto entry = machine.apply(Event::LocalEntryApplied{});
   ASSERT_TRUE(entry.has_value());

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/crossing_edge.h"
+#include "core/message_values.h"
 
 namespace brindlepot::app {
 
