@@ -388,6 +388,17 @@ StateJsonReader::Result StateJsonReader::read_string(std::string& out) {
   return std::unexpected(invalid_type("a string"));
 }
 
+StateJsonReader::Result StateJsonReader::read_bool(bool& out) {
+  skip_space();
+  if (!at_end() && (peek() == 't' || peek() == 'f')) {
+    const bool value = peek() == 't';
+    if (auto parsed = expect_ident(value ? "true" : "false"); !parsed) return parsed;
+    out = value;
+    return {};
+  }
+  return std::unexpected(invalid_type("a boolean"));
+}
+
 StateJsonReader::Result StateJsonReader::read_unsigned(std::uint64_t& out, std::uint64_t max,
                                                        std::string_view type_name) {
   skip_space();

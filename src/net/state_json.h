@@ -56,6 +56,7 @@ class StateJsonReader {
   // An object of any keys; `entry` reads each value. Repeated keys reach `entry` in file order.
   Result read_map(const std::function<Result(std::string key, StateJsonReader&)>& entry);
   Result read_string(std::string& out);
+  Result read_bool(bool& out);
   Result read_u8(std::uint8_t& out);
   Result read_u64(std::uint64_t& out);
   // Only white space may follow the value.

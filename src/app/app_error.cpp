@@ -1,0 +1,73 @@
+#include "app/app_error.h"
+
+#include <ostream>
+
+#include <fmt/format.h>
+
+#include "core/debug_text.h"
+#include "core/overloaded.h"
+
+namespace brindlepot::app {
+
+AppError AppError::io(std::error_code error) {
+  AppError bare(error.message());
+  bare.code_ = error;
+  return bare;
+}
+
+std::optional<std::error_code> AppError::error_code() const {
+  if (code_) return code_;
+  if (const auto* io = cause_if<std::error_code>()) return *io;
+  if (const auto* core = cause_if<core::CoreError>()) {
+    if (const auto* wrapped = core->get_if<core::CoreError::Io>()) return wrapped->error;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> AppError::chain() const {
+  std::vector<std::string> texts{text_};
+  if (!cause_) return texts;
+  texts.push_back(cause_message(*cause_));
+  if (const auto* core = cause_if<core::CoreError>()) {
+    if (auto inner = core->cause()) texts.push_back(core::cause_message(*inner));
+  }
+  return texts;
+}
+
+std::string AppError::full_message() const {
+  std::string out;
+  for (const auto& text : chain()) {
+    if (!out.empty()) out += ": ";
+    out += text;
+  }
+  return out;
+}
+
+std::string AppError::debug() const {
+  std::string out = fmt::format("AppError {{ text: {}", core::debug_quoted(text_));
+  if (code_) out += ", io: " + core::debug_error_code(*code_);
+  if (cause_) out += ", cause: " + cause_debug(*cause_);
+  return out + " }";
+}
+
+std::string cause_message(const AppError::Cause& cause) {
+  return std::visit(core::Overloaded{
+                        [](const std::error_code& e) { return e.message(); },
+                        [](const core::SerializationError& e) { return e.message(); },
+                        [](const core::CoreError& e) { return e.message(); },
+                    },
+                    cause);
+}
+
+std::string cause_debug(const AppError::Cause& cause) {
+  return std::visit(core::Overloaded{
+                        [](const std::error_code& e) { return fmt::format("Io({})", core::debug_error_code(e)); },
+                        [](const core::SerializationError& e) { return fmt::format("Json({})", e.debug()); },
+                        [](const core::CoreError& e) { return fmt::format("Core({})", e.debug()); },
+                    },
+                    cause);
+}
+
+std::ostream& operator<<(std::ostream& out, const AppError& error) { return out << error.message(); }
+
+}  // namespace brindlepot::app

@@ -1,0 +1,35 @@
+#include "windows/known_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace brindlepot::windows {
+namespace {
+
+TEST(KnownFolder, RoamingAppDataIsTheUsersExistingFolder) {
+  const auto folder = roaming_app_data_folder();
+  ASSERT_TRUE(folder) << folder.error().message();
+  EXPECT_TRUE(folder->is_absolute()) << folder->string();
+  EXPECT_TRUE(std::filesystem::is_directory(*folder)) << folder->string();
+  // The environment of a user session names the same folder.
+  if (const wchar_t* app_data = _wgetenv(L"APPDATA"); app_data != nullptr) {
+    EXPECT_TRUE(std::filesystem::equivalent(*folder, std::filesystem::path(app_data)))
+        << folder->string() << " vs APPDATA";
+  }
+}
+
+TEST(KnownFolder, TheProgramsFolderIsOneComponentBelowIt) {
+  const auto folder = roaming_app_data_folder();
+  ASSERT_TRUE(folder);
+  const std::wstring joined = (*folder / L"BrindlePot").native();
+  const std::wstring tail = L"\\BrindlePot";
+  ASSERT_GT(joined.size(), tail.size());
+  EXPECT_EQ(joined.substr(joined.size() - tail.size()), tail);
+  EXPECT_EQ(joined.find(L"\\\\"), std::wstring::npos) << "no doubled separator";
+  EXPECT_EQ(joined.find(L'/'), std::wstring::npos) << "native separators only";
+}
+
+}  // namespace
+}  // namespace brindlepot::windows
