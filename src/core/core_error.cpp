@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "core/debug_text.h"
+#include "core/io_error_kind.h"
 #include "core/overloaded.h"
 
 namespace brindlepot::core {
@@ -53,7 +54,7 @@ std::string CoreError::message() const {
           [](const InvalidDictation&) { return std::string("invalid dictation message"); },
           [](const InvalidKeyboardProfile&) { return std::string("invalid keyboard shortcut profile"); },
           [](const Serialization& e) { return "serialization failed: " + e.error.message(); },
-          [](const Io& e) { return "i/o error: " + e.error.message(); },
+          [](const Io& e) { return "i/o error: " + (e.message.empty() ? e.error.message() : e.message); },
           [](const Config& e) { return "configuration error: " + e.text; },
       },
       data_);
@@ -77,7 +78,13 @@ std::string CoreError::debug() const {
           },
           [](const QueueFull& e) { return fmt::format("QueueFull {{ cap: {} }}", e.cap); },
           [](const Serialization& e) { return fmt::format("Serialization({})", e.error.debug()); },
-          [](const Io& e) { return fmt::format("Io({})", debug_error_code(e.error)); },
+          [](const Io& e) {
+            if (e.message.empty()) return fmt::format("Io({})", debug_error_code(e.error));
+            const std::string kind = e.error.category() == io_error_kind_category()
+                                         ? std::string(io_error_kind_name(static_cast<IoErrorKind>(e.error.value())))
+                                         : debug_error_code(e.error);
+            return fmt::format("Io(Custom {{ kind: {}, error: {} }})", kind, debug_quoted(e.message));
+          },
           [](const Config& e) { return fmt::format("Config({})", debug_quoted(e.text)); },
           [this](const auto&) { return std::string(core_error_kind_name(kind())); },
       },

@@ -65,8 +65,11 @@ class CoreError {
     SerializationError error;
     bool operator==(const Serialization&) const = default;
   };
+  // An operating-system error, or an error kind (core/io_error_kind.h) with a text of its own
+  // such as "connection closed mid-frame", which is then the whole description.
   struct Io {
     std::error_code error;
+    std::string message{};
     bool operator==(const Io&) const = default;
   };
   struct Config {

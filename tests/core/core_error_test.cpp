@@ -1,4 +1,5 @@
 #include "core/core_error.h"
+#include "core/io_error_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,14 @@ TEST(CoreError, IoWrapsTheSystemErrorAsItsCause) {
   EXPECT_EQ(cause_message(*cause), code.message());
   ASSERT_NE(error.get_if<CoreError::Io>(), nullptr);
   EXPECT_EQ(error.get_if<CoreError::Io>()->error, code);
+}
+
+TEST(CoreError, IoOfTheLinksOwnShowsItsTextAndKind) {
+  const CoreError error(CoreError::Io{make_error_code(IoErrorKind::UnexpectedEof), "connection closed mid-frame"});
+  EXPECT_EQ(error.message(), "i/o error: connection closed mid-frame");
+  EXPECT_EQ(error.debug(), "Io(Custom { kind: UnexpectedEof, error: \"connection closed mid-frame\" })");
+  EXPECT_EQ(error, CoreError(CoreError::Io{make_error_code(IoErrorKind::UnexpectedEof), "connection closed mid-frame"}));
+  EXPECT_NE(error, CoreError(CoreError::Io{make_error_code(IoErrorKind::InvalidData), "connection closed mid-frame"}));
 }
 
 TEST(CoreError, SerializationWrapsTheReaderErrorAsItsCause) {
