@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "core/core_error.h"
+#include "core/frame_codec.h"
 #include "net/session_stream.h"
 
 namespace brindlepot::net {
 
-// Largest frame payload on the control link (8 MiB).
-inline constexpr std::size_t kMaxFrameBytes = 8388608;
+using core::kMaxFrameBytes;
 
 // Reads the next frame (4-byte big-endian length, then the payload) from a reading stream and
 // returns its payload, or none when the connection ended cleanly between frames. An end inside
