@@ -3,8 +3,8 @@
 namespace brindlepot::net {
 
 bool is_local_network_address(const IpAddress& address) {
-  const auto b = address.bytes();
   if (address.is_v4()) {
+    const auto b = address.v4_octets();
     return b[0] == 10 ||                              // 10.0.0.0/8
            b[0] == 127 ||                             // 127.0.0.0/8
            (b[0] == 172 && (b[1] & 0xf0) == 16) ||    // 172.16.0.0/12
@@ -12,6 +12,7 @@ bool is_local_network_address(const IpAddress& address) {
            (b[0] == 169 && b[1] == 254) ||            // 169.254.0.0/16
            (b[0] == 100 && (b[1] & 0xc0) == 64);      // 100.64.0.0/10
   }
+  const auto& b = address.v6_octets();
   bool loopback = b[15] == 1;
   for (std::size_t i = 0; i < 15 && loopback; ++i) loopback = b[i] == 0;
   return loopback ||                                  // ::1

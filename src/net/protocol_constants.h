@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 // Values both copies of the program must agree on byte for byte.
@@ -11,6 +12,9 @@ inline constexpr std::string_view kDeviceIdLabel = "brindlepot-device-id-v1";
 inline constexpr std::string_view kPairingCodeLabel = "brindlepot-sas-v1";
 // The server name both ends of the QUIC motion channel use with the pinned certificate.
 inline constexpr std::string_view kQuicServerName = "brindlepot.local";
+
+// The wire protocol version this build speaks and announces (hello messages, discovery beacons).
+inline constexpr std::uint16_t kProtocolVersion = 10;
 
 static_assert(kDeviceIdLabel.size() == 23);
 static_assert(kPairingCodeLabel.size() == 17);

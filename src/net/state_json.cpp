@@ -105,7 +105,7 @@ void StateJsonWriter::begin_object() {
 void StateJsonWriter::end_object() {
   const bool had_fields = has_fields_.back();
   has_fields_.pop_back();
-  if (had_fields) {
+  if (had_fields && layout_ == Layout::Pretty) {
     out_ += '\n';
     out_.append(2 * has_fields_.size(), ' ');
   }
@@ -115,6 +115,11 @@ void StateJsonWriter::end_object() {
 void StateJsonWriter::key(std::string_view name) {
   if (has_fields_.back()) out_ += ',';
   has_fields_.back() = true;
+  if (layout_ == Layout::Compact) {
+    value(name);
+    out_ += ':';
+    return;
+  }
   out_ += '\n';
   out_.append(2 * has_fields_.size(), ' ');
   value(name);
@@ -384,8 +389,10 @@ JsonError StateJsonReader::invalid_type(std::string_view expected) {
 
 StateJsonReader::Result StateJsonReader::read_string(std::string& out) {
   skip_space();
-  if (!at_end() && peek() == '"') return parse_string(out);
-  return std::unexpected(invalid_type("a string"));
+  if (at_end() || peek() != '"') return std::unexpected(invalid_type("a string"));
+  if (auto parsed = parse_string(out); !parsed) return parsed;
+  if (!is_valid_utf8(out)) return std::unexpected(error("invalid unicode code point"));
+  return {};
 }
 
 StateJsonReader::Result StateJsonReader::read_bool(bool& out) {
@@ -425,6 +432,13 @@ StateJsonReader::Result StateJsonReader::read_u8(std::uint8_t& out) {
   std::uint64_t value = 0;
   if (auto read = read_unsigned(value, std::numeric_limits<std::uint8_t>::max(), "u8"); !read) return read;
   out = static_cast<std::uint8_t>(value);
+  return {};
+}
+
+StateJsonReader::Result StateJsonReader::read_u16(std::uint16_t& out) {
+  std::uint64_t value = 0;
+  if (auto read = read_unsigned(value, std::numeric_limits<std::uint16_t>::max(), "u16"); !read) return read;
+  out = static_cast<std::uint16_t>(value);
   return {};
 }
 

@@ -21,6 +21,11 @@ bool is_valid_utf8(std::string_view text);
 
 class StateJsonWriter {
  public:
+  // Pretty is the state files' form; compact (no white space at all) is the datagram form.
+  enum class Layout { Pretty, Compact };
+
+  explicit StateJsonWriter(Layout layout = Layout::Pretty) : layout_(layout) {}
+
   void begin_object();
   void end_object();
   void key(std::string_view name);
@@ -31,6 +36,7 @@ class StateJsonWriter {
   std::expected<std::string, JsonError> finish() &&;
 
  private:
+  Layout layout_;
   std::string out_;
   std::vector<bool> has_fields_;
   std::string fault_;
@@ -55,9 +61,11 @@ class StateJsonReader {
   Result read_record(std::string_view record, std::span<const Field> fields);
   // An object of any keys; `entry` reads each value. Repeated keys reach `entry` in file order.
   Result read_map(const std::function<Result(std::string key, StateJsonReader&)>& entry);
+  // Refuses text that is not valid UTF-8 (the state files are checked whole before reading).
   Result read_string(std::string& out);
   Result read_bool(bool& out);
   Result read_u8(std::uint8_t& out);
+  Result read_u16(std::uint16_t& out);
   Result read_u64(std::uint64_t& out);
   // Only white space may follow the value.
   Result finish();

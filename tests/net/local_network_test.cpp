@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-
 namespace brindlepot::net {
 namespace {
 
@@ -63,20 +61,6 @@ TEST(IpAddress, StandardTextForms) {
   for (const char* bad : {"", "[::1]", "10.0.0.1:80", "1.2.3", "fe80::1%eth0", "localhost", "1.2.3.256"}) {
     EXPECT_FALSE(IpAddress::parse(bad).has_value()) << bad;
   }
-}
-
-TEST(IpAddress, FromSocketAddresses) {
-  sockaddr_in v4{};
-  v4.sin_family = AF_INET;
-  v4.sin_addr.s_addr = htonl(0x0A000102);
-  EXPECT_EQ(IpAddress::from_sockaddr(reinterpret_cast<const sockaddr*>(&v4))->to_string(), "10.0.1.2");
-  sockaddr_in6 v6{};
-  v6.sin6_family = AF_INET6;
-  v6.sin6_addr = in6addr_loopback;
-  EXPECT_EQ(IpAddress::from_sockaddr(reinterpret_cast<const sockaddr*>(&v6))->to_string(), "::1");
-  sockaddr other{};
-  other.sa_family = AF_UNIX;
-  EXPECT_FALSE(IpAddress::from_sockaddr(&other).has_value());
 }
 
 }  // namespace

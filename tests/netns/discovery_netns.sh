@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Two copies of discovery in two private network namespaces joined by a veth pair find each
+# other by broadcast, while beacons broadcast from a non-local source address are never listed.
+# Nothing here touches the host's network: both ends of the veth pair are created inside the
+# namespaces. Exit 77 (skipped) without root or network namespaces.
+set -u
+probe=$1
+readonly skip=77
+
+if [ "$(id -u)" -ne 0 ]; then echo "skipped: needs root"; exit $skip; fi
+if ! command -v ip >/dev/null 2>&1; then echo "skipped: no ip command"; exit $skip; fi
+
+ns_a="velnor-disc-a-$$"
+ns_b="velnor-disc-b-$$"
+veth_a="vda$$"
+veth_b="vdb$$"
+pids=()
+
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  ip netns delete "$ns_a" 2>/dev/null
+  ip netns delete "$ns_b" 2>/dev/null
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+if ! ip netns add "$ns_a" 2>/dev/null; then echo "skipped: cannot create network namespaces"; exit $skip; fi
+ip netns add "$ns_b" || exit 1
+if ! ip link add "$veth_a" netns "$ns_a" type veth peer name "$veth_b" netns "$ns_b" 2>/dev/null; then
+  echo "skipped: cannot create a veth pair"
+  exit $skip
+fi
+
+set -e
+ip -n "$ns_a" link set lo up
+ip -n "$ns_a" address add 10.77.0.1/24 dev "$veth_a"
+# A documentation-only address (never routed anywhere): the non-local source.
+ip -n "$ns_a" address add 203.0.113.2/24 dev "$veth_a"
+ip -n "$ns_a" link set "$veth_a" up
+# Broadcasts to 255.255.255.255 need a route; this one leads only into the veth pair.
+ip -n "$ns_a" route add default dev "$veth_a" src 10.77.0.1
+ip -n "$ns_b" link set lo up
+ip -n "$ns_b" address add 10.77.0.2/24 dev "$veth_b"
+ip -n "$ns_b" link set "$veth_b" up
+ip -n "$ns_b" route add default dev "$veth_b" src 10.77.0.2
+set +e
+
+id_a=aaaaaaaaaaaaaaaa
+id_b=bbbbbbbbbbbbbbbb
+id_foreign=ffffffffffffffff
+
+# Starts the probe in a namespace, its output tagged; its pid is left in $started.
+start_in() {
+  local ns=$1 tag=$2
+  shift 2
+  timeout 30 ip netns exec "$ns" "$probe" "$@" > >(sed -u "s/^/[$tag] /") 2>&1 &
+  started=$!
+  pids+=("$started")
+}
+
+start_in "$ns_a" foreign send-from 203.0.113.2 "$id_foreign" Foreign 47921 47922 47923 20
+start_in "$ns_a" A discover "$id_a" Alpha 47921 47922 "$id_b" 10.77.0.2:47921 "$id_foreign" 47923 203.0.113.2
+pid_a=$started
+start_in "$ns_b" B discover "$id_b" Bravo 47921 47922 "$id_a" 10.77.0.1:47921 "$id_foreign" 47923 203.0.113.2
+pid_b=$started
+
+wait "$pid_a"
+rc_a=$?
+wait "$pid_b"
+rc_b=$?
+echo "A exited with $rc_a, B with $rc_b"
+[ "$rc_a" -eq 0 ] && [ "$rc_b" -eq 0 ]
