@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -330,7 +331,7 @@ TEST(MotionMailbox, KeepsOnlyTheNewestSampleWhileActive) {
 // Plays the dialing side by hand, to send datagrams the channel itself never would.
 class HandDialer {
  public:
-  HandDialer(const MotionOffer& offer) : target_(loopback(offer.udp_port)) {
+  explicit HandDialer(const MotionOffer& offer) : target_(loopback(offer.udp_port)) {
     socket_ = std::move(*UdpSocket::bind(loopback()));
     local_ = *socket_.local_address();
     tls_.emplace(std::move(*QuicTlsConfig::client(offer.certificate_der)));
@@ -421,6 +422,72 @@ TEST(MotionChannel, IgnoresBadDatagramsAndDeliversOutOfOrderOnes) {
   EXPECT_EQ(malformed_sizes, (std::vector<std::uint64_t>{51, 53}));
   EXPECT_EQ(invalid, 2u);
   EXPECT_TRUE(listening->channel.active());
+}
+
+TEST(MotionChannel, APeerThatFallsSilentEndsTheChannelAtTheIdleTimeout) {
+  Side accept_side;
+  MotionChannelOptions options = with_setup(3s);
+  options.idle_timeout = 300ms;
+  auto listening = MotionChannel::listen(loopback(), accept_side.sink, accept_side.telemetry, options);
+  ASSERT_TRUE(listening.has_value());
+  HandDialer dialer(listening->offer);
+  ASSERT_TRUE(dialer.authenticate(listening->offer.auth_token));
+  ASSERT_TRUE(listening->channel.wait_ready().has_value());
+  // The dialer is not pumped from here on: it neither answers nor acknowledges.
+  const auto silent_since = std::chrono::steady_clock::now();
+  EXPECT_TRUE(eventually([&] { return !listening->channel.active(); }));
+  EXPECT_GE(std::chrono::steady_clock::now() - silent_since, 250ms);
+}
+
+TEST(MotionChannel, DialingSideRefusesAnAnswerOtherThanOne) {
+  // Plays the accepting side by hand and answers every token with 0.
+  auto certificate = QuicCertificate::generate();
+  ASSERT_TRUE(certificate.has_value());
+  auto server_tls = QuicTlsConfig::server(*certificate);
+  ASSERT_TRUE(server_tls.has_value());
+  auto socket = UdpSocket::bind(loopback());
+  ASSERT_TRUE(socket.has_value());
+  const UdpAddress local = *socket->local_address();
+  const MotionOffer offer{.udp_port = local.port(),
+                          .certificate_der = certificate->der(),
+                          .auth_token = std::vector<std::uint8_t>(32, 7)};
+  Side dial_side;
+  auto dialing = MotionChannel::connect(loopback_ip(), offer, dial_side.sink, dial_side.telemetry, with_setup(3s));
+  ASSERT_TRUE(dialing.has_value());
+
+  auto ready = std::async(std::launch::async, [&] { return dialing->wait_ready(); });
+  auto now = [] { return core::system_clock().now(); };
+  std::unique_ptr<QuicConnection> connection;
+  bool answered = false;
+  while (ready.wait_for(0s) != std::future_status::ready) {
+    if (socket->wait_readable(5ms).value_or(false)) {
+      std::array<std::uint8_t, 2048> buffer{};
+      while (auto received = socket->receive(buffer)) {
+        if (!*received) break;
+        const std::span packet(buffer.data(), (*received)->size);
+        if (!connection) {
+          auto accepted = QuicConnection::accept(*server_tls, *socket, local, (*received)->from, packet, {}, now());
+          if (!accepted) continue;
+          connection = std::move(*accepted);
+        }
+        connection->receive(packet, now());
+      }
+    }
+    if (!connection) continue;
+    const auto stream = connection->first_peer_bidi_stream();
+    const auto* in = stream ? connection->stream_in(*stream) : nullptr;
+    if (!answered && in != nullptr && in->fin) {
+      const std::uint8_t refusal = 0;
+      connection->write_stream(*stream, std::span(&refusal, 1), true);
+      answered = true;
+    }
+    connection->handle_timer(now());
+    connection->flush(now());
+  }
+  EXPECT_TRUE(answered);
+  const auto result = ready.get();
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "QUIC peer rejected the session token");
 }
 
 }  // namespace

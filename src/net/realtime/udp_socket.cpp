@@ -245,10 +245,10 @@ std::expected<bool, std::error_code> UdpSocket::wait_readable(std::chrono::nanos
   entry.fd = native(handle_);
   entry.events = POLLIN;
   const auto capped = std::min<std::chrono::nanoseconds>(timeout, std::chrono::seconds(60));
-  timespec spec{};
-  spec.tv_sec = static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(capped).count());
-  spec.tv_nsec = static_cast<long>((capped - std::chrono::seconds(spec.tv_sec)).count());
-  const int n = ::ppoll(&entry, 1, &spec, nullptr);
+  timespec limit{};
+  limit.tv_sec = static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(capped).count());
+  limit.tv_nsec = static_cast<long>((capped - std::chrono::seconds(limit.tv_sec)).count());
+  const int n = ::ppoll(&entry, 1, &limit, nullptr);
   if (n < 0) {
     if (errno == EINTR) return false;
     return std::unexpected(last_error());
