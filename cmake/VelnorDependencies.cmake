@@ -43,6 +43,8 @@ else()
 endif()
 
 find_package(OpenSSL 3 REQUIRED)
+# QUIC for the motion channel: ngtcp2 with its GnuTLS crypto helper (Debian packages).
+pkg_check_modules(NGTCP2 REQUIRED IMPORTED_TARGET libngtcp2 libngtcp2_crypto_gnutls gnutls)
 if(VELNOR_BUILD_FUZZ)
   return()  # the fuzz build holds only core, net and the fuzz targets
 endif()

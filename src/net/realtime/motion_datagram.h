@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <span>
+
+#include "core/core_error.h"
+
+namespace brindlepot::net {
+
+// The six fields of one pointer-motion message, as the motion channel carries them.
+struct MotionSample {
+  std::uint64_t handoff_sequence = 0;
+  std::uint64_t sequence = 0;
+  std::uint64_t captured_at_us = 0;
+  std::uint64_t sent_at_us = 0;
+  double target_dx = 0.0;
+  double target_dy = 0.0;
+
+  bool operator==(const MotionSample&) const = default;
+};
+
+// The 52-byte real-time datagram: "QZM2", four big-endian u64 (handoff sequence, sequence,
+// capture stamp, send stamp) and the two deltas as big-endian IEEE 754 binary64.
+class MotionDatagram {
+ public:
+  static constexpr std::size_t kSize = 52;
+  static constexpr std::array<std::uint8_t, 4> kMagic = {'Q', 'Z', 'M', '2'};
+
+  using Bytes = std::array<std::uint8_t, kSize>;
+
+  // The sample's own sent_at_us is replaced by `sent_at_us`, the moment of sending.
+  static Bytes encode(const MotionSample& sample, std::uint64_t sent_at_us);
+
+  // Refuses anything but 52 bytes that start with the magic and carry finite deltas.
+  static std::expected<MotionSample, core::CoreError> decode(std::span<const std::uint8_t> bytes);
+};
+
+}  // namespace brindlepot::net

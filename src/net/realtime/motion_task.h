@@ -1,0 +1,51 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/channel.h"
+#include "core/telemetry.h"
+#include "net/realtime/motion_channel_options.h"
+#include "net/realtime/motion_mailbox.h"
+#include "net/realtime/motion_sink.h"
+#include "net/realtime/quic_tls.h"
+#include "net/realtime/udp_socket.h"
+
+namespace brindlepot::net {
+
+// Success, or the text the negotiation reports when it falls back to the reliable channel.
+using MotionSetupResult = std::expected<void, std::string>;
+
+struct MotionAcceptRole {
+  QuicTlsConfig server;
+};
+struct MotionDialRole {
+  QuicTlsConfig client;
+  UdpAddress target;
+};
+using MotionRole = std::variant<MotionAcceptRole, MotionDialRole>;
+
+// Everything the motion thread is given.
+struct MotionTaskContext {
+  DatagramSocket socket;
+  MotionRole role;
+  std::vector<std::uint8_t> token;
+  core::Sender<MotionSetupResult> setup_result;
+  MotionSink events;
+  std::shared_ptr<core::Telemetry> telemetry;
+  std::shared_ptr<MotionMailbox> mailbox;
+  std::shared_ptr<std::atomic<bool>> stop_requested;
+  MotionChannelOptions options;
+};
+
+// The body of the motion thread: sets up one authenticated QUIC connection on the socket,
+// reports the set-up result once, then exchanges motion datagrams until stopped or the
+// connection or the link's event channel goes away.
+void run_motion_task(MotionTaskContext context);
+
+}  // namespace brindlepot::net
