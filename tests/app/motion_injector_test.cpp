@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/channel.h"
+#include "core/log.h"
 #include "core/telemetry.h"
 #include "platform/mock/mock_adapter.h"
 #include "support/fake_clock.h"
@@ -216,7 +218,8 @@ TEST_F(AttachedHandle, ShutdownClearsActiveAndSendsStopEachTime) {
 
 TEST(MotionInjectorStart, ThreadThatCannotBeCreatedIsAnError) {
   MotionInjectorOptions options;
-  options.spawn = [](std::string, std::move_only_function<void()>) -> std::expected<core::NamedThread, std::error_code> {
+  options.spawn = [](std::string,
+                     std::move_only_function<void()>) -> std::expected<core::NamedThread, std::error_code> {
     return std::unexpected(std::make_error_code(std::errc::resource_unavailable_try_again));
   };
   platform::MockAdapter adapter;
@@ -302,6 +305,38 @@ TEST(MotionInjectorThread, StuckPlatformCallTimesRequestsOutAndShowsInTheStamp) 
   EXPECT_EQ(adapter.mock_injector().calls(),
             (std::vector<platform::InjectorCall>{platform::ScrollCall{0.0, 1.0},
                                                  platform::MouseButtonCall{MouseButton::Left, true}}));
+}
+
+// A back-end whose wheel call throws, as a misbehaving system library might.
+class ThrowingInjector final : public platform::InputInjector {
+ public:
+  platform::PlatformResult<> perform_system_action(core::KeyboardAction) override { return {}; }
+  platform::PlatformResult<> type_text(std::string_view) override { return {}; }
+  bool input_desktop_available() override { return true; }
+  platform::PlatformResult<> move_pointer_by(double, double) override { return {}; }
+  platform::PlatformResult<> move_pointer_to(double, double) override { return {}; }
+  platform::PlatformResult<> mouse_button(MouseButton, bool) override { return {}; }
+  platform::PlatformResult<> scroll(double, double) override { throw std::runtime_error("wheel exploded"); }
+  platform::PlatformResult<> key(core::KeyCode, bool) override { return {}; }
+  platform::PlatformResult<platform::ScreenPoint> cursor_position() override { return platform::ScreenPoint{}; }
+  platform::PlatformResult<platform::DisplayMetrics> display_metrics() override { return kDisplay; }
+};
+
+TEST(MotionInjectorThread, ThrowingBackEndEndsTheThreadNotTheProgram) {
+  core::log::ScopedCapture capture;
+  auto started = MotionInjector::start(std::make_shared<ThrowingInjector>(), std::make_shared<core::Telemetry>());
+  ASSERT_TRUE(started);
+  MotionInjector handle = std::move(*started);
+
+  EXPECT_EQ(handle.scroll(0.0, 1.0), platform::PlatformResult<>(std::unexpected(PlatformError::not_running())));
+  handle.shutdown();
+  EXPECT_EQ(handle.operation_started_us(), 0U) << "the stamp clears when the call unwinds";
+  EXPECT_EQ(handle.button(std::nullopt, MouseButton::Left, true),
+            ButtonOutcome(ButtonOutcome::Failed{PlatformError::not_running()}));
+  const auto events = capture.sink().events();
+  ASSERT_EQ(events.size(), 1U);
+  EXPECT_EQ(events[0].message, "the pointer output thread ended abnormally");
+  EXPECT_EQ(events[0].thread, "velnor-pointer-output");
 }
 
 }  // namespace

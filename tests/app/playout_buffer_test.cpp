@@ -84,11 +84,11 @@ TEST(PlayoutBuffer, SinglePointStarvesIntoUnderrunsThatGrowTheDelayToItsCap) {
     std::uint64_t underruns;
   };
   const std::vector<Row> rows{
-      {-8333, 0, 8333, 0},   // fresh: holds the anchor
-      {-1250, 0, 8333, 0},   // goal is 7083 µs behind: slews back by 15 %
-      {0, 1, 8333, 0},       // reaches the point: starved once, not yet an underrun
-      {0, 2, 14999, 1},      // second starved tick: ⌊8333 × 1.8⌋
-      {0, 3, 24000, 2},      // ⌊14999 × 1.8⌋ = 26998, capped
+      {-8333, 0, 8333, 0},  // fresh: holds the anchor
+      {-1250, 0, 8333, 0},  // goal is 7083 µs behind: slews back by 15 %
+      {0, 1, 8333, 0},      // reaches the point: starved once, not yet an underrun
+      {0, 2, 14999, 1},     // second starved tick: ⌊8333 × 1.8⌋
+      {0, 3, 24000, 2},     // ⌊14999 × 1.8⌋ = 26998, capped
       {0, 4, 24000, 3},
   };
   PlayoutBuffer buffer;
@@ -260,8 +260,8 @@ TEST(PlayoutBuffer, StepLimitFollowsTheFastestOfTheLastEightSegments) {
   };
   const std::vector<Case> cases{
       {"no segment yet: 3000 units per second", {0.0}, 8333, 24.999},
-      {"slow segments keep the floor", {0.0, 5.0, 10.0}, 8333, 24.999},          // 500 u/s × 2.5 < 3000
-      {"2.5 times the fastest segment", {0.0, 20.0, 25.0}, 8333, 41.665},        // 2000 u/s
+      {"slow segments keep the floor", {0.0, 5.0, 10.0}, 8333, 24.999},    // 500 u/s × 2.5 < 3000
+      {"2.5 times the fastest segment", {0.0, 20.0, 25.0}, 8333, 41.665},  // 2000 u/s
       {"scales with the elapsed time", {0.0, 20.0, 25.0}, 16'666, 83.33},
       {"the ninth segment back is forgotten", {0.0, 100.0, 101, 102, 103, 104, 105, 106, 107, 108}, 8333, 24.999},
       {"the eighth segment back still counts", {0.0, 1.0, 101, 102, 103, 104, 105, 106, 107}, 8333, 208.325},

@@ -34,7 +34,9 @@ MotionSample sample(std::uint64_t sequence, std::uint64_t captured_at_us, double
   return MotionSample{1, sequence, captured_at_us, 0, dx, dy};
 }
 
-bool is_move(const InjectorCall& call) { return std::holds_alternative<MovePointerToCall>(call); }
+bool is_move(const InjectorCall& call) {
+  return std::holds_alternative<MovePointerToCall>(call);
+}
 
 class PointerOutputTest : public ::testing::Test {
  protected:
@@ -77,7 +79,8 @@ class PointerOutputTest : public ::testing::Test {
   mutable platform::MockAdapter adapter{platform::MockPlatformOptions{.clock = &clock}};
   std::shared_ptr<core::Telemetry> telemetry = std::make_shared<core::Telemetry>(clock);
   std::shared_ptr<PointerOutputShared> shared = std::make_shared<PointerOutputShared>(clock, telemetry);
-  std::shared_ptr<test::ObservedInjector> observed = std::make_shared<test::ObservedInjector>(adapter.shared_injector());
+  std::shared_ptr<test::ObservedInjector> observed =
+      std::make_shared<test::ObservedInjector>(adapter.shared_injector());
   std::pair<core::Sender<PointerOutputEvent>, core::Receiver<PointerOutputEvent>> channel =
       core::make_channel<PointerOutputEvent>();
   PointerOutput output{observed, shared, channel.first};
@@ -183,16 +186,36 @@ TEST_F(PointerOutputTest, PlayoutFailuresFollowTheRetryAndGiveUpTimeline) {
   };
   const PlatformError rejected = PlatformError::rejected("SendInput was blocked");
   const std::vector<Case> cases{
-      {"700 ms of refusals, then success", rejected, 15,
-       {"InjectionFailed(Rejected(\"SendInput was blocked\"))", "Recovered(15)", "Moved"}, 16, true},
-      {"refused for 750 ms", rejected, 16, {"InjectionFailed(Rejected(\"SendInput was blocked\"))", "StoppedAccepting"},
-       16, false},
-      {"os errors are transient too", PlatformError::os("GetCursorPos failed"), 3,
-       {"InjectionFailed(Os(\"GetCursorPos failed\"))", "Recovered(3)", "Moved"}, 4, true},
-      {"not running gives up at once", PlatformError::not_running(), 1, {"InjectionFailed(NotRunning)", "StoppedAccepting"},
-       1, false},
-      {"unsupported gives up at once", PlatformError::unsupported("moves"), 1,
-       {"InjectionFailed(Unsupported(\"moves\"))", "StoppedAccepting"}, 1, false},
+      {"700 ms of refusals, then success",
+       rejected,
+       15,
+       {"InjectionFailed(Rejected(\"SendInput was blocked\"))", "Recovered(15)", "Moved"},
+       16,
+       true},
+      {"refused for 750 ms",
+       rejected,
+       16,
+       {"InjectionFailed(Rejected(\"SendInput was blocked\"))", "StoppedAccepting"},
+       16,
+       false},
+      {"os errors are transient too",
+       PlatformError::os("GetCursorPos failed"),
+       3,
+       {"InjectionFailed(Os(\"GetCursorPos failed\"))", "Recovered(3)", "Moved"},
+       4,
+       true},
+      {"not running gives up at once",
+       PlatformError::not_running(),
+       1,
+       {"InjectionFailed(NotRunning)", "StoppedAccepting"},
+       1,
+       false},
+      {"unsupported gives up at once",
+       PlatformError::unsupported("moves"),
+       1,
+       {"InjectionFailed(Unsupported(\"moves\"))", "StoppedAccepting"},
+       1,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,7 +265,8 @@ TEST_F(PointerOutputTest, ButtonWithItsOwnSampleMovesFirstAndPlayoutContinuesFro
 
   const auto outcome = output.button(sample(3, kT0 + 16'666, 20.0, 5.0), MouseButton::Left, true);
   EXPECT_EQ(outcome, ButtonOutcome(ButtonOutcome::Moved{InjectedMove{120.0, 105.0, 3, 20.0, 5.0, kT0 + 16'666}}));
-  EXPECT_EQ(calls(), (std::vector<InjectorCall>{MovePointerToCall{120.0, 105.0}, MouseButtonCall{MouseButton::Left, true}}));
+  EXPECT_EQ(calls(),
+            (std::vector<InjectorCall>{MovePointerToCall{120.0, 105.0}, MouseButtonCall{MouseButton::Left, true}}));
   EXPECT_EQ(output.newest_applied(), 3U);
 
   // The overtaken samples are discarded; later motion goes on from the button's position.
@@ -300,7 +324,9 @@ TEST_F(PointerOutputTest, FailedPreMoveBlocksAPressButNotARelease) {
 
 TEST_F(PointerOutputTest, RefusedReleaseIsRetriedEvery50MillisecondsUntilItSucceeds) {
   const PlatformError refused = PlatformError::rejected("SendInput was blocked");
-  const auto release = [](const InjectorCall& call) { return call == InjectorCall(MouseButtonCall{MouseButton::Back, false}); };
+  const auto release = [](const InjectorCall& call) {
+    return call == InjectorCall(MouseButtonCall{MouseButton::Back, false});
+  };
   mock().fail_when(release, refused, 3);
 
   EXPECT_EQ(output.button(std::nullopt, MouseButton::Back, false), ButtonOutcome(ButtonOutcome::NotMoved{}));
@@ -336,7 +362,9 @@ TEST_F(PointerOutputTest, ReleaseRefusedForGoodIsAnsweredFailedAndNotRetried) {
 
 TEST_F(PointerOutputTest, PressOfAButtonAwaitingItsReleaseReleasesItFirst) {
   const PlatformError refused = PlatformError::rejected("SendInput was blocked");
-  const auto release = [](const InjectorCall& call) { return call == InjectorCall(MouseButtonCall{MouseButton::Left, false}); };
+  const auto release = [](const InjectorCall& call) {
+    return call == InjectorCall(MouseButtonCall{MouseButton::Left, false});
+  };
   for (const bool release_fails_again : {false, true}) {
     SCOPED_TRACE(release_fails_again ? "release refused again" : "release accepted");
     mock().fail_when(release, refused, 1);
@@ -362,7 +390,8 @@ TEST_F(PointerOutputTest, PressOfAButtonAwaitingItsReleaseReleasesItFirst) {
 TEST_F(PointerOutputTest, ScrollAnswersThePlatformResultUnchanged) {
   EXPECT_TRUE(output.scroll(1.5, -2.0));
   mock().fail_next(PlatformError::rejected("SendInput was blocked"));
-  EXPECT_EQ(output.scroll(0.0, 1.0), platform::PlatformResult<>(std::unexpected(PlatformError::rejected("SendInput was blocked"))));
+  EXPECT_EQ(output.scroll(0.0, 1.0),
+            platform::PlatformResult<>(std::unexpected(PlatformError::rejected("SendInput was blocked"))));
 }
 
 TEST_F(PointerOutputTest, EveryPlatformCallIsStampedAndTheStampClearsAfterwards) {
@@ -414,7 +443,8 @@ TEST_F(PointerOutputTest, CommandsAreAnsweredOnTheirReplyQueues) {
   EXPECT_TRUE(output.playing());
 
   auto [reply, answer] = core::make_channel<ButtonOutcome>(1);
-  EXPECT_TRUE(output.handle(PointerCommand{PointerCommand::Button{sample(1, kT0, 5.0), reply, true, MouseButton::Left}}));
+  EXPECT_TRUE(
+      output.handle(PointerCommand{PointerCommand::Button{sample(1, kT0, 5.0), reply, true, MouseButton::Left}}));
   EXPECT_EQ(answer.try_recv().value(), ButtonOutcome(ButtonOutcome::Moved{InjectedMove{15.0, 20.0, 1, 5.0, 0.0, kT0}}));
 
   // Nobody waits for this answer any more: it is dropped.

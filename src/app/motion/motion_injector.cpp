@@ -30,30 +30,30 @@ std::expected<MotionInjector, AppError> MotionInjector::start(std::shared_ptr<pl
   auto [event_sender, event_receiver] = core::make_channel<PointerOutputEvent>();
 
   const ThreadSpawner& spawn = options.spawn ? options.spawn : ThreadSpawner(spawn_named);
-  auto thread = spawn(std::string(kPointerOutputThreadName),
-                      [injector = std::move(injector), shared, commands = std::move(command_receiver),
-                       events = std::move(event_sender)]() mutable {
-                        // A platform back-end that throws ends the thread, not the program: the
-                        // engine then gets NotRunning for every request.
-                        try {
-                          run_pointer_output(std::move(injector), std::move(shared), std::move(commands),
-                                             std::move(events));
-                        } catch (const std::exception& error) {
-                          core::log::error(kLogTarget, "the pointer output thread ended abnormally",
-                                           {{"error", std::string_view(error.what())}});
-                        }
-                      });
+  auto thread = spawn(std::string(kPointerOutputThreadName), [injector = std::move(injector), shared,
+                                                              commands = std::move(command_receiver),
+                                                              events = std::move(event_sender)]() mutable {
+    // A platform back-end that throws ends the thread, not the program: the engine then gets
+    // NotRunning for every request.
+    try {
+      run_pointer_output(std::move(injector), std::move(shared), std::move(commands), std::move(events));
+    } catch (const std::exception& error) {
+      core::log::error(kLogTarget, "the pointer output thread ended abnormally",
+                       {{"error", std::string_view(error.what())}});
+    } catch (...) {
+      core::log::error(kLogTarget, "the pointer output thread ended abnormally");
+    }
+  });
   if (!thread) return std::unexpected(AppError("could not start the pointer output thread", thread.error()));
 
-  MotionInjector handle(std::move(command_sender), std::move(event_receiver), std::move(shared),
-                        options.reply_timeout);
+  MotionInjector handle(std::move(command_sender), std::move(event_receiver), std::move(shared), options.reply_timeout);
   handle.thread_ = std::move(*thread);
   return handle;
 }
 
 MotionInjector MotionInjector::attach(std::shared_ptr<PointerOutputShared> shared,
-                                      core::Sender<PointerCommand> commands,
-                                      core::Receiver<PointerOutputEvent> events, core::Duration reply_timeout) {
+                                      core::Sender<PointerCommand> commands, core::Receiver<PointerOutputEvent> events,
+                                      core::Duration reply_timeout) {
   return MotionInjector(std::move(commands), std::move(events), std::move(shared), reply_timeout);
 }
 
@@ -76,7 +76,9 @@ MotionInjector& MotionInjector::operator=(MotionInjector&& other) noexcept {
   return *this;
 }
 
-MotionInjector::~MotionInjector() { shutdown(); }
+MotionInjector::~MotionInjector() {
+  shutdown();
+}
 
 void MotionInjector::submit(const MotionSample& sample) {
   if (!shared_->active.load()) return;
@@ -133,7 +135,8 @@ void MotionInjector::reset(double x, double y, const platform::DisplayMetrics& m
     shared_->last_sequence.reset();
   }
   auto [ack, acknowledged] = core::make_channel<ConfigureAck>(1);
-  if (!commands_.send(PointerCommand{PointerCommand::Configure{std::move(ack), x, y, metrics, motion_scale, activate}})) {
+  if (!commands_.send(
+          PointerCommand{PointerCommand::Configure{std::move(ack), x, y, metrics, motion_scale, activate}})) {
     return;
   }
   // Without the thread's word its playout state is unknown, so playout stays off.

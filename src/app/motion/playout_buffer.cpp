@@ -17,7 +17,9 @@ constexpr double kSpeedHeadroom = 2.5;
 constexpr double kMinStepUnitsPerSecond = 3000.0;
 constexpr double kMicrosPerSecond = 1'000'000.0;
 
-std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
+std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) {
+  return a > b ? a - b : 0;
+}
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
@@ -82,13 +84,15 @@ std::optional<PlayoutTarget> PlayoutBuffer::sample(std::uint64_t elapsed_us) {
     saturating_increment(starved_ticks_);
     if (ticks_since_push_ < kUnderrunWindowTicks && starved_ticks_ >= 2) {
       saturating_increment(underruns_);
-      const auto grown = static_cast<std::uint64_t>(std::floor(static_cast<double>(desired_delay_us_) * kUnderrunGrowth));
+      const auto grown =
+          static_cast<std::uint64_t>(std::floor(static_cast<double>(desired_delay_us_) * kUnderrunGrowth));
       desired_delay_us_ = std::clamp(grown, kMinDelayUs, kMaxDelayUs);
     }
     pos = newest;
   } else {
     starved_ticks_ = 0;
-    const double shrink = std::floor(std::max(static_cast<double>(elapsed_us) * kShrinkUsPerSecond / kMicrosPerSecond, 1.0));
+    const double shrink =
+        std::floor(std::max(static_cast<double>(elapsed_us) * kShrinkUsPerSecond / kMicrosPerSecond, 1.0));
     const std::uint64_t shrunk =
         shrink >= static_cast<double>(desired_delay_us_) ? 0 : desired_delay_us_ - static_cast<std::uint64_t>(shrink);
     desired_delay_us_ = std::max(shrunk, kMinDelayUs);

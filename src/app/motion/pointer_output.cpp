@@ -182,8 +182,7 @@ void PointerOutput::on_playout_failure(const PlatformError& error) {
   next_tick_ = now + kRetryInterval;
 }
 
-ButtonOutcome PointerOutput::button(const std::optional<MotionSample>& motion, core::MouseButton button,
-                                    bool pressed) {
+ButtonOutcome PointerOutput::button(const std::optional<MotionSample>& motion, core::MouseButton button, bool pressed) {
   OperationStamp stamp(*shared_);
   ButtonOutcome outcome = inject_button(motion, button, pressed);
   if (!pending_releases_.empty() && !release_deadline_) release_deadline_ = clock_.now() + kRetryInterval;
@@ -290,7 +289,9 @@ void PointerOutput::publish_figures() {
   shared_->resyncs.store(playout_.resyncs(), std::memory_order_relaxed);
 }
 
-void PointerOutput::send(PointerOutputEvent event) { (void)events_.send(std::move(event)); }
+void PointerOutput::send(PointerOutputEvent event) {
+  (void)events_.send(std::move(event));
+}
 
 void run_pointer_output(std::shared_ptr<platform::InputInjector> injector, std::shared_ptr<PointerOutputShared> shared,
                         core::Receiver<PointerCommand> commands, core::Sender<PointerOutputEvent> events) {

@@ -59,7 +59,9 @@ class PointerOutput {
   bool playing() const { return playing_; }
   std::optional<std::uint64_t> newest_applied() const { return newest_applied_; }
   std::uint64_t failures() const { return failures_; }
-  std::vector<core::MouseButton> pending_releases() const { return {pending_releases_.begin(), pending_releases_.end()}; }
+  std::vector<core::MouseButton> pending_releases() const {
+    return {pending_releases_.begin(), pending_releases_.end()};
+  }
   core::Instant next_tick() const { return next_tick_; }
   std::optional<core::Instant> release_deadline() const { return release_deadline_; }
   const PlayoutBuffer& playout() const { return playout_; }

@@ -24,13 +24,14 @@ std::ostream& operator<<(std::ostream& out, const ButtonOutcome& outcome) {
 }
 
 std::ostream& operator<<(std::ostream& out, const PointerOutputEvent& event) {
-  std::visit(core::Overloaded{
-                 [&](const PointerOutputEvent::StoppedAccepting&) { out << "StoppedAccepting"; },
-                 [&](const PointerOutputEvent::Moved& m) { out << "Moved(" << m.move << ")"; },
-                 [&](const PointerOutputEvent::InjectionFailed& f) { out << "InjectionFailed(" << f.error.debug() << ")"; },
-                 [&](const PointerOutputEvent::Recovered& r) { out << "Recovered(" << r.failures << ")"; },
-             },
-             event.data());
+  std::visit(
+      core::Overloaded{
+          [&](const PointerOutputEvent::StoppedAccepting&) { out << "StoppedAccepting"; },
+          [&](const PointerOutputEvent::Moved& m) { out << "Moved(" << m.move << ")"; },
+          [&](const PointerOutputEvent::InjectionFailed& f) { out << "InjectionFailed(" << f.error.debug() << ")"; },
+          [&](const PointerOutputEvent::Recovered& r) { out << "Recovered(" << r.failures << ")"; },
+      },
+      event.data());
   return out;
 }
 

@@ -43,8 +43,8 @@ class ButtonOutcome {
   using Data = std::variant<NotMoved, Moved, Failed>;
 
   template <class T>
-    requires std::is_constructible_v<Data, T&&>
-  ButtonOutcome(T&& data) : data_(std::forward<T>(data)) {}  // NOLINT(google-explicit-constructor)
+  requires std::is_constructible_v<Data, T&&> ButtonOutcome(T&& data)
+      : data_(std::forward<T>(data)) {}  // NOLINT(google-explicit-constructor)
 
   const Data& data() const { return data_; }
   template <class T>
@@ -83,8 +83,8 @@ class PointerOutputEvent {
   using Data = std::variant<StoppedAccepting, Moved, InjectionFailed, Recovered>;
 
   template <class T>
-    requires std::is_constructible_v<Data, T&&>
-  PointerOutputEvent(T&& data) : data_(std::forward<T>(data)) {}  // NOLINT(google-explicit-constructor)
+  requires std::is_constructible_v<Data, T&&> PointerOutputEvent(T&& data)
+      : data_(std::forward<T>(data)) {}  // NOLINT(google-explicit-constructor)
 
   const Data& data() const { return data_; }
   template <class T>
