@@ -73,7 +73,8 @@ BENCHMARK(BM_NlohmannBuildAndDumpMouseMotion);
 // The payloads of 256 consecutive motion frames, so the decoder sees varied digits.
 std::vector<std::string> motion_payloads() {
   std::vector<std::string> payloads;
-  for (std::uint64_t sequence = 1; sequence <= 256; ++sequence) payloads.push_back(Message(motion_at(sequence)).to_json());
+  for (std::uint64_t sequence = 1; sequence <= 256; ++sequence)
+    payloads.push_back(Message(motion_at(sequence)).to_json());
   return payloads;
 }
 

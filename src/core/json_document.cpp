@@ -13,9 +13,13 @@ namespace {
 // Offsets into the text buffer are 32 bits wide; frames are far smaller.
 constexpr std::size_t kMaxInputBytes = std::numeric_limits<std::uint32_t>::max();
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -129,7 +133,9 @@ JsonParser::Status JsonParser::open_container() {
   return {};
 }
 
-void JsonParser::leave_container() { --depth_; }
+void JsonParser::leave_container() {
+  --depth_;
+}
 
 std::expected<bool, SerializationError> JsonParser::next_member(bool first) {
   skip_blanks();
@@ -335,14 +341,30 @@ JsonParser::Status JsonParser::parse_string_into_text(std::uint32_t& offset, std
     if (pos_ >= input_.size()) return std::unexpected(error("EOF while parsing a string"));
     const char escape = input_[pos_++];
     switch (escape) {
-      case '"': out += '"'; break;
-      case '\\': out += '\\'; break;
-      case '/': out += '/'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
+      case '"':
+        out += '"';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      case '/':
+        out += '/';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
       case 'u': {
         const auto read_hex4 = [&]() -> std::expected<char32_t, SerializationError> {
           char32_t value = 0;

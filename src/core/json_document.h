@@ -198,19 +198,31 @@ class JsonParser {
   JsonDocument document_;
 };
 
-inline JsonKind JsonRef::kind() const { return document_->nodes_[index_].kind; }
-inline bool JsonRef::boolean() const { return document_->nodes_[index_].payload != 0; }
-inline std::uint64_t JsonRef::unsigned_value() const { return document_->nodes_[index_].payload; }
+inline JsonKind JsonRef::kind() const {
+  return document_->nodes_[index_].kind;
+}
+inline bool JsonRef::boolean() const {
+  return document_->nodes_[index_].payload != 0;
+}
+inline std::uint64_t JsonRef::unsigned_value() const {
+  return document_->nodes_[index_].payload;
+}
 inline std::int64_t JsonRef::negative_value() const {
   return std::bit_cast<std::int64_t>(document_->nodes_[index_].payload);
 }
-inline double JsonRef::float_value() const { return std::bit_cast<double>(document_->nodes_[index_].payload); }
+inline double JsonRef::float_value() const {
+  return std::bit_cast<double>(document_->nodes_[index_].payload);
+}
 inline std::string_view JsonRef::text() const {
   const std::uint64_t payload = document_->nodes_[index_].payload;
   return std::string_view(document_->text_).substr(payload >> 32, payload & 0xFFFFFFFFu);
 }
-inline std::size_t JsonRef::size() const { return document_->nodes_[index_].payload; }
-inline std::uint32_t JsonRef::after() const { return index_ + document_->nodes_[index_].extent; }
+inline std::size_t JsonRef::size() const {
+  return document_->nodes_[index_].payload;
+}
+inline std::uint32_t JsonRef::after() const {
+  return index_ + document_->nodes_[index_].extent;
+}
 inline JsonRef::Range<JsonRef::ElementIterator> JsonRef::elements() const {
   return {ElementIterator{document_, index_ + 1}, ElementIterator{document_, after()}};
 }

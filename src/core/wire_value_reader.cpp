@@ -159,7 +159,8 @@ WireRead<KeySlot> read_key_slot_value(JsonRef value) {
     const WireRecordName record{"struct KeySlot", {}};
     auto element = value.elements().begin();
     if (given == 0) return std::unexpected(invalid_length_text(0, record.with_fields(2)));
-    if (auto read = read_field(KeySlot::Field::Trigger, *element); !read) return std::unexpected(std::move(read.error()));
+    if (auto read = read_field(KeySlot::Field::Trigger, *element); !read)
+      return std::unexpected(std::move(read.error()));
     if (given == 1) return std::unexpected(invalid_length_text(1, record.with_fields(2)));
     if (auto read = read_field(KeySlot::Field::Action, *++element); !read) {
       return std::unexpected(std::move(read.error()));

@@ -106,7 +106,8 @@ template <WireRecord R>
 constexpr std::array<bool, wire_field_count_v<R>> optional_fields() {
   return std::apply(
       [](const auto&... f) {
-        return std::array<bool, sizeof...(f)>{IsOptional<typename std::remove_cvref_t<decltype(f)>::value_type>::value...};
+        return std::array<bool, sizeof...(f)>{
+            IsOptional<typename std::remove_cvref_t<decltype(f)>::value_type>::value...};
       },
       R::fields());
 }
@@ -194,10 +195,7 @@ WireRead<T> read_wire_value(JsonRef value, std::string_view type_name) {
     return read_bool_value(value);
   } else if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint16_t> ||
                        std::is_same_v<T, std::uint32_t> || std::is_same_v<T, std::uint64_t>) {
-    constexpr std::string_view kWord = sizeof(T) == 1   ? "u8"
-                                       : sizeof(T) == 2 ? "u16"
-                                       : sizeof(T) == 4 ? "u32"
-                                                        : "u64";
+    constexpr std::string_view kWord = sizeof(T) == 1 ? "u8" : sizeof(T) == 2 ? "u16" : sizeof(T) == 4 ? "u32" : "u64";
     auto read = read_unsigned_value(value, std::numeric_limits<T>::max(), type_name.empty() ? kWord : type_name);
     if (!read) return std::unexpected(std::move(read.error()));
     return static_cast<T>(*read);

@@ -51,10 +51,14 @@ class MessageGenerator {
       return static_cast<std::uint16_t>(1 + pick(65535));  // a port of 0 is refused
     } else if constexpr (std::is_same_v<T, std::uint64_t>) {
       switch (pick(4)) {
-        case 0: return 0;
-        case 1: return std::numeric_limits<std::uint64_t>::max();
-        case 2: return pick(1000);
-        default: return random_();
+        case 0:
+          return 0;
+        case 1:
+          return std::numeric_limits<std::uint64_t>::max();
+        case 2:
+          return pick(1000);
+        default:
+          return random_();
       }
     } else if constexpr (std::is_same_v<T, double>) {
       return make_double();
@@ -95,7 +99,9 @@ class MessageGenerator {
   }
 
  private:
-  std::uint64_t pick(std::uint64_t count) { return std::uniform_int_distribution<std::uint64_t>(0, count - 1)(random_); }
+  std::uint64_t pick(std::uint64_t count) {
+    return std::uniform_int_distribution<std::uint64_t>(0, count - 1)(random_);
+  }
 
   double make_double() {
     static constexpr std::array<double, 10> kSpecial = {
@@ -122,10 +128,10 @@ class MessageGenerator {
     KeyboardProfile profile;
     profile.enabled = pick(2) == 1;
     // Distinct allowed triggers, so any choice of actions validates.
-    std::array<KeyCode, 15> triggers = {KeyCode::PrintScreen, KeyCode::VolumeUp, KeyCode::VolumeDown,
-                                        KeyCode::VolumeMute, KeyCode::MediaPlayPause, KeyCode::F1, KeyCode::F2,
-                                        KeyCode::F3, KeyCode::F4, KeyCode::F5, KeyCode::F6, KeyCode::F7,
-                                        KeyCode::F8, KeyCode::F11, KeyCode::Dictation};
+    std::array<KeyCode, 15> triggers = {
+        KeyCode::PrintScreen, KeyCode::VolumeUp, KeyCode::VolumeDown, KeyCode::VolumeMute, KeyCode::MediaPlayPause,
+        KeyCode::F1,          KeyCode::F2,       KeyCode::F3,         KeyCode::F4,         KeyCode::F5,
+        KeyCode::F6,          KeyCode::F7,       KeyCode::F8,         KeyCode::F11,        KeyCode::Dictation};
     std::shuffle(triggers.begin(), triggers.end(), random_);
     for (std::size_t i = 0; i < profile.slots.size(); ++i) {
       profile.slots[i].trigger = triggers[i];
@@ -168,7 +174,9 @@ TEST(FrameDecode, EveryVariantRoundTripsByteForByte) {
   expect_round_trips(generator);
 }
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> bytes_of(std::string_view text) {
+  return {text.begin(), text.end()};
+}
 
 TEST(FrameDecode, OversizedPayloadIsRefusedBeforeReading) {
   // Not JSON at all: the size alone decides.
@@ -192,7 +200,8 @@ TEST(FrameDecode, ReadingFailuresBecomeSerializationErrors) {
   EXPECT_EQ(failure("{}"), "serialization failed: missing field `t` at line 1 column 2");
   EXPECT_EQ(failure(R"({"t":"ScreenAck","seq":7})"), "serialization failed: missing field `accepted`");
   EXPECT_EQ(failure("{\"t\":\"ReleaseAllInputs\"}\r\n"), "ok");
-  EXPECT_EQ(failure("{\"t\":\"ReleaseAllInputs\"}\r\nx"), "serialization failed: trailing characters at line 2 column 1");
+  EXPECT_EQ(failure("{\"t\":\"ReleaseAllInputs\"}\r\nx"),
+            "serialization failed: trailing characters at line 2 column 1");
 
   auto decoded = decode_frame(bytes_of(R"({"t":"Scroll","dx":null,"dy":0})"));
   ASSERT_FALSE(decoded.has_value());

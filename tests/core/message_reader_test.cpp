@@ -115,7 +115,8 @@ TEST(MessageReader, FieldFailuresOfTheCommonRules) {
       {R"({"t":"LayoutState","layout":"left"})", "unknown variant `left`, expected `mac-left` or `windows-left`"},
       {R"({"t":"EnterScreen","seq":1,"entry":{"edge":"right"}})", "missing field `y_ratio`"},
       {R"({"t":"EnterScreen","seq":1,"entry":5})", "invalid type: integer `5`, expected struct EntryPoint"},
-      {R"({"t":"EnterScreen","seq":1,"entry":["right"]})", "invalid length 1, expected struct EntryPoint with 2 elements"},
+      {R"({"t":"EnterScreen","seq":1,"entry":["right"]})",
+       "invalid length 1, expected struct EntryPoint with 2 elements"},
       {R"({"t":"RealtimeOffer","udp_port":1,"certificate_der":"MIIB","auth_token":[]})",
        R"(invalid type: string "MIIB", expected a sequence)"},
       {R"({"t":"RealtimeOffer","udp_port":1,"certificate_der":[1],"auth_token":[256]})",
@@ -134,8 +135,9 @@ TEST(MessageReader, FieldFailuresOfTheCommonRules) {
 }
 
 TEST(MessageReader, ValuesUnderUnknownKeysAreNeverExamined) {
-  EXPECT_EQ(read_ok(R"({"t":"VersionRejected","peer_version":9,"supported_min":10,"supported_max":10,"hint":"upgrade"})"),
-            Message(msg::VersionRejected{9, 10, 10}));
+  EXPECT_EQ(
+      read_ok(R"({"t":"VersionRejected","peer_version":9,"supported_min":10,"supported_max":10,"hint":"upgrade"})"),
+      Message(msg::VersionRejected{9, 10, 10}));
   EXPECT_EQ(read_ok(R"({"t":"ScreenAck","x":-1.5e300,"seq":2,"accepted":false,"y":{"seq":"no"}})"),
             Message(msg::ScreenAck{2, false}));
 }
@@ -159,21 +161,23 @@ TEST(MessageReader, EnvelopeFailuresCarryTheirPosition) {
       {R"({"t":5})", "invalid type: integer `5`, expected variant identifier at line 1 column 6"},
       {R"({"t":null})", "invalid type: unit value, expected variant identifier at line 1 column 9"},
       {R"([["ScreenAck"],7,true])", "invalid type: sequence, expected variant identifier at line 1 column 14"},
-      {"\"ScreenAck\"", R"(invalid type: string "ScreenAck", expected internally tagged enum Message at line 1 column 11)"},
+      {"\"ScreenAck\"",
+       R"(invalid type: string "ScreenAck", expected internally tagged enum Message at line 1 column 11)"},
       {"null", "invalid type: unit value, expected internally tagged enum Message at line 1 column 4"},
       {"5", "invalid type: integer `5`, expected internally tagged enum Message at line 1 column 1"},
       {"", "EOF while parsing a value at line 1 column 0"},
       {" \n ", "EOF while parsing a value at line 2 column 1"},
-      {"{\n  \"t\": \"Nope\"\n}", "unknown variant `Nope`, expected one of `Hello`, `HelloAck`, `VersionRejected`, "
-                                 "`PairRequest`, `PairConfirm`, `PairResult`, `RealtimeOffer`, `RealtimeReady`, "
-                                 "`RealtimeUnavailable`, `Heartbeat`, `HeartbeatAck`, `Disconnect`, "
-                                 "`InputSourceState`, `LayoutState`, `EnterScreen`, `LeaveScreen`, `ScreenAck`, "
-                                 "`MouseMotion`, `MouseButton`, `Scroll`, `KeyboardAction`, `Key`, "
-                                 "`ReleaseAllInputs`, `ClipboardOffer`, `ClipboardText`, `SharedSettings`, "
-                                 "`KeyboardProfileState`, `KeyboardProfileUpdate`, `DictationInventory`, "
-                                 "`DictationPrepare`, `DictationStart`, `DictationStop`, `DictationLevel`, "
-                                 "`DictationStatus`, `DictationText`, `DictationPreview`, `Status` "
-                                 "at line 2 column 13"},
+      {"{\n  \"t\": \"Nope\"\n}",
+       "unknown variant `Nope`, expected one of `Hello`, `HelloAck`, `VersionRejected`, "
+       "`PairRequest`, `PairConfirm`, `PairResult`, `RealtimeOffer`, `RealtimeReady`, "
+       "`RealtimeUnavailable`, `Heartbeat`, `HeartbeatAck`, `Disconnect`, "
+       "`InputSourceState`, `LayoutState`, `EnterScreen`, `LeaveScreen`, `ScreenAck`, "
+       "`MouseMotion`, `MouseButton`, `Scroll`, `KeyboardAction`, `Key`, "
+       "`ReleaseAllInputs`, `ClipboardOffer`, `ClipboardText`, `SharedSettings`, "
+       "`KeyboardProfileState`, `KeyboardProfileUpdate`, `DictationInventory`, "
+       "`DictationPrepare`, `DictationStart`, `DictationStop`, `DictationLevel`, "
+       "`DictationStatus`, `DictationText`, `DictationPreview`, `Status` "
+       "at line 2 column 13"},
       {R"({"t":"ReleaseAllInputs"} x)", "trailing characters at line 1 column 26"},
       {R"({"t":"ReleaseAllInputs"}{})", "trailing characters at line 1 column 25"},
       {R"({"t":"Scroll","dx":1e400,"dy":0})", "number out of range at line 1 column 24"},
@@ -202,7 +206,8 @@ TEST(MessageReader, NestingIsBoundedAt127Levels) {
   EXPECT_EQ(outcome(nested(127)), "recursion limit exceeded at line 1 column 155");
   // Deep input fails at the limit without descending further.
   EXPECT_EQ(outcome(std::string(1'000'000, '[')), "recursion limit exceeded at line 1 column 128");
-  EXPECT_EQ(outcome(R"({"t":"ReleaseAllInputs","x":)" + std::string(500'000, '{')), "key must be a string at line 1 column 30");
+  EXPECT_EQ(outcome(R"({"t":"ReleaseAllInputs","x":)" + std::string(500'000, '{')),
+            "key must be a string at line 1 column 30");
 }
 
 TEST(MessageReader, SyntaxIsStrict) {
@@ -214,8 +219,9 @@ TEST(MessageReader, SyntaxIsStrict) {
       {R"({"t":"ReleaseAllInputs","x":tru})", "expected ident at line 1 column 32"},
       {R"({"t":"ReleaseAllInputs","x":NaN})", "expected value at line 1 column 29"},
       {R"({"t":"ReleaseAllInputs","x":"a\qb"})", "invalid escape at line 1 column 32"},
-      {"{\"t\":\"ReleaseAllInputs\",\"x\":\"a\x01\"}", "control character (\\u0000-\\u001F) found while parsing a "
-                                                   "string at line 1 column 31"},
+      {"{\"t\":\"ReleaseAllInputs\",\"x\":\"a\x01\"}",
+       "control character (\\u0000-\\u001F) found while parsing a "
+       "string at line 1 column 31"},
       {"{\"t\":\"ReleaseAllInputs\",\"x\":\"\xff\"}", "invalid unicode code point at line 1 column 30"},
       {R"({"t":"ReleaseAllInputs","x":"\ud800"})", "lone leading surrogate in hex escape at line 1 column 35"},
       {R"({"t":"ReleaseAllInputs","x":"\udc00"})", "lone trailing surrogate in hex escape at line 1 column 35"},

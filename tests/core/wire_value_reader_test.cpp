@@ -121,13 +121,15 @@ TEST(WireValueReader, UnitEnumsByNameOrSingleKeyMap) {
 
   EXPECT_EQ(outcome<ScreenArrangement>(R"("left")"), "unknown variant `left`, expected `mac-left` or `windows-left`");
   EXPECT_EQ(outcome<ClipboardKind>(R"("text/plain")"), "unknown variant `text/plain`, expected `text-plain`");
-  EXPECT_EQ(outcome<DictationQuality>(R"("balanced")"), "unknown variant `balanced`, expected `Balanced` or `Accurate`");
+  EXPECT_EQ(outcome<DictationQuality>(R"("balanced")"),
+            "unknown variant `balanced`, expected `Balanced` or `Accurate`");
   EXPECT_EQ(outcome<ScreenEdge>(R"("top")"), "unknown variant `top`, expected `left` or `right`");
   EXPECT_EQ(outcome<StatusLevel>(R"("debug")"), "unknown variant `debug`, expected one of `info`, `warning`, `error`");
   EXPECT_EQ(outcome<MouseButton>(R"("Left")"),
             "unknown variant `Left`, expected one of `left`, `right`, `middle`, `back`, `forward`");
   EXPECT_EQ(read_json<KeyboardAction>(R"("Dictate")").value(), KeyboardAction::Dictate);
-  EXPECT_TRUE(outcome<KeyboardAction>(R"("Calculatorx")").starts_with("unknown variant `Calculatorx`, expected one of `VolumeUp`"));
+  EXPECT_TRUE(outcome<KeyboardAction>(R"("Calculatorx")")
+                  .starts_with("unknown variant `Calculatorx`, expected one of `VolumeUp`"));
 }
 
 TEST(WireValueReader, KeyCodesByNameAndUnknownWithItsCode) {
@@ -242,11 +244,12 @@ TEST(WireValueReader, KeySlotsRefuseUnknownKeysAndNeedTheirTrigger) {
       {"[]", "invalid length 0, expected struct KeySlot with 2 elements"},
       {R"(["F5",null,null])", "invalid length 3, expected 2 elements in sequence"},
       {"7", "invalid type: integer `7`, expected struct KeySlot"},
-      {R"({"trigger":"F5","action":"mute"})", "unknown variant `mute`, expected one of `VolumeUp`, `VolumeDown`, "
-                                              "`Mute`, `PlayPause`, `NextTrack`, `PreviousTrack`, `ScreenshotArea`, "
-                                              "`ScreenshotFull`, `Calculator`, `BrowserBack`, `BrowserForward`, "
-                                              "`ShowDesktop`, `BrightnessUp`, `BrightnessDown`, `WindowOverview`, "
-                                              "`AppLauncher`, `QuickSettings`, `Dictate`"},
+      {R"({"trigger":"F5","action":"mute"})",
+       "unknown variant `mute`, expected one of `VolumeUp`, `VolumeDown`, "
+       "`Mute`, `PlayPause`, `NextTrack`, `PreviousTrack`, `ScreenshotArea`, "
+       "`ScreenshotFull`, `Calculator`, `BrowserBack`, `BrowserForward`, "
+       "`ShowDesktop`, `BrightnessUp`, `BrightnessDown`, `WindowOverview`, "
+       "`AppLauncher`, `QuickSettings`, `Dictate`"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome<KeySlot>(c.json), c.expected) << c.json;
 }
@@ -263,8 +266,7 @@ TEST(WireValueReader, ProfilesDefaultMissingPartsAndCountTheirSlots) {
   const std::string thirteen = R"({"slots":)" + twelve_slots(13) + "}";
   EXPECT_EQ(outcome<KeyboardProfile>(eleven), "invalid length 11, expected an array of length 12");
   EXPECT_EQ(outcome<KeyboardProfile>(thirteen), "invalid length 13, expected 12 elements in sequence");
-  EXPECT_EQ(outcome<KeyboardProfile>(R"({"slots":{}})"),
-            "invalid type: map, expected an array of length 12");
+  EXPECT_EQ(outcome<KeyboardProfile>(R"({"slots":{}})"), "invalid type: map, expected an array of length 12");
   EXPECT_EQ(outcome<KeyboardProfile>(R"({"enabled":"yes"})"), R"(invalid type: string "yes", expected a boolean)");
   EXPECT_EQ(outcome<KeyboardProfile>(R"({"enabled":true,"enabled":false})"), "duplicate field `enabled`");
   EXPECT_EQ(outcome<KeyboardProfile>(R"({"version":1})"), "unknown field `version`, expected `enabled` or `slots`");
