@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -9,8 +10,8 @@
 #include "core/message.h"
 
 // Pointer motion is the busiest message on the reliable channel when the real-time channel is
-// down: one frame per captured motion event. The figure that matters is the ratio between our
-// encoder and a general JSON library doing the same object.
+// down: one frame per captured motion event. The figures that matter are the ratios between our
+// encoder and decoder and a general JSON library doing the same object.
 namespace {
 
 using brindlepot::core::Message;
@@ -68,5 +69,35 @@ void BM_NlohmannBuildAndDumpMouseMotion(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NlohmannBuildAndDumpMouseMotion);
+
+// The payloads of 256 consecutive motion frames, so the decoder sees varied digits.
+std::vector<std::string> motion_payloads() {
+  std::vector<std::string> payloads;
+  for (std::uint64_t sequence = 1; sequence <= 256; ++sequence)
+    payloads.push_back(Message(motion_at(sequence)).to_json());
+  return payloads;
+}
+
+// Read, validate and hand back the message, as the link's reader does for each payload.
+void BM_DecodeFrameMouseMotion(benchmark::State& state) {
+  const std::vector<std::string> payloads = motion_payloads();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    auto message = brindlepot::core::decode_frame(payloads[next++ & 255]);
+    benchmark::DoNotOptimize(message);
+  }
+}
+BENCHMARK(BM_DecodeFrameMouseMotion);
+
+// A general JSON library parsing the same payloads into its own tree, before any field is read.
+void BM_NlohmannParseMouseMotion(benchmark::State& state) {
+  const std::vector<std::string> payloads = motion_payloads();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    auto json = nlohmann::json::parse(payloads[next++ & 255]);
+    benchmark::DoNotOptimize(json);
+  }
+}
+BENCHMARK(BM_NlohmannParseMouseMotion);
 
 }  // namespace
