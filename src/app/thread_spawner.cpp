@@ -1,0 +1,13 @@
+#include "app/thread_spawner.h"
+
+#include <utility>
+
+namespace brindlepot::app {
+
+ThreadSpawner system_thread_spawner() {
+  return [](std::string name, std::function<void()> body) {
+    return core::NamedThread::spawn(std::move(name), std::move(body));
+  };
+}
+
+}  // namespace brindlepot::app
