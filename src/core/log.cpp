@@ -1,7 +1,6 @@
 #include "core/log.h"
 
 #include <atomic>
-#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -9,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "core/clock.h"
+#include "core/json_writer.h"
 #include "core/named_thread.h"
 
 namespace brindlepot::core::log {
@@ -35,26 +35,6 @@ std::string timestamp(std::int64_t unix_us) {
 #endif
   return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", parts.tm_year + 1900, parts.tm_mon + 1,
                      parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, unix_us % 1'000'000);
-}
-
-void append_json_string(std::string& out, std::string_view text) {
-  out.push_back('"');
-  for (const char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += fmt::format("\\u{:04x}", static_cast<unsigned>(static_cast<unsigned char>(c)));
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  out.push_back('"');
 }
 
 bool needs_quotes(std::string_view text) {
@@ -93,11 +73,7 @@ void append_json_value(std::string& out, const FieldValue& value) {
         } else if constexpr (std::is_same_v<V, bool>) {
           out += v ? "true" : "false";
         } else if constexpr (std::is_same_v<V, double>) {
-          if (std::isfinite(v)) {
-            out += fmt::format("{}", v);
-          } else {
-            out += "null";
-          }
+          append_json_f64(out, v);
         } else {
           out += fmt::format("{}", v);
         }
