@@ -10,6 +10,10 @@
 struct sockaddr;
 
 namespace brindlepot::net {
+// Two IpAddress classes live in brindlepot::net (this one and the socket layer's); the inline
+// namespaces give them distinct linker names, and a file that needs both names them
+// net::peer_rule::IpAddress and net::sockets::IpAddress.
+inline namespace peer_rule {
 
 // An IPv4 or IPv6 address without port or zone, as the link's address checks and error texts use it.
 class IpAddress {
@@ -38,4 +42,5 @@ class IpAddress {
   std::array<std::uint8_t, 16> octets_{};
 };
 
+}  // namespace peer_rule
 }  // namespace brindlepot::net

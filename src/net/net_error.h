@@ -70,7 +70,7 @@ class NetError {
   static NetError pairing_declined();
   static NetError pairing_code_mismatch();
   static NetError version_mismatch(std::string text);
-  static NetError non_local_peer(IpAddress address);
+  static NetError non_local_peer(peer_rule::IpAddress address);
   static NetError heartbeat_timeout();
   static NetError closed(std::string text);
   // `got` and `expected` are message-kind names with static storage ("pair_request", "hello").
@@ -93,7 +93,7 @@ class NetError {
   const IoError& io_error() const { return io_; }
   const std::string& text() const { return text_; }
   const std::string& device_id() const { return text_; }
-  const IpAddress& address() const { return address_; }
+  const peer_rule::IpAddress& address() const { return address_; }
   std::string_view got() const { return got_; }
   std::string_view expected() const { return expected_; }
 
@@ -103,7 +103,7 @@ class NetError {
   Kind kind_;
   IoError io_;
   std::string text_;
-  IpAddress address_ = IpAddress::v4({0, 0, 0, 0});
+  peer_rule::IpAddress address_ = peer_rule::IpAddress::v4({0, 0, 0, 0});
   const char* got_ = "";
   const char* expected_ = "";
 };

@@ -10,6 +10,9 @@
 #include "net/sockets/socket_error.h"
 
 namespace brindlepot::net {
+// See net/ip_address.h: the inline namespace keeps this class's linker names apart from the
+// link's own IpAddress.
+inline namespace sockets {
 
 // An IPv4 or IPv6 address, without port or zone. Text forms are the standard ones: dotted
 // decimal, and RFC 5952 for IPv6 (lower case, the longest run of two or more zero groups
@@ -79,4 +82,5 @@ class IpAddress {
   std::array<std::uint8_t, 16> bytes_{};  // IPv4 uses the first four
 };
 
+}  // namespace sockets
 }  // namespace brindlepot::net

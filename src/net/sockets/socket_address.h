@@ -16,17 +16,17 @@ namespace brindlepot::net {
 class SocketAddress {
  public:
   constexpr SocketAddress() = default;
-  constexpr SocketAddress(IpAddress ip, std::uint16_t port, std::uint32_t scope_id = 0)
+  constexpr SocketAddress(sockets::IpAddress ip, std::uint16_t port, std::uint32_t scope_id = 0)
       : ip_(ip), port_(port), scope_id_(ip.is_v6() ? scope_id : 0) {}
 
   // "a.b.c.d:port", "[v6]:port" or "[v6%scope]:port", scope in decimal. Host names are not
   // socket addresses (see resolve_socket_addresses).
   static std::expected<SocketAddress, SocketError> parse(std::string_view text);
 
-  constexpr const IpAddress& ip() const { return ip_; }
+  constexpr const sockets::IpAddress& ip() const { return ip_; }
   constexpr std::uint16_t port() const { return port_; }
   constexpr std::uint32_t scope_id() const { return scope_id_; }
-  constexpr IpAddress::Family family() const { return ip_.family(); }
+  constexpr sockets::IpAddress::Family family() const { return ip_.family(); }
 
   constexpr SocketAddress with_port(std::uint16_t port) const { return SocketAddress(ip_, port, scope_id_); }
 
@@ -35,7 +35,7 @@ class SocketAddress {
   friend constexpr auto operator<=>(const SocketAddress&, const SocketAddress&) = default;
 
  private:
-  IpAddress ip_;
+  sockets::IpAddress ip_;
   std::uint16_t port_ = 0;
   std::uint32_t scope_id_ = 0;
 };
