@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/log.h"
@@ -199,6 +200,20 @@ TEST_F(SupervisorTest, StopEndsTheLoopAndLeavesTheStateIdle) {
   EXPECT_EQ(pass(supervisor, Pass::Stop), 0ns);
   supervisor.run();
   EXPECT_EQ(shared.status_record().state, ConnectionState::Idle);
+}
+
+TEST_F(SupervisorTest, AHugeBackOffWaitsUntilStopInsteadOfWrapping) {
+  auto settings = config(/*dial=*/false);
+  settings.backoff.initial_delay = settings.backoff.max_delay = std::chrono::nanoseconds::max();
+  Supervisor supervisor(std::move(settings), fixture.shared, nullptr);
+  pass(supervisor);
+
+  std::thread stopper([this] {
+    std::this_thread::sleep_for(20ms);
+    shared.stopping = true;
+  });
+  EXPECT_EQ(supervisor.run_pass(), Pass::Stop);
+  stopper.join();
 }
 
 TEST_F(SupervisorTest, TheNonRetryablePauseEndsEarlyOnStop) {
