@@ -92,13 +92,13 @@ void BM_QuicMotionRoundTrip(benchmark::State& state) {
   auto [returned_tx, returned_rx] = core::make_channel<net::MotionSample>(64);
   auto returned_sink = net::motion_sink_for(std::move(returned_tx), [](const net::MotionSample& s) { return s; });
 
-  auto listening = net::MotionChannel::listen(net::UdpAddress::from_ip(loopback_ip(), 0), echo_sink,
+  auto listening = net::QuicMotionChannel::listen(net::UdpAddress::from_ip(loopback_ip(), 0), echo_sink,
                                               std::make_shared<core::Telemetry>(), options);
   if (!listening) {
     state.SkipWithError("listen failed");
     return;
   }
-  auto dialing = net::MotionChannel::connect(loopback_ip(), listening->offer, returned_sink,
+  auto dialing = net::QuicMotionChannel::connect(loopback_ip(), listening->offer, returned_sink,
                                              std::make_shared<core::Telemetry>(), options);
   if (!dialing || !dialing->wait_ready() || !listening->channel.wait_ready()) {
     state.SkipWithError("set-up failed");

@@ -62,20 +62,20 @@ MotionSample sample_number(std::uint64_t sequence) {
 struct Pair {
   Side accept_side;
   Side dial_side;
-  std::optional<MotionChannel> accepting;
-  std::optional<MotionChannel> dialing;
+  std::optional<QuicMotionChannel> accepting;
+  std::optional<QuicMotionChannel> dialing;
   MotionOffer offer;
 };
 
 // Both ends set up on loopback and ready.
 std::unique_ptr<Pair> ready_pair(std::size_t accept_capacity = 64) {
   auto pair = std::make_unique<Pair>(Pair{Side(accept_capacity), Side(), {}, {}, {}});
-  auto listening = MotionChannel::listen(loopback(), pair->accept_side.sink, pair->accept_side.telemetry, with_setup(3s));
+  auto listening = QuicMotionChannel::listen(loopback(), pair->accept_side.sink, pair->accept_side.telemetry, with_setup(3s));
   EXPECT_TRUE(listening.has_value());
   if (!listening) return nullptr;
   pair->offer = listening->offer;
   pair->accepting.emplace(std::move(listening->channel));
-  auto dialing = MotionChannel::connect(loopback_ip(), pair->offer, pair->dial_side.sink, pair->dial_side.telemetry,
+  auto dialing = QuicMotionChannel::connect(loopback_ip(), pair->offer, pair->dial_side.sink, pair->dial_side.telemetry,
                                         with_setup(3s));
   EXPECT_TRUE(dialing.has_value());
   if (!dialing) return nullptr;
@@ -88,7 +88,7 @@ std::unique_ptr<Pair> ready_pair(std::size_t accept_capacity = 64) {
   return pair;
 }
 
-TEST(MotionChannel, SetsUpAndCarriesMotionBothWays) {
+TEST(QuicMotionChannel, SetsUpAndCarriesMotionBothWays) {
   auto pair = ready_pair();
   ASSERT_NE(pair, nullptr);
   EXPECT_EQ(pair->offer.auth_token.size(), 32u);
@@ -118,21 +118,21 @@ TEST(MotionChannel, SetsUpAndCarriesMotionBothWays) {
   EXPECT_EQ(pair->dial_side.telemetry->snapshot(0).arrived, 1u);
 }
 
-TEST(MotionChannel, SetsUpOverIpv6Loopback) {
+TEST(QuicMotionChannel, SetsUpOverIpv6Loopback) {
   const IpAddress v6 = *IpAddress::parse("::1");
   if (!DatagramSocket::bind(UdpAddress::from_ip(v6, 0))) GTEST_SKIP() << "no IPv6 loopback here";
   Side accept_side;
   Side dial_side;
-  auto listening = MotionChannel::listen(UdpAddress::from_ip(v6, 0), accept_side.sink, accept_side.telemetry,
+  auto listening = QuicMotionChannel::listen(UdpAddress::from_ip(v6, 0), accept_side.sink, accept_side.telemetry,
                                          with_setup(3s));
   ASSERT_TRUE(listening.has_value());
-  auto dialing = MotionChannel::connect(v6, listening->offer, dial_side.sink, dial_side.telemetry, with_setup(3s));
+  auto dialing = QuicMotionChannel::connect(v6, listening->offer, dial_side.sink, dial_side.telemetry, with_setup(3s));
   ASSERT_TRUE(dialing.has_value());
   EXPECT_TRUE(dialing->wait_ready().has_value());
   EXPECT_TRUE(listening->channel.wait_ready().has_value());
 }
 
-TEST(MotionChannel, OffersThePortItWasGiven) {
+TEST(QuicMotionChannel, OffersThePortItWasGiven) {
   std::uint16_t port = 0;
   {
     auto probe = DatagramSocket::bind(loopback());
@@ -140,19 +140,19 @@ TEST(MotionChannel, OffersThePortItWasGiven) {
     port = probe->local_address()->port();
   }
   Side side;
-  auto listening = MotionChannel::listen(loopback(port), side.sink, side.telemetry, with_setup(50ms));
+  auto listening = QuicMotionChannel::listen(loopback(port), side.sink, side.telemetry, with_setup(50ms));
   ASSERT_TRUE(listening.has_value());
   EXPECT_EQ(listening->offer.udp_port, port);
 
   Side second;
-  const auto taken = MotionChannel::listen(loopback(port), second.sink, second.telemetry, with_setup(50ms));
+  const auto taken = QuicMotionChannel::listen(loopback(port), second.sink, second.telemetry, with_setup(50ms));
   ASSERT_FALSE(taken.has_value());
   EXPECT_EQ(taken.error().kind(), NetError::Kind::Io);
 }
 
-TEST(MotionChannel, RefusesWrongTokensAndKeepsWaitingForTheRightOne) {
+TEST(QuicMotionChannel, RefusesWrongTokensAndKeepsWaitingForTheRightOne) {
   Side accept_side;
-  auto listening = MotionChannel::listen(loopback(), accept_side.sink, accept_side.telemetry, with_setup(4s));
+  auto listening = QuicMotionChannel::listen(loopback(), accept_side.sink, accept_side.telemetry, with_setup(4s));
   ASSERT_TRUE(listening.has_value());
   const MotionOffer offer = listening->offer;
 
@@ -170,7 +170,7 @@ TEST(MotionChannel, RefusesWrongTokensAndKeepsWaitingForTheRightOne) {
     MotionOffer wrong = offer;
     wrong.auth_token = c.token;
     Side dial_side;
-    auto dialing = MotionChannel::connect(loopback_ip(), wrong, dial_side.sink, dial_side.telemetry, with_setup(2s));
+    auto dialing = QuicMotionChannel::connect(loopback_ip(), wrong, dial_side.sink, dial_side.telemetry, with_setup(2s));
     ASSERT_TRUE(dialing.has_value()) << c.name;
     const auto ready = dialing->wait_ready();
     ASSERT_FALSE(ready.has_value()) << c.name;
@@ -178,17 +178,17 @@ TEST(MotionChannel, RefusesWrongTokensAndKeepsWaitingForTheRightOne) {
   }
 
   Side dial_side;
-  auto dialing = MotionChannel::connect(loopback_ip(), offer, dial_side.sink, dial_side.telemetry, with_setup(2s));
+  auto dialing = QuicMotionChannel::connect(loopback_ip(), offer, dial_side.sink, dial_side.telemetry, with_setup(2s));
   ASSERT_TRUE(dialing.has_value());
   EXPECT_TRUE(dialing->wait_ready().has_value());
   EXPECT_TRUE(listening->channel.wait_ready().has_value());
 }
 
-TEST(MotionChannel, EachSideGivesUpOnASilentPeer) {
+TEST(QuicMotionChannel, EachSideGivesUpOnASilentPeer) {
   // Accepting side: nobody dials.
   Side accept_side;
   const auto started = std::chrono::steady_clock::now();
-  auto listening = MotionChannel::listen(loopback(), accept_side.sink, accept_side.telemetry, with_setup(200ms));
+  auto listening = QuicMotionChannel::listen(loopback(), accept_side.sink, accept_side.telemetry, with_setup(200ms));
   ASSERT_TRUE(listening.has_value());
   const auto accept_ready = listening->channel.wait_ready();
   ASSERT_FALSE(accept_ready.has_value());
@@ -202,16 +202,16 @@ TEST(MotionChannel, EachSideGivesUpOnASilentPeer) {
   MotionOffer offer = listening->offer;
   offer.udp_port = silent->local_address()->port();
   Side dial_side;
-  auto dialing = MotionChannel::connect(loopback_ip(), offer, dial_side.sink, dial_side.telemetry, with_setup(200ms));
+  auto dialing = QuicMotionChannel::connect(loopback_ip(), offer, dial_side.sink, dial_side.telemetry, with_setup(200ms));
   ASSERT_TRUE(dialing.has_value());
   const auto dial_ready = dialing->wait_ready();
   ASSERT_FALSE(dial_ready.has_value());
   EXPECT_EQ(dial_ready.error(), "QUIC connection timed out");
 }
 
-TEST(MotionChannel, WaitReadyHasItsOwnTimeout) {
+TEST(QuicMotionChannel, WaitReadyHasItsOwnTimeout) {
   Side side;
-  auto listening = MotionChannel::listen(loopback(), side.sink, side.telemetry, with_setup(400ms, 50ms));
+  auto listening = QuicMotionChannel::listen(loopback(), side.sink, side.telemetry, with_setup(400ms, 50ms));
   ASSERT_TRUE(listening.has_value());
   const auto ready = listening->channel.wait_ready();
   ASSERT_FALSE(ready.has_value());
@@ -220,18 +220,18 @@ TEST(MotionChannel, WaitReadyHasItsOwnTimeout) {
   EXPECT_FALSE(listening->channel.post(sample_number(1)));
 }
 
-TEST(MotionChannel, TrustsOnlyThePinnedCertificate) {
+TEST(QuicMotionChannel, TrustsOnlyThePinnedCertificate) {
   Side accept_side;
   Side other_side;
-  auto listening = MotionChannel::listen(loopback(), accept_side.sink, accept_side.telemetry, with_setup(500ms));
-  auto other = MotionChannel::listen(loopback(), other_side.sink, other_side.telemetry, with_setup(50ms));
+  auto listening = QuicMotionChannel::listen(loopback(), accept_side.sink, accept_side.telemetry, with_setup(500ms));
+  auto other = QuicMotionChannel::listen(loopback(), other_side.sink, other_side.telemetry, with_setup(50ms));
   ASSERT_TRUE(listening.has_value());
   ASSERT_TRUE(other.has_value());
   MotionOffer offer = listening->offer;
   offer.certificate_der = other->offer.certificate_der;
 
   Side dial_side;
-  auto dialing = MotionChannel::connect(loopback_ip(), offer, dial_side.sink, dial_side.telemetry, with_setup(2s));
+  auto dialing = QuicMotionChannel::connect(loopback_ip(), offer, dial_side.sink, dial_side.telemetry, with_setup(2s));
   ASSERT_TRUE(dialing.has_value());
   const auto dial_ready = dialing->wait_ready();
   ASSERT_FALSE(dial_ready.has_value());
@@ -240,28 +240,28 @@ TEST(MotionChannel, TrustsOnlyThePinnedCertificate) {
   EXPECT_EQ(listening->channel.wait_ready().error(), "QUIC authentication timed out");
 }
 
-TEST(MotionChannel, RefusesAnOfferedCertificateThatIsNotOne) {
+TEST(QuicMotionChannel, RefusesAnOfferedCertificateThatIsNotOne) {
   Side accept_side;
-  auto listening = MotionChannel::listen(loopback(), accept_side.sink, accept_side.telemetry, with_setup(50ms));
+  auto listening = QuicMotionChannel::listen(loopback(), accept_side.sink, accept_side.telemetry, with_setup(50ms));
   ASSERT_TRUE(listening.has_value());
   MotionOffer offer = listening->offer;
   offer.certificate_der = {0x30, 0x03, 0x02, 0x01, 0x01};
   Side dial_side;
-  const auto dialing = MotionChannel::connect(loopback_ip(), offer, dial_side.sink, dial_side.telemetry);
+  const auto dialing = QuicMotionChannel::connect(loopback_ip(), offer, dial_side.sink, dial_side.telemetry);
   ASSERT_FALSE(dialing.has_value());
   EXPECT_EQ(dialing.error().kind(), NetError::Kind::Config);
   EXPECT_TRUE(dialing.error().message().starts_with("configuration error: invalid pinned QUIC certificate: "))
       << dialing.error().message();
 }
 
-TEST(MotionChannel, PeerWithoutDatagramsIsRefused) {
+TEST(QuicMotionChannel, PeerWithoutDatagramsIsRefused) {
   Side accept_side;
-  auto listening = MotionChannel::listen(loopback(), accept_side.sink, accept_side.telemetry, with_setup(2s));
+  auto listening = QuicMotionChannel::listen(loopback(), accept_side.sink, accept_side.telemetry, with_setup(2s));
   ASSERT_TRUE(listening.has_value());
   MotionChannelOptions no_datagrams = with_setup(2s);
   no_datagrams.datagrams = false;
   Side dial_side;
-  auto dialing = MotionChannel::connect(loopback_ip(), listening->offer, dial_side.sink, dial_side.telemetry, no_datagrams);
+  auto dialing = QuicMotionChannel::connect(loopback_ip(), listening->offer, dial_side.sink, dial_side.telemetry, no_datagrams);
   ASSERT_TRUE(dialing.has_value());
   EXPECT_EQ(listening->channel.wait_ready().error(), "peer did not enable QUIC datagrams");
   // The peer here is the one without datagrams; how it ends is its own affair.
@@ -270,7 +270,7 @@ TEST(MotionChannel, PeerWithoutDatagramsIsRefused) {
   EXPECT_FALSE(listening->channel.post(sample_number(1)));
 }
 
-TEST(MotionChannel, StopClosesTheConnectionAndThePeerStopsToo) {
+TEST(QuicMotionChannel, StopClosesTheConnectionAndThePeerStopsToo) {
   auto pair = ready_pair();
   ASSERT_NE(pair, nullptr);
   pair->accepting->stop();
@@ -281,7 +281,7 @@ TEST(MotionChannel, StopClosesTheConnectionAndThePeerStopsToo) {
   EXPECT_FALSE(pair->dialing->post(sample_number(2)));
 }
 
-TEST(MotionChannel, LoopEndsWhenTheLinkNoLongerListens) {
+TEST(QuicMotionChannel, LoopEndsWhenTheLinkNoLongerListens) {
   auto pair = ready_pair();
   ASSERT_NE(pair, nullptr);
   pair->accept_side.received.reset();
@@ -290,7 +290,7 @@ TEST(MotionChannel, LoopEndsWhenTheLinkNoLongerListens) {
   EXPECT_TRUE(eventually([&] { return !pair->dialing->active(); }));
 }
 
-TEST(MotionChannel, FullEventChannelKeepsOnlyTheNewestSample) {
+TEST(QuicMotionChannel, FullEventChannelKeepsOnlyTheNewestSample) {
   auto pair = ready_pair(/*accept_capacity=*/1);
   ASSERT_NE(pair, nullptr);
   auto& telemetry = *pair->accept_side.telemetry;
@@ -304,7 +304,7 @@ TEST(MotionChannel, FullEventChannelKeepsOnlyTheNewestSample) {
   EXPECT_FALSE(pair->accept_side.received->recv_for(50ms).has_value());
 }
 
-TEST(MotionChannel, DroppingAChannelStopsItsThread) {
+TEST(QuicMotionChannel, DroppingAChannelStopsItsThread) {
   auto pair = ready_pair();
   ASSERT_NE(pair, nullptr);
   pair->dialing.reset();
@@ -379,10 +379,10 @@ class HandDialer {
   std::unique_ptr<QuicConnection> connection_;
 };
 
-TEST(MotionChannel, IgnoresBadDatagramsAndDeliversOutOfOrderOnes) {
+TEST(QuicMotionChannel, IgnoresBadDatagramsAndDeliversOutOfOrderOnes) {
   core::log::ScopedCapture capture(core::log::Level::Debug);
   Side accept_side;
-  auto listening = MotionChannel::listen(loopback(), accept_side.sink, accept_side.telemetry, with_setup(3s));
+  auto listening = QuicMotionChannel::listen(loopback(), accept_side.sink, accept_side.telemetry, with_setup(3s));
   ASSERT_TRUE(listening.has_value());
   HandDialer dialer(listening->offer);
   ASSERT_TRUE(dialer.authenticate(listening->offer.auth_token));
@@ -424,11 +424,11 @@ TEST(MotionChannel, IgnoresBadDatagramsAndDeliversOutOfOrderOnes) {
   EXPECT_TRUE(listening->channel.active());
 }
 
-TEST(MotionChannel, APeerThatFallsSilentEndsTheChannelAtTheIdleTimeout) {
+TEST(QuicMotionChannel, APeerThatFallsSilentEndsTheChannelAtTheIdleTimeout) {
   Side accept_side;
   MotionChannelOptions options = with_setup(3s);
   options.idle_timeout = 300ms;
-  auto listening = MotionChannel::listen(loopback(), accept_side.sink, accept_side.telemetry, options);
+  auto listening = QuicMotionChannel::listen(loopback(), accept_side.sink, accept_side.telemetry, options);
   ASSERT_TRUE(listening.has_value());
   HandDialer dialer(listening->offer);
   ASSERT_TRUE(dialer.authenticate(listening->offer.auth_token));
@@ -439,7 +439,7 @@ TEST(MotionChannel, APeerThatFallsSilentEndsTheChannelAtTheIdleTimeout) {
   EXPECT_GE(std::chrono::steady_clock::now() - silent_since, 250ms);
 }
 
-TEST(MotionChannel, DialingSideRefusesAnAnswerOtherThanOne) {
+TEST(QuicMotionChannel, DialingSideRefusesAnAnswerOtherThanOne) {
   // Plays the accepting side by hand and answers every token with 0.
   auto certificate = QuicCertificate::generate();
   ASSERT_TRUE(certificate.has_value());
@@ -452,7 +452,7 @@ TEST(MotionChannel, DialingSideRefusesAnAnswerOtherThanOne) {
                           .certificate_der = certificate->der(),
                           .auth_token = std::vector<std::uint8_t>(32, 7)};
   Side dial_side;
-  auto dialing = MotionChannel::connect(loopback_ip(), offer, dial_side.sink, dial_side.telemetry, with_setup(3s));
+  auto dialing = QuicMotionChannel::connect(loopback_ip(), offer, dial_side.sink, dial_side.telemetry, with_setup(3s));
   ASSERT_TRUE(dialing.has_value());
 
   auto ready = std::async(std::launch::async, [&] { return dialing->wait_ready(); });

@@ -35,7 +35,7 @@ void run_motion_thread(MotionTaskContext context) {
 
 }  // namespace
 
-MotionChannel& MotionChannel::operator=(MotionChannel&& other) noexcept {
+QuicMotionChannel& QuicMotionChannel::operator=(QuicMotionChannel&& other) noexcept {
   if (this != &other) {
     stop();
     setup_result_ = std::move(other.setup_result_);
@@ -47,9 +47,9 @@ MotionChannel& MotionChannel::operator=(MotionChannel&& other) noexcept {
   return *this;
 }
 
-MotionChannel::~MotionChannel() { stop(); }
+QuicMotionChannel::~QuicMotionChannel() { stop(); }
 
-std::expected<MotionChannel::Listening, NetError> MotionChannel::listen(const UdpAddress& bind_address,
+std::expected<QuicMotionChannel::Listening, NetError> QuicMotionChannel::listen(const UdpAddress& bind_address,
                                                                         MotionSink events,
                                                                         std::shared_ptr<core::Telemetry> telemetry,
                                                                         MotionChannelOptions options) {
@@ -71,7 +71,7 @@ std::expected<MotionChannel::Listening, NetError> MotionChannel::listen(const Ud
   return Listening{std::move(*channel), std::move(offer)};
 }
 
-std::expected<MotionChannel, NetError> MotionChannel::connect(const IpAddress& peer, const MotionOffer& offer,
+std::expected<QuicMotionChannel, NetError> QuicMotionChannel::connect(const IpAddress& peer, const MotionOffer& offer,
                                                               MotionSink events,
                                                               std::shared_ptr<core::Telemetry> telemetry,
                                                               MotionChannelOptions options) {
@@ -84,11 +84,11 @@ std::expected<MotionChannel, NetError> MotionChannel::connect(const IpAddress& p
                std::move(telemetry), options);
 }
 
-std::expected<MotionChannel, NetError> MotionChannel::start(DatagramSocket socket, MotionRole role,
+std::expected<QuicMotionChannel, NetError> QuicMotionChannel::start(DatagramSocket socket, MotionRole role,
                                                             std::vector<std::uint8_t> token, MotionSink events,
                                                             std::shared_ptr<core::Telemetry> telemetry,
                                                             const MotionChannelOptions& options) {
-  MotionChannel channel;
+  QuicMotionChannel channel;
   auto [result_sender, result_receiver] = core::make_channel<MotionSetupResult>();
   channel.setup_result_.emplace(std::move(result_receiver));
   channel.mailbox_ = std::make_shared<MotionMailbox>();
@@ -113,7 +113,7 @@ std::expected<MotionChannel, NetError> MotionChannel::start(DatagramSocket socke
   return channel;
 }
 
-std::expected<void, std::string> MotionChannel::wait_ready() {
+std::expected<void, std::string> QuicMotionChannel::wait_ready() {
   if (!setup_result_) return std::unexpected(std::string("QUIC motion setup stopped"));
   auto result = setup_result_->recv_for(ready_timeout_);
   if (!result) {
@@ -123,7 +123,7 @@ std::expected<void, std::string> MotionChannel::wait_ready() {
   return *result;
 }
 
-void MotionChannel::stop() {
+void QuicMotionChannel::stop() {
   if (stop_requested_) stop_requested_->store(true);
   if (mailbox_) mailbox_->set_active(false);
   thread_.join();

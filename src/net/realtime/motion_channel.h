@@ -38,7 +38,7 @@ struct MotionOffer {
 //
 // Order of use: listen or connect, wait_ready once, post from any thread, stop. Not copyable;
 // destruction stops it.
-class MotionChannel {
+class QuicMotionChannel {
  public:
   struct Listening;
 
@@ -51,15 +51,15 @@ class MotionChannel {
                                                    MotionChannelOptions options = {});
   // The dialing side: connects to `peer` at the offered port, trusting only the offered
   // certificate and presenting the offered token.
-  static std::expected<MotionChannel, NetError> connect(const IpAddress& peer, const MotionOffer& offer,
+  static std::expected<QuicMotionChannel, NetError> connect(const IpAddress& peer, const MotionOffer& offer,
                                                         MotionSink events, std::shared_ptr<core::Telemetry> telemetry,
                                                         MotionChannelOptions options = {});
 
-  MotionChannel(MotionChannel&& other) noexcept = default;
-  MotionChannel& operator=(MotionChannel&& other) noexcept;
-  MotionChannel(const MotionChannel&) = delete;
-  MotionChannel& operator=(const MotionChannel&) = delete;
-  ~MotionChannel();
+  QuicMotionChannel(QuicMotionChannel&& other) noexcept = default;
+  QuicMotionChannel& operator=(QuicMotionChannel&& other) noexcept;
+  QuicMotionChannel(const QuicMotionChannel&) = delete;
+  QuicMotionChannel& operator=(const QuicMotionChannel&) = delete;
+  ~QuicMotionChannel();
 
   // Success, or why set-up failed: the thread's text, "QUIC motion setup timed out" or
   // "QUIC motion setup stopped".
@@ -76,8 +76,8 @@ class MotionChannel {
   std::shared_ptr<MotionMailbox> mailbox() const { return mailbox_; }
 
  private:
-  MotionChannel() = default;
-  static std::expected<MotionChannel, NetError> start(DatagramSocket socket, MotionRole role, std::vector<std::uint8_t> token,
+  QuicMotionChannel() = default;
+  static std::expected<QuicMotionChannel, NetError> start(DatagramSocket socket, MotionRole role, std::vector<std::uint8_t> token,
                                                       MotionSink events, std::shared_ptr<core::Telemetry> telemetry,
                                                       const MotionChannelOptions& options);
 
@@ -88,8 +88,8 @@ class MotionChannel {
   core::Duration ready_timeout_{};
 };
 
-struct MotionChannel::Listening {
-  MotionChannel channel;
+struct QuicMotionChannel::Listening {
+  QuicMotionChannel channel;
   MotionOffer offer;
 };
 

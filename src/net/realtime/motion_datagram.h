@@ -7,20 +7,9 @@
 #include <span>
 
 #include "core/core_error.h"
+#include "net/motion_channel.h"
 
 namespace brindlepot::net {
-
-// The six fields of one pointer-motion message, as the motion channel carries them.
-struct MotionSample {
-  std::uint64_t handoff_sequence = 0;
-  std::uint64_t sequence = 0;
-  std::uint64_t captured_at_us = 0;
-  std::uint64_t sent_at_us = 0;
-  double target_dx = 0.0;
-  double target_dy = 0.0;
-
-  bool operator==(const MotionSample&) const = default;
-};
 
 // The 52-byte real-time datagram: "QZM2", four big-endian u64 (handoff sequence, sequence,
 // capture stamp, send stamp) and the two deltas as big-endian IEEE 754 binary64.

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <optional>
+
+#include "core/channel.h"
+#include "core/message.h"
+#include "core/named_thread.h"
+#include "net/link/link_config.h"
+#include "net/link/link_event.h"
+#include "net/link/link_shared.h"
+#include "net/link/link_status.h"
+#include "net/net_error.h"
+#include "net/sockets/socket_address.h"
+
+namespace brindlepot::net {
+
+// The runtime's handle of the control link to the one peer computer. Behind it run the threads
+// "brindlepot-listener" (when a listen address is given) and "brindlepot-link" (the
+// supervisor, which runs each session); they share one LinkShared. Not copyable; stopping or
+// dropping the handle ends and joins the threads.
+class PeerLink {
+ public:
+  // How long stop's wake-up connection to the listener may take.
+  static constexpr std::chrono::milliseconds kListenerWakeTimeout{250};
+
+  // Binds the listener and starts the threads; returns at once, before any connection exists.
+  // A listener that cannot bind (its error keeps the system code, see is_address_in_use), a
+  // queue capacity of 0, a missing session runner or a thread the system refuses is an error,
+  // and then nothing runs.
+  static std::expected<PeerLink, NetError> start(LinkConfig config);
+
+  PeerLink(PeerLink&&) noexcept = default;
+  PeerLink& operator=(PeerLink&&) = delete;
+  PeerLink(const PeerLink&) = delete;
+  PeerLink& operator=(const PeerLink&) = delete;
+  ~PeerLink();
+
+  // Queues one message for the peer; any thread, never blocks on the network (see
+  // LinkShared::send).
+  std::expected<void, NetError> send(core::Message message) const { return shared_->send(std::move(message)); }
+  LinkStatus status() const { return shared_->status(); }
+  // Cuts the current session; the supervisor then ends it and reconnects.
+  void drop_session() const { shared_->drop_session(); }
+  // Ends every link thread and waits for them; any number of calls.
+  void stop();
+
+  // What the link's threads report; the runtime drains it without blocking.
+  core::Receiver<LinkEvent>& events() { return *events_; }
+  // Where the listener is bound, none when no listener runs.
+  const std::optional<SocketAddress>& listen_address() const { return listen_address_; }
+  // For holders that outlive a call, such as the runtime's message sender and the telemetry.
+  const std::shared_ptr<LinkShared>& shared() const { return shared_; }
+
+ private:
+  PeerLink(std::shared_ptr<LinkShared> shared, core::Receiver<LinkEvent> events)
+      : shared_(std::move(shared)), events_(std::move(events)) {}
+  void wake_listener() const;
+
+  std::shared_ptr<LinkShared> shared_;
+  std::optional<core::Receiver<LinkEvent>> events_;
+  std::optional<SocketAddress> listen_address_;
+  core::NamedThread supervisor_;
+  core::NamedThread listener_;
+};
+
+}  // namespace brindlepot::net
