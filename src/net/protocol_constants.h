@@ -15,8 +15,11 @@ inline constexpr std::string_view kQuicServerName = "brindlepot.local";
 
 // The wire protocol version this build speaks and announces (hello messages, discovery beacons).
 inline constexpr std::uint16_t kProtocolVersion = 10;
+// The oldest wire protocol version this build accepts from a peer (announced in Hello).
+inline constexpr std::uint16_t kMinProtocolVersion = 10;
 
 static_assert(kDeviceIdLabel.size() == 23);
 static_assert(kPairingCodeLabel.size() == 17);
+static_assert(kMinProtocolVersion <= kProtocolVersion);
 
 }  // namespace brindlepot::net
