@@ -1,12 +1,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/app_version.h"
 #include "core/log.h"
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("velnor %s\n", VELNOR_VERSION);
+      std::printf("velnor %.*s\n", static_cast<int>(brindlepot::core::kAppVersion.size()), brindlepot::core::kAppVersion.data());
       return 0;
     }
   }

@@ -8,7 +8,7 @@
 namespace brindlepot::app {
 namespace {
 
-const std::string kVersion = VELNOR_VERSION;
+const std::string kVersion = "0.1.49";
 
 HandoffDiagnostic full_milestone() {
   HandoffDiagnostic d;

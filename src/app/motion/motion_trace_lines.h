@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/app_version.h"
+
 #include "app/engine/handoff_diagnostic.h"
 #include "core/control_state.h"
 #include "core/message_values.h"
@@ -16,7 +18,7 @@
 namespace brindlepot::app {
 
 inline constexpr std::uint64_t kMotionTraceSchema = 1;
-inline constexpr std::string_view kMotionTraceAppVersion = VELNOR_VERSION;
+inline constexpr std::string_view kMotionTraceAppVersion = core::kAppVersion;
 inline constexpr std::string_view kMotionTracePlatform = "windows";
 
 // The pointer output's playout figures as the trace shows them.
