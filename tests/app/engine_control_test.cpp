@@ -1,6 +1,7 @@
 // Transitions of pointer ownership, their effects and the return crossing of injected motion.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -143,8 +144,8 @@ TEST(EngineControl, PeerExitPlacesThePointerAtTheEntryAndAnswersWithEnterScreen)
 
   bench.engine->take_peer_exit(core::msg::LeaveScreen{.seq = 7, .edge = ScreenEdge::Left, .y_ratio = 0.5});
 
-  EXPECT_EQ(bench.timeline->entries(), (Entries{"reset off", "send release_all_inputs", "warp", "reset on",
-                                                "send enter_screen", "capture off"}));
+  EXPECT_EQ(bench.timeline->entries(),
+            (Entries{"reset off", "send release_all_inputs", "warp", "reset on", "send enter_screen", "capture off"}));
   EXPECT_EQ(bench.engine->control_state(), ControlState::Local);
   EXPECT_EQ(bench.engine->inbound_generation(), 7U);
   EXPECT_TRUE(bench.engine->test_drive().came_back);
@@ -218,6 +219,10 @@ struct WarpCase {
 
 class EntryWarp : public ::testing::TestWithParam<WarpCase> {};
 
+void PrintTo(const WarpCase& warp, std::ostream* out) {
+  *out << warp.name;
+}
+
 TEST_P(EntryWarp, LandsInsetFromTheEdgeAndOnTheScreen) {
   EngineConfig config = test_engine::default_config();
   config.entry_inset_px = GetParam().inset;
@@ -262,6 +267,10 @@ struct PushCase {
 
 class ReturnEdgePush : public ::testing::TestWithParam<PushCase> {};
 
+void PrintTo(const PushCase& push, std::ostream* out) {
+  *out << push.name;
+}
+
 TEST_P(ReturnEdgePush, CountsOnlyThePushBeyondTheEdgeLine) {
   EngineBench bench;  // shared edge right, 1920 wide, threshold 12
   bench.connect(core::Role::Controller);
@@ -278,12 +287,11 @@ TEST_P(ReturnEdgePush, CountsOnlyThePushBeyondTheEdgeLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Injected, ReturnEdgePush,
-    ::testing::Values(PushCase{"ThresholdReachedOnTheThirdPush", 1919.0, {{1919, 5}, {1919, 5}, {1919, 3}}, {5, 10, 0}, 2},
-                      PushCase{"AStepBackStartsAgain", 1919.0, {{1919, 5}, {1918, -1}, {1919, 5}, {1919, 5}},
-                               {5, 0, 5, 10}, -1},
-                      PushCase{"OnlyTheMoveBeyondTheLineCounts", 1915.0, {{1919, 10}}, {6}, -1},
-                      PushCase{"LeavingTheBandForgetsThePush", 1919.0, {{1919, 8}, {1900, -19}, {1919, 19}},
-                               {8, 0, 0}, -1}),
+    ::testing::Values(
+        PushCase{"ThresholdReachedOnTheThirdPush", 1919.0, {{1919, 5}, {1919, 5}, {1919, 3}}, {5, 10, 0}, 2},
+        PushCase{"AStepBackStartsAgain", 1919.0, {{1919, 5}, {1918, -1}, {1919, 5}, {1919, 5}}, {5, 0, 5, 10}, -1},
+        PushCase{"OnlyTheMoveBeyondTheLineCounts", 1915.0, {{1919, 10}}, {6}, -1},
+        PushCase{"LeavingTheBandForgetsThePush", 1919.0, {{1919, 8}, {1900, -19}, {1919, 19}}, {8, 0, 0}, -1}),
     [](const ::testing::TestParamInfo<PushCase>& info) { return info.param.name; });
 
 TEST(EngineControl, ReturnCrossingWaitsForTheSystemCursorToReachTheEdge) {

@@ -190,8 +190,8 @@ class ScriptedPointerOutput {
 
   // The engine's starter: hands the engine a handle over channels this object serves.
   PointerOutputStarter starter() {
-    return [this](std::shared_ptr<platform::InputInjector>, std::shared_ptr<core::Telemetry>)
-               -> std::expected<MotionInjector, AppError> {
+    return [this](std::shared_ptr<platform::InputInjector>,
+                  std::shared_ptr<core::Telemetry>) -> std::expected<MotionInjector, AppError> {
       auto [commands, receiver] = core::make_channel<PointerCommand>();
       serve(std::move(receiver));
       return MotionInjector::attach(shared_, std::move(commands), std::move(*events_receiver_),
@@ -246,8 +246,8 @@ class ScriptedPointerOutput {
       timeline_->add(configure->activate ? "reset on" : "reset off");
       {
         std::lock_guard lock(mutex_);
-        resets_.push_back({{configure->x, configure->y}, configure->metrics, configure->motion_scale,
-                           configure->activate});
+        resets_.push_back(
+            {{configure->x, configure->y}, configure->metrics, configure->motion_scale, configure->activate});
       }
       (void)configure->ack.send(ConfigureAck{});
     } else if (auto* button = std::get_if<PointerCommand::Button>(&command.data)) {
@@ -298,9 +298,9 @@ class EngineBench {
     EngineOptions engine_options;
     engine_options.clock = &clock;
     engine_options.start_pointer_output = output.starter();
-    auto created = Engine::create(std::make_unique<TimelineAdapter>(mock, capture),
-                                  std::make_unique<RecordingSender>(sent), std::move(config), telemetry,
-                                  std::move(engine_options));
+    auto created =
+        Engine::create(std::make_unique<TimelineAdapter>(mock, capture), std::make_unique<RecordingSender>(sent),
+                       std::move(config), telemetry, std::move(engine_options));
     if (!created) throw std::runtime_error(created.error().full_message());
     engine.emplace(std::move(*created));
   }

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <vector>
 
+#include "core/named_choice.h"
 #include "engine_harness.h"
 
 namespace brindlepot::app {
@@ -32,6 +34,10 @@ struct GeometryCase {
 
 class EngineGeometry : public ::testing::TestWithParam<GeometryCase> {};
 
+void PrintTo(const GeometryCase& geometry, std::ostream* out) {
+  *out << core::variant_name(geometry.layout) << " threshold " << geometry.threshold;
+}
+
 TEST_P(EngineGeometry, SharedEdgeFollowsTheLayoutAndThePushIsAtLeastOnePixel) {
   EngineConfig config = default_config();
   config.layout = GetParam().layout;
@@ -56,7 +62,6 @@ TEST(Engine, StartsFromTheDisplayAndCursorOrFromDefaultsWhenThePlatformCannotTel
   EXPECT_EQ(known.engine->display_metrics(), (platform::DisplayMetrics{2560.0, 1440.0, 1.5}));
   EXPECT_EQ(known.engine->cursor(), (platform::ScreenPoint{100.0, 200.0}));
   EXPECT_EQ(known.engine->control_state(), core::ControlState::Disconnected);
-
 
   // Failing queries at construction and at the refresh leave the defaults for the engine's life.
   EngineBench blind(default_config(), options, [](platform::MockAdapter& mock) {
@@ -95,7 +100,8 @@ TEST(Engine, InterceptsTheTriggersOfSlotsWithActionsWhileEnabledAndNotPaused) {
   bench.engine->set_keyboard_profile(profile_with(true, {{2, core::KeyboardAction::Mute}}));
   EXPECT_EQ(bench.capture->intercepted.back(), std::vector<KeyCode>{KeyCode::F3});
   // Two actions on one key fail validation: the profile and the keys in use stay.
-  core::KeyboardProfile duplicate = profile_with(true, {{0, core::KeyboardAction::Mute}, {1, core::KeyboardAction::Calculator}});
+  core::KeyboardProfile duplicate =
+      profile_with(true, {{0, core::KeyboardAction::Mute}, {1, core::KeyboardAction::Calculator}});
   duplicate.slots[1].trigger = KeyCode::F1;
   const std::size_t calls = bench.capture->intercepted.size();
   bench.engine->set_keyboard_profile(duplicate);
@@ -133,8 +139,8 @@ TEST(Engine, ShutdownSendsReleaseAllInputsOnlyWhenSomethingIsForwardedAsHeld) {
 
 TEST(Engine, AThreadThatCannotStartFailsConstruction) {
   EngineOptions options;
-  options.start_pointer_output = [](std::shared_ptr<platform::InputInjector>, std::shared_ptr<core::Telemetry>)
-      -> std::expected<MotionInjector, AppError> {
+  options.start_pointer_output = [](std::shared_ptr<platform::InputInjector>,
+                                    std::shared_ptr<core::Telemetry>) -> std::expected<MotionInjector, AppError> {
     return std::unexpected(AppError("could not start the pointer output thread"));
   };
   auto engine = Engine::create(std::make_unique<platform::MockAdapter>(), nullptr, default_config(),

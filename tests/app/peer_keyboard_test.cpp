@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,12 @@ namespace {
 using core::KeyCode;
 using core::MouseButton;
 
-KeyEvent press(KeyCode key) { return {key, true}; }
-KeyEvent release(KeyCode key) { return {key, false}; }
+KeyEvent press(KeyCode key) {
+  return {key, true};
+}
+KeyEvent release(KeyCode key) {
+  return {key, false};
+}
 
 TEST(HeldInputs, RecordsChangesOnlyAndDrainsInKeyAndButtonOrder) {
   HeldInputs held;
@@ -68,6 +73,10 @@ struct Sequence {
 
 class PeerKeyboardSequences : public ::testing::TestWithParam<Sequence> {};
 
+void PrintTo(const Sequence& sequence, std::ostream* out) {
+  *out << sequence.name;
+}
+
 TEST_P(PeerKeyboardSequences, InjectsTheExpectedEvents) {
   PeerKeyboard keyboard(GetParam().peer_is_macos);
   int index = 0;
@@ -84,59 +93,62 @@ constexpr core::ModifierSet kShift = core::kModifierShift;
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, PeerKeyboardSequences,
-    ::testing::Values(
-        Sequence{"ControlShortcutFromWindows",
-                 false,
-                 {{KeyCode::ControlLeft, true, kCtrl, false, {press(KeyCode::ControlLeft)}},
-                  {KeyCode::C, true, kCtrl, false, {press(KeyCode::C)}},
-                  {KeyCode::C, false, kCtrl, false, {release(KeyCode::C)}},
-                  {KeyCode::ControlLeft, false, 0, false, {release(KeyCode::ControlLeft)}}}},
-        Sequence{"CommandLetterFromMacArrivesAsControl",
-                 true,
-                 {{KeyCode::MetaLeft, true, kMeta, false, {press(KeyCode::MetaLeft)}},
-                  {KeyCode::C,
-                   true,
-                   kMeta,
-                   false,
-                   {release(KeyCode::MetaLeft), press(KeyCode::ControlLeft), press(KeyCode::C)}},
-                  {KeyCode::C,
-                   false,
-                   kMeta,
-                   false,
-                   {release(KeyCode::C), release(KeyCode::ControlLeft), press(KeyCode::MetaLeft)}},
-                  {KeyCode::MetaLeft, false, 0, false, {release(KeyCode::MetaLeft)}}}},
-        Sequence{"CommandAndControlTogetherAreNotTranslated",
-                 true,
-                 {{KeyCode::V,
-                   true,
-                   kMeta | kCtrl,
-                   false,
-                   {press(KeyCode::ControlLeft), press(KeyCode::MetaLeft), press(KeyCode::V)}}}},
-        Sequence{"CommandFromWindowsPeerIsNotTranslated",
-                 false,
-                 {{KeyCode::Z, true, kMeta, false, {press(KeyCode::MetaLeft), press(KeyCode::Z)}}}},
-        Sequence{"OnlyTheSevenEditingLettersAreTranslated",
-                 true,
-                 {{KeyCode::B, true, kMeta, false, {press(KeyCode::MetaLeft), press(KeyCode::B)}},
-                  {KeyCode::B, false, kMeta, false, {release(KeyCode::B)}},
-                  {KeyCode::W, true, kMeta | kShift, false,
-                   {release(KeyCode::MetaLeft), press(KeyCode::ControlLeft), press(KeyCode::ShiftLeft),
-                    press(KeyCode::W)}}}},
-        Sequence{"ModifierChangesWaitForTheHeldKey",
-                 false,
-                 {{KeyCode::A, true, 0, false, {press(KeyCode::A)}},
-                  {KeyCode::ShiftLeft, true, kShift, false, {}},
-                  {KeyCode::A, false, kShift, false, {release(KeyCode::A), press(KeyCode::ShiftLeft)}}}},
-        Sequence{"OnlyTheHeldKeyRepeats",
-                 false,
-                 {{KeyCode::A, true, 0, false, {press(KeyCode::A)}},
-                  {KeyCode::A, true, 0, true, {press(KeyCode::A)}},
-                  {KeyCode::B, true, 0, true, {}},
-                  {KeyCode::ShiftLeft, true, kShift, true, {}},
-                  {KeyCode::B, false, 0, false, {release(KeyCode::B)}}}},
-        Sequence{"BitSixteenNeverInjectsAKey",
-                 false,
-                 {{KeyCode::A, true, 16 | kShift, false, {press(KeyCode::ShiftLeft), press(KeyCode::A)}}}}),
+    ::testing::Values(Sequence{"ControlShortcutFromWindows",
+                               false,
+                               {{KeyCode::ControlLeft, true, kCtrl, false, {press(KeyCode::ControlLeft)}},
+                                {KeyCode::C, true, kCtrl, false, {press(KeyCode::C)}},
+                                {KeyCode::C, false, kCtrl, false, {release(KeyCode::C)}},
+                                {KeyCode::ControlLeft, false, 0, false, {release(KeyCode::ControlLeft)}}}},
+                      Sequence{"CommandLetterFromMacArrivesAsControl",
+                               true,
+                               {{KeyCode::MetaLeft, true, kMeta, false, {press(KeyCode::MetaLeft)}},
+                                {KeyCode::C,
+                                 true,
+                                 kMeta,
+                                 false,
+                                 {release(KeyCode::MetaLeft), press(KeyCode::ControlLeft), press(KeyCode::C)}},
+                                {KeyCode::C,
+                                 false,
+                                 kMeta,
+                                 false,
+                                 {release(KeyCode::C), release(KeyCode::ControlLeft), press(KeyCode::MetaLeft)}},
+                                {KeyCode::MetaLeft, false, 0, false, {release(KeyCode::MetaLeft)}}}},
+                      Sequence{"CommandAndControlTogetherAreNotTranslated",
+                               true,
+                               {{KeyCode::V,
+                                 true,
+                                 kMeta | kCtrl,
+                                 false,
+                                 {press(KeyCode::ControlLeft), press(KeyCode::MetaLeft), press(KeyCode::V)}}}},
+                      Sequence{"CommandFromWindowsPeerIsNotTranslated",
+                               false,
+                               {{KeyCode::Z, true, kMeta, false, {press(KeyCode::MetaLeft), press(KeyCode::Z)}}}},
+                      Sequence{"OnlyTheSevenEditingLettersAreTranslated",
+                               true,
+                               {{KeyCode::B, true, kMeta, false, {press(KeyCode::MetaLeft), press(KeyCode::B)}},
+                                {KeyCode::B, false, kMeta, false, {release(KeyCode::B)}},
+                                {KeyCode::W,
+                                 true,
+                                 kMeta | kShift,
+                                 false,
+                                 {release(KeyCode::MetaLeft), press(KeyCode::ControlLeft), press(KeyCode::ShiftLeft),
+                                  press(KeyCode::W)}}}},
+                      Sequence{"ModifierChangesWaitForTheHeldKey",
+                               false,
+                               {{KeyCode::A, true, 0, false, {press(KeyCode::A)}},
+                                {KeyCode::ShiftLeft, true, kShift, false, {}},
+                                {KeyCode::A, false, kShift, false, {release(KeyCode::A), press(KeyCode::ShiftLeft)}}}},
+                      Sequence{"OnlyTheHeldKeyRepeats",
+                               false,
+                               {{KeyCode::A, true, 0, false, {press(KeyCode::A)}},
+                                {KeyCode::A, true, 0, true, {press(KeyCode::A)}},
+                                {KeyCode::B, true, 0, true, {}},
+                                {KeyCode::ShiftLeft, true, kShift, true, {}},
+                                {KeyCode::B, false, 0, false, {release(KeyCode::B)}}}},
+                      Sequence{
+                          "BitSixteenNeverInjectsAKey",
+                          false,
+                          {{KeyCode::A, true, 16 | kShift, false, {press(KeyCode::ShiftLeft), press(KeyCode::A)}}}}),
     [](const ::testing::TestParamInfo<Sequence>& info) { return info.param.name; });
 
 TEST(PeerKeyboard, ReleaseAllLetsGoOfTheHeldKeyThenEveryModifier) {
@@ -144,8 +156,8 @@ TEST(PeerKeyboard, ReleaseAllLetsGoOfTheHeldKeyThenEveryModifier) {
   keyboard.translate(KeyCode::ControlLeft, true, kCtrl, false);
   keyboard.translate(KeyCode::AltRight, true, kCtrl | core::kModifierAlt, false);
   keyboard.translate(KeyCode::Q, true, kCtrl | core::kModifierAlt, false);
-  EXPECT_EQ(keyboard.release_all(), (std::vector<KeyEvent>{release(KeyCode::Q), release(KeyCode::ControlLeft),
-                                                           release(KeyCode::AltLeft)}));
+  EXPECT_EQ(keyboard.release_all(),
+            (std::vector<KeyEvent>{release(KeyCode::Q), release(KeyCode::ControlLeft), release(KeyCode::AltLeft)}));
   EXPECT_FALSE(keyboard.held_key());
   EXPECT_EQ(keyboard.injected_modifiers(), 0);
   EXPECT_EQ(keyboard.peer_modifiers(), 0);

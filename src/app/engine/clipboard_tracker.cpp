@@ -4,7 +4,9 @@
 
 namespace brindlepot::app {
 
-std::string sha256_hex(std::string_view text) { return core::to_hex(core::sha256(text)); }
+std::string sha256_hex(std::string_view text) {
+  return core::to_hex(core::sha256(text));
+}
 
 void ClipboardTracker::snapshot(platform::ClipboardAccess& clipboard) {
   auto text = clipboard.read_text();

@@ -24,7 +24,9 @@ platform::ScreenPoint entry_point(core::ScreenEdge edge, double y_ratio, const p
   return {x, y};
 }
 
-double EdgeDetector::threshold_from(double configured_px) { return configured_px >= 1.0 ? configured_px : 1.0; }
+double EdgeDetector::threshold_from(double configured_px) {
+  return configured_px >= 1.0 ? configured_px : 1.0;
+}
 
 double EdgeDetector::edge_column() const {
   return shared_edge == core::ScreenEdge::Right ? std::max(metrics.width - 1.0, 0.0) : 0.0;
@@ -34,7 +36,9 @@ bool EdgeDetector::in_band(double x) const {
   return shared_edge == core::ScreenEdge::Right ? x >= edge_column() - band_px : x <= band_px;
 }
 
-double EdgeDetector::outward(double dx) const { return shared_edge == core::ScreenEdge::Right ? dx : -dx; }
+double EdgeDetector::outward(double dx) const {
+  return shared_edge == core::ScreenEdge::Right ? dx : -dx;
+}
 
 bool EdgeDetector::push_injected(double prev_x, double x, double dx) {
   if (!in_band(x)) {

@@ -78,7 +78,9 @@ void Engine::shutdown() {
   }
 }
 
-std::uint64_t Engine::wall_now_us() const { return core::unix_time_us(*clock_); }
+std::uint64_t Engine::wall_now_us() const {
+  return core::unix_time_us(*clock_);
+}
 
 void Engine::reset_pointer_output(bool activate) {
   motion_.reset(cursor_.x, cursor_.y, display_, config_.motion_scale, activate);

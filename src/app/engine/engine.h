@@ -107,8 +107,8 @@ class Engine {
   // before leaving the states that show it and restarts it after entering them, and carries out
   // the effects in order. A refused event is only logged. The only failure ever returned is a
   // failed SuppressLocalInput under OnFailedSuppression::Stop; the transition itself then stands.
-  platform::PlatformResult<> apply_control_event(const core::ControlEvent& event,
-                                                 OnFailedSuppression on_failed_suppression = OnFailedSuppression::Continue);
+  platform::PlatformResult<> apply_control_event(
+      const core::ControlEvent& event, OnFailedSuppression on_failed_suppression = OnFailedSuppression::Continue);
   // Carries out one effect. Platform failures are logged and never stop the caller.
   void run_effect(const core::ControlEffect& effect);
   // The pointer output moved the pointer for the peer: watch it at the shared edge.
@@ -183,9 +183,8 @@ class Engine {
     std::uint64_t generation = 0;
   };
 
-  Engine(std::unique_ptr<platform::PlatformAdapter> adapter, std::unique_ptr<MessageSender> sender,
-         EngineConfig config, std::shared_ptr<core::Telemetry> telemetry, const core::Clock& clock,
-         MotionInjector motion);
+  Engine(std::unique_ptr<platform::PlatformAdapter> adapter, std::unique_ptr<MessageSender> sender, EngineConfig config,
+         std::shared_ptr<core::Telemetry> telemetry, const core::Clock& clock, MotionInjector motion);
 
   platform::InputCapture& capture() { return adapter_->capture(); }
   platform::InputInjector& injector() { return adapter_->injector(); }

@@ -89,7 +89,9 @@ platform::PlatformResult<> Engine::apply_control_event(const core::ControlEvent&
   return {};
 }
 
-void Engine::run_effect(const ControlEffect& effect) { execute_effect(effect); }
+void Engine::run_effect(const ControlEffect& effect) {
+  execute_effect(effect);
+}
 
 std::optional<platform::PlatformError> Engine::execute_effect(const ControlEffect& effect) {
   std::optional<platform::PlatformError> failed_suppression;
@@ -186,7 +188,9 @@ void Engine::warp_to_entry(core::ScreenEdge edge, double y_ratio) {
   edge_.reset_push();
 }
 
-void Engine::push_inbound_diagnostic(HandoffDiagnostic diagnostic) { outputs_.push(std::move(diagnostic)); }
+void Engine::push_inbound_diagnostic(HandoffDiagnostic diagnostic) {
+  outputs_.push(std::move(diagnostic));
+}
 
 void Engine::on_injected_position(const InjectedMove& moved) {
   const double prev_x = cursor_.x;

@@ -58,8 +58,7 @@ void Engine::check_injection_health() {
                    [&](const PointerOutputEvent::Moved& moved) { on_injected_position(moved.move); },
                    [&](const PointerOutputEvent::InjectionFailed& failed) { report_injection_failure(failed.error); },
                    [](const PointerOutputEvent::Recovered& recovered) {
-                     core::log::info(kEngineLogTarget,
-                                     "input injection recovered after a temporary platform rejection",
+                     core::log::info(kEngineLogTarget, "input injection recovered after a temporary platform rejection",
                                      {{"failed_attempts", recovered.failures}});
                    },
                },

@@ -10,8 +10,8 @@ using core::KeyCode;
 using core::ModifierSet;
 
 // Releases and presses both go in this order.
-constexpr std::array<ModifierSet, 4> kTransitionOrder{core::kModifierControl, core::kModifierAlt,
-                                                      core::kModifierShift, core::kModifierMeta};
+constexpr std::array<ModifierSet, 4> kTransitionOrder{core::kModifierControl, core::kModifierAlt, core::kModifierShift,
+                                                      core::kModifierMeta};
 
 // The letters of the everyday editing shortcuts, which a Mac types with Command and Windows with
 // Control.
@@ -95,8 +95,10 @@ std::vector<KeyEvent> PeerKeyboard::translate(KeyCode key, bool pressed, Modifie
   peer_modifiers_ = modifiers;
 
   if (bit) {
-    peer_modifiers_ = pressed ? static_cast<ModifierSet>(modifiers | *bit) : static_cast<ModifierSet>(modifiers & ~*bit);
-    const ModifierSet target = held_key_ ? held_modifiers_ : static_cast<ModifierSet>(peer_modifiers_ & core::kModifierMask);
+    peer_modifiers_ =
+        pressed ? static_cast<ModifierSet>(modifiers | *bit) : static_cast<ModifierSet>(modifiers & ~*bit);
+    const ModifierSet target =
+        held_key_ ? held_modifiers_ : static_cast<ModifierSet>(peer_modifiers_ & core::kModifierMask);
     return modifier_transitions(injected_modifiers_, target);
   }
 
