@@ -4,30 +4,10 @@
 
 #include <fmt/format.h>
 
+#include "core/debug_text.h"
+
 namespace brindlepot::net {
 namespace {
-
-// Rust-like debug quoting, so debug forms read the same in logs of both copies.
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-  return out;
-}
 
 }  // namespace
 
@@ -124,20 +104,20 @@ std::string NetError::debug() const {
   switch (kind_) {
     case Kind::Io:
       if (!io_.message.empty()) {
-        return fmt::format("Io(Custom {{ code: {}, message: {} }})", io_.code.value(), quoted(io_.message));
+        return fmt::format("Io(Custom {{ code: {}, message: {} }})", io_.code.value(), core::debug_quoted(io_.message));
       }
-      return fmt::format("Io(Os {{ code: {}, message: {} }})", io_.code.value(), quoted(io_.code.message()));
+      return fmt::format("Io(Os {{ code: {}, message: {} }})", io_.code.value(), core::debug_quoted(io_.code.message()));
     case Kind::Core:
     case Kind::Handshake:
     case Kind::AuthenticationFailed:
     case Kind::VersionMismatch:
     case Kind::Closed:
     case Kind::Serialization:
-    case Kind::Config: return fmt::format("{}({})", name, quoted(text_));
-    case Kind::PinnedKeyMismatch: return fmt::format("PinnedKeyMismatch {{ device_id: {} }}", quoted(text_));
+    case Kind::Config: return fmt::format("{}({})", name, core::debug_quoted(text_));
+    case Kind::PinnedKeyMismatch: return fmt::format("PinnedKeyMismatch {{ device_id: {} }}", core::debug_quoted(text_));
     case Kind::NonLocalPeer: return fmt::format("NonLocalPeer({})", address_.to_string());
     case Kind::UnexpectedMessage:
-      return fmt::format("UnexpectedMessage {{ got: {}, expected: {} }}", quoted(got_), quoted(expected_));
+      return fmt::format("UnexpectedMessage {{ got: {}, expected: {} }}", core::debug_quoted(got_), core::debug_quoted(expected_));
     case Kind::NotPaired:
     case Kind::PairingDeclined:
     case Kind::PairingCodeMismatch:

@@ -5,31 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "core/debug_text.h"
+
 namespace brindlepot::net {
 namespace {
 
 constexpr int kMaxDepth = 128;
-
-// Rust-style debug quoting for string values shown in error texts.
-std::string debug_quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + '"';
-}
 
 void append_utf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
@@ -365,7 +346,7 @@ JsonError StateJsonReader::invalid_type(std::string_view expected) {
   if (c == '"') {
     std::string value;
     if (auto parsed = parse_string(value); !parsed) return parsed.error();
-    return describe("string", debug_quoted(value));
+    return describe("string", core::debug_quoted(value));
   }
   if (c == 't' || c == 'f') {
     const bool value = c == 't';
