@@ -7,9 +7,6 @@
 #include "core/debug_text.h"
 
 namespace brindlepot::net {
-namespace {
-
-}  // namespace
 
 std::string_view net_error_kind_name(NetErrorKind kind) {
   static constexpr std::array<std::string_view, 15> kNames = {
