@@ -71,12 +71,12 @@ std::expected<QuicMotionChannel::Listening, NetError> QuicMotionChannel::listen(
   return Listening{std::move(*channel), std::move(offer)};
 }
 
-std::expected<QuicMotionChannel, NetError> QuicMotionChannel::connect(const IpAddress& peer, const MotionOffer& offer,
+std::expected<QuicMotionChannel, NetError> QuicMotionChannel::connect(const SocketAddress& peer, const MotionOffer& offer,
                                                               MotionSink events,
                                                               std::shared_ptr<core::Telemetry> telemetry,
                                                               MotionChannelOptions options) {
-  const UdpAddress target = UdpAddress::from_ip(peer, offer.udp_port);
-  auto socket = DatagramSocket::bind(UdpAddress::unspecified_like(peer, 0));
+  const UdpAddress target = UdpAddress::from_socket_address(peer.with_port(offer.udp_port));
+  auto socket = DatagramSocket::bind(UdpAddress::unspecified_like(peer.ip(), 0));
   if (!socket) return std::unexpected(NetError(socket.error()));
   auto client = QuicTlsConfig::client(offer.certificate_der);
   if (!client) return std::unexpected(client.error());

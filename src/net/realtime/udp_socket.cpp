@@ -80,6 +80,17 @@ UdpAddress UdpAddress::from_ip(const IpAddress& ip, std::uint16_t port) {
   return out;
 }
 
+UdpAddress UdpAddress::from_socket_address(const SocketAddress& address) {
+  UdpAddress out = from_ip(address.ip(), address.port());
+  if (address.ip().is_v6()) {
+    sockaddr_in6 sin6;
+    std::memcpy(&sin6, out.storage_.data(), sizeof sin6);
+    sin6.sin6_scope_id = address.scope_id();
+    std::memcpy(out.storage_.data(), &sin6, sizeof sin6);
+  }
+  return out;
+}
+
 std::optional<UdpAddress> UdpAddress::from_sockaddr(const sockaddr* address, std::size_t length) {
   if (address == nullptr) return std::nullopt;
   const std::size_t needed = address->sa_family == AF_INET    ? sizeof(sockaddr_in)
@@ -127,7 +138,14 @@ std::uint16_t UdpAddress::port() const {
   return ntohs(sin6.sin6_port);
 }
 
-UdpAddress UdpAddress::with_port(std::uint16_t port) const { return from_ip(ip(), port); }
+std::uint32_t UdpAddress::scope_id() const {
+  if (length_ == 0 || raw()->sa_family != AF_INET6) return 0;
+  sockaddr_in6 sin6;
+  std::memcpy(&sin6, storage_.data(), sizeof sin6);
+  return sin6.sin6_scope_id;
+}
+
+UdpAddress UdpAddress::with_port(std::uint16_t port) const { return from_socket_address(to_socket_address().with_port(port)); }
 
 std::string UdpAddress::to_string() const {
   const IpAddress address = ip();
@@ -166,7 +184,17 @@ bool DatagramSocket::is_open() const { return handle_ != kInvalid; }
 std::expected<DatagramSocket, std::error_code> DatagramSocket::bind(const UdpAddress& address) {
   ensure_winsock();
   const int family = address.raw()->sa_family;
-  const NativeSocket fd = ::socket(family, SOCK_DGRAM, IPPROTO_UDP);
+  // Not inherited: a child process holding the socket would keep the port bound after the
+  // channel ends, and the next session's channel on the same port could not bind.
+#ifdef _WIN32
+  NativeSocket fd = WSASocketW(family, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+  if (fd == kNativeInvalid && WSAGetLastError() == WSAEINVAL) {  // systems before Windows 7 SP1
+    fd = WSASocketW(family, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, 0);
+    if (fd != kNativeInvalid) SetHandleInformation(reinterpret_cast<HANDLE>(fd), HANDLE_FLAG_INHERIT, 0);
+  }
+#else
+  const NativeSocket fd = ::socket(family, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+#endif
   if (fd == kNativeInvalid) return std::unexpected(last_error());
   DatagramSocket socket(static_cast<Handle>(fd));
   if (family == AF_INET6) {
