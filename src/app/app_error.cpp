@@ -1,6 +1,7 @@
 #include "app/app_error.h"
 
 #include <ostream>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -20,6 +21,9 @@ std::optional<std::error_code> AppError::error_code() const {
   if (const auto* io = cause_if<std::error_code>()) return *io;
   if (const auto* core = cause_if<core::CoreError>()) {
     if (const auto* wrapped = core->get_if<core::CoreError::Io>()) return wrapped->error;
+  }
+  if (const auto* net = cause_if<net::NetError>(); net != nullptr && net->kind() == net::NetErrorKind::Io) {
+    return net->io_error().code;
   }
   return std::nullopt;
 }
@@ -50,11 +54,30 @@ std::string AppError::debug() const {
   return out + " }";
 }
 
+bool AppError::operator==(const AppError& other) const {
+  if (text_ != other.text_ || code_ != other.code_ || cause_.has_value() != other.cause_.has_value()) return false;
+  if (!cause_) return true;
+  if (cause_->index() != other.cause_->index()) return false;
+  return std::visit(
+      [&](const auto& mine) {
+        using Kind = std::decay_t<decltype(mine)>;
+        const Kind& theirs = std::get<Kind>(*other.cause_);
+        if constexpr (std::is_same_v<Kind, net::NetError>) {
+          return mine.debug() == theirs.debug();
+        } else {
+          return mine == theirs;
+        }
+      },
+      *cause_);
+}
+
 std::string cause_message(const AppError::Cause& cause) {
   return std::visit(core::Overloaded{
                         [](const std::error_code& e) { return e.message(); },
                         [](const core::SerializationError& e) { return e.message(); },
                         [](const core::CoreError& e) { return e.message(); },
+                        [](const net::NetError& e) { return e.message(); },
+                        [](const platform::PlatformError& e) { return e.message(); },
                     },
                     cause);
 }
@@ -64,6 +87,8 @@ std::string cause_debug(const AppError::Cause& cause) {
                         [](const std::error_code& e) { return fmt::format("Io({})", core::debug_error_code(e)); },
                         [](const core::SerializationError& e) { return fmt::format("Json({})", e.debug()); },
                         [](const core::CoreError& e) { return fmt::format("Core({})", e.debug()); },
+                        [](const net::NetError& e) { return fmt::format("Net({})", e.debug()); },
+                        [](const platform::PlatformError& e) { return fmt::format("Platform({})", e.debug()); },
                     },
                     cause);
 }

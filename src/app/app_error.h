@@ -9,6 +9,8 @@
 
 #include "core/core_error.h"
 #include "core/serialization_error.h"
+#include "net/net_error.h"
+#include "platform/platform_error.h"
 
 namespace brindlepot::app {
 
@@ -17,8 +19,9 @@ namespace brindlepot::app {
 // reachable for logs and for code that must tell failures apart.
 class AppError {
  public:
-  // What a file operation or the shared model hands up.
-  using Cause = std::variant<std::error_code, core::SerializationError, core::CoreError>;
+  // What a file operation, the shared model, the peer link or the platform hands up.
+  using Cause =
+      std::variant<std::error_code, core::SerializationError, core::CoreError, net::NetError, platform::PlatformError>;
 
   explicit AppError(std::string text) : text_(std::move(text)) {}
   AppError(std::string text, Cause cause) : text_(std::move(text)), cause_(std::move(cause)) {}
@@ -28,7 +31,8 @@ class AppError {
 
   const std::string& message() const { return text_; }
   const std::optional<Cause>& cause() const { return cause_; }
-  // The system error this error is or wraps, if any (also the Io of a wrapped CoreError).
+  // The system error this error is or wraps, if any (also the Io of a wrapped CoreError or
+  // NetError).
   std::optional<std::error_code> error_code() const;
   template <class T>
   const T* cause_if() const {
@@ -42,7 +46,9 @@ class AppError {
   // AppError { text: "…", cause: Io(Error { … }) } — the developer's form.
   std::string debug() const;
 
-  bool operator==(const AppError&) const = default;
+  // Same text, same system code and equal causes (link errors compare by their debug form, which
+  // shows all their data).
+  bool operator==(const AppError& other) const;
 
  private:
   std::string text_;

@@ -5,7 +5,7 @@
 namespace brindlepot::app {
 
 ThreadSpawner system_thread_spawner() {
-  return [](std::string name, std::function<void()> body) {
+  return [](std::string name, std::move_only_function<void()> body) {
     return core::NamedThread::spawn(std::move(name), std::move(body));
   };
 }

@@ -83,7 +83,7 @@ TEST(BurstDriver, RefusedThreadDisablesTheEffectWithOneWarning) {
   auto overlay = std::make_shared<platform::RecordingCrossingOverlay>();
   std::weak_ptr<platform::RecordingCrossingOverlay> watched = overlay;
   BurstDriver driver = BurstDriver::start(
-      std::move(overlay), {.renderer = dot, .spawner = [](std::string, std::function<void()>) {
+      std::move(overlay), {.renderer = dot, .spawner = [](std::string, std::move_only_function<void()>) {
         return std::expected<core::NamedThread, std::error_code>(
             std::unexpected(std::make_error_code(std::errc::resource_unavailable_try_again)));
       }});
@@ -101,7 +101,7 @@ TEST(BurstDriver, RefusedThreadDisablesTheEffectWithOneWarning) {
 TEST(BurstDriver, ThreadCarriesItsName) {
   std::string seen;
   BurstDriver driver = BurstDriver::start(std::make_shared<platform::NullCrossingOverlay>(),
-                                          {.spawner = [&](std::string name, std::function<void()> body) {
+                                          {.spawner = [&](std::string name, std::move_only_function<void()> body) {
                                             seen = name;
                                             return system_thread_spawner()(std::move(name), std::move(body));
                                           }});

@@ -56,7 +56,7 @@ HandoffDiagnostic milestone(std::uint64_t sequence) {
 }
 
 ThreadSpawner refusing_spawner() {
-  return [](std::string, std::function<void()>) {
+  return [](std::string, std::move_only_function<void()>) {
     return std::expected<core::NamedThread, std::error_code>(
         std::unexpected(std::make_error_code(std::errc::resource_unavailable_try_again)));
   };
@@ -171,7 +171,7 @@ TEST_F(MotionTraceWriterTest, RefusedThreadIsAStartError) {
 TEST_F(MotionTraceWriterTest, ThreadCarriesItsName) {
   std::string seen;
   auto writer = MotionTraceWriter::start(trace_path(), {.clock = &clock_,
-                                                        .spawner = [&](std::string name, std::function<void()> body) {
+                                                        .spawner = [&](std::string name, std::move_only_function<void()> body) {
                                                           seen = name;
                                                           return system_thread_spawner()(std::move(name),
                                                                                          std::move(body));

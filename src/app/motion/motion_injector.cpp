@@ -15,10 +15,6 @@ using platform::PlatformError;
 
 constexpr std::string_view kLogTarget = "brindlepot_app::motion";
 
-std::expected<core::NamedThread, std::error_code> spawn_named(std::string name, std::move_only_function<void()> body) {
-  return core::NamedThread::spawn(std::move(name), std::move(body));
-}
-
 }  // namespace
 
 std::expected<MotionInjector, AppError> MotionInjector::start(std::shared_ptr<platform::InputInjector> injector,
@@ -29,7 +25,7 @@ std::expected<MotionInjector, AppError> MotionInjector::start(std::shared_ptr<pl
   auto [command_sender, command_receiver] = core::make_channel<PointerCommand>();
   auto [event_sender, event_receiver] = core::make_channel<PointerOutputEvent>();
 
-  const ThreadSpawner& spawn = options.spawn ? options.spawn : ThreadSpawner(spawn_named);
+  const ThreadSpawner spawn = options.spawn ? options.spawn : system_thread_spawner();
   auto thread = spawn(std::string(kPointerOutputThreadName), [injector = std::move(injector), shared,
                                                               commands = std::move(command_receiver),
                                                               events = std::move(event_sender)]() mutable {

@@ -14,6 +14,7 @@
 #include "app/motion/pointer_command.h"
 #include "app/motion/pointer_output_event.h"
 #include "app/motion/pointer_output_shared.h"
+#include "app/thread_spawner.h"
 #include "core/channel.h"
 #include "core/clock.h"
 #include "core/mouse_button.h"
@@ -23,10 +24,6 @@
 #include "platform/input_injector.h"
 
 namespace brindlepot::app {
-
-// Starts a named thread; the seam through which tests make thread creation fail.
-using ThreadSpawner =
-    std::function<std::expected<core::NamedThread, std::error_code>(std::string name, std::move_only_function<void()>)>;
 
 struct MotionInjectorOptions {
   // Paces the thread and stamps its work; must outlive the handle and the thread.

@@ -12,6 +12,7 @@
 #include "app/app_error.h"
 #include "app/engine/handoff_diagnostic.h"
 #include "app/motion/motion_trace_lines.h"
+#include "app/runtime/runtime_log.h"
 #include "app/thread_spawner.h"
 #include "core/channel.h"
 #include "core/clock.h"
@@ -27,8 +28,7 @@ inline constexpr std::string_view kMotionTraceWriterStopped = "motion trace writ
 inline constexpr std::string_view kMotionTraceNotRunning = "motion trace writer is not running";
 inline constexpr std::string_view kMotionTraceSpawnFailed = "could not start the motion trace writer";
 
-// What the runtime logs about its trace (target brindlepot_app::runtime, all warnings).
-inline constexpr std::string_view kRuntimeLogTarget = "brindlepot_app::runtime";
+// What the runtime logs about its trace (target kRuntimeLogTarget, all warnings).
 inline constexpr std::string_view kMotionTraceStartWarning = "could not start the motion diagnostics trace";
 inline constexpr std::string_view kMotionTraceSampleFailureWarning =
     "motion diagnostics trace stopped after a write failure";

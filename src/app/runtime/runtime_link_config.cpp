@@ -1,0 +1,40 @@
+#include "app/runtime/runtime_link_config.h"
+
+#include <utility>
+
+namespace brindlepot::app {
+
+net::IpAddress to_socket_ip(const core::IpAddress& address) {
+  return address.is_v4() ? net::IpAddress::v4(address.v4_octets()) : net::IpAddress::v6(address.bytes());
+}
+
+net::LinkConfig build_link_config(const core::Config& settings, net::DeviceIdentity identity,
+                                  std::filesystem::path trust_store_path, net::PairingConfirmer pairing_confirmer,
+                                  const std::optional<PendingRoute>& route) {
+  const core::NetworkConfig& network = settings.network;
+  net::LinkConfig config;
+  config.identity = std::move(identity);
+  config.trust_store_path = std::move(trust_store_path);
+  if (route) {
+    config.peer_address = route->address.to_string();
+    config.expected_peer_device_id = route->device_id;
+  } else {
+    config.peer_address = network.peer_addr;
+  }
+  config.backoff = core::BackoffSettings{.initial_delay = network.reconnect_initial_delay,
+                                         .max_delay = network.reconnect_max_delay,
+                                         .multiplier = kReconnectMultiplier,
+                                         .jitter = kReconnectJitter,
+                                         .max_attempts = std::nullopt};
+  config.heartbeat_interval = network.heartbeat_interval;
+  config.heartbeat_timeout = network.heartbeat_timeout;
+  config.handshake_timeout = kLinkHandshakeTimeout;
+  config.pairing_timeout = kLinkPairingTimeout;
+  config.listen_addr = net::SocketAddress(to_socket_ip(network.listen_addr), network.port);
+  config.pairing_confirmer = std::move(pairing_confirmer);
+  config.queue_capacity = network.outbound_queue_capacity;
+  config.default_port = network.port;
+  return config;
+}
+
+}  // namespace brindlepot::app

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <memory>
+
+#include "app/dictation/dictation_service.h"
+#include "app/engine/engine.h"
+#include "app/thread_spawner.h"
+#include "app/visuals/ribbon_renderer.h"
+#include "core/clock.h"
+#include "net/link/link_config.h"
+#include "net/link/peer_link.h"
+#include "net/net_error.h"
+#include "platform/platform_adapter.h"
+#include "platform/platform_error.h"
+
+namespace brindlepot::app {
+
+// Makes the platform back-end of a starting runtime; `crossing_effect` off asks for a do-nothing
+// crossing overlay.
+using PlatformFactory =
+    std::function<platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>>(bool crossing_effect)>;
+
+// Starts the peer link from the record the runtime built (PeerLink::start, after filling in what
+// the runtime leaves open, such as the session runner).
+using LinkStarter = std::function<std::expected<net::PeerLink, net::NetError>(net::LinkConfig config)>;
+
+// This build's platform back-end: the mock computer on systems other than Windows (with its lease
+// watchdog on a thread, as the program needs); on Windows an Unsupported error until the Windows
+// adapter is wired in.
+PlatformFactory default_platform_factory();
+
+// PeerLink::start with the record as it is.
+LinkStarter default_link_starter();
+
+// What a runtime is built from besides its settings, identity and folder. Every part has a
+// default; tests swap in fakes (a mock platform, a link with a scripted session, a failing thread
+// spawner) so that several runtimes can live in one process.
+struct RuntimeParts {
+  PlatformFactory make_platform = default_platform_factory();
+  LinkStarter start_link = default_link_starter();
+  DictationServiceFactory make_dictation = idle_dictation_service_factory();
+  // Time for the runtime's timers and capture stamps, the link, the engine and its pointer
+  // output, the burst and the trace; must outlive the runtime.
+  const core::Clock* clock = &core::system_clock();
+  // None: the engine's own pointer output.
+  PointerOutputStarter start_pointer_output;
+  // Starts the crossing-burst and motion-trace threads.
+  ThreadSpawner spawn_thread = system_thread_spawner();
+  RibbonRenderer ribbon_renderer = default_ribbon_renderer();
+};
+
+}  // namespace brindlepot::app

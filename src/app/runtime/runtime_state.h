@@ -1,0 +1,95 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/clock.h"
+#include "core/keyboard_profile.h"
+#include "core/role.h"
+#include "core/screen_arrangement.h"
+#include "core/settings_records.h"
+
+// The small records of a DesktopRuntime's state that its tick and negotiation work on.
+namespace brindlepot::app {
+
+// Monotonic stamps of the runtime's periodic work. The start values put the desktop check, the
+// first alive status, the first activity announcement and the first stall check due on the first
+// tick, and let the clipboard poll wait one interval.
+struct RuntimeTimers {
+  core::Instant desktop_checked_at;
+  core::Instant alive_sent_at;
+  core::Instant activity_sent_at;
+  core::Instant clipboard_polled_at;
+  core::Instant pointer_activity_at;
+  core::Instant status_checked_at;
+  // Last local pointer motion, last activity status from the peer, last sign of life of the
+  // peer in this session.
+  std::optional<core::Instant> local_activity_at;
+  std::optional<core::Instant> peer_activity_at;
+  std::optional<core::Instant> peer_alive_at;
+
+  static RuntimeTimers at_start(core::Instant now) {
+    using std::chrono::milliseconds;
+    using std::chrono::seconds;
+    return RuntimeTimers{.desktop_checked_at = now - seconds(1),
+                         .alive_sent_at = now - seconds(1),
+                         .activity_sent_at = now - seconds(5),
+                         .clipboard_polled_at = now,
+                         .pointer_activity_at = now - milliseconds(150),
+                         .status_checked_at = now - seconds(1),
+                         .local_activity_at = std::nullopt,
+                         .peer_activity_at = std::nullopt,
+                         .peer_alive_at = std::nullopt};
+  }
+
+  bool operator==(const RuntimeTimers&) const = default;
+};
+
+// Where pointer motion stopped flowing, as the once-a-second stall check reports it.
+enum class MotionStallStage : std::uint8_t {
+  NoArrivals,
+  InjectionStalled,
+  CaptureCallbacksStopped,
+  CaptureDiscarded,
+  SendStalled,
+};
+
+struct InputSourceSynced {
+  core::Role role = core::Role::Controller;
+  std::uint64_t source_revision = 0;
+  bool operator==(const InputSourceSynced&) const = default;
+};
+
+struct LayoutSynced {
+  core::ScreenArrangement layout = core::ScreenArrangement::MacLeft;
+  std::uint64_t layout_revision = 0;
+  bool operator==(const LayoutSynced&) const = default;
+};
+
+struct SettingsFromPeer {
+  core::DictationConfig dictation;
+  std::uint64_t shared_revision = 0;
+  bool clipboard_enabled = true;
+  bool operator==(const SettingsFromPeer&) const = default;
+};
+
+// Values the tick leaves for the runtime thread to post to the interface, one slot per event; a
+// later value replaces one not yet posted.
+struct PendingRuntimeEvents {
+  // The address just stored as network.peer_addr.
+  std::optional<std::string> connection_info;
+  std::optional<InputSourceSynced> input_source_synced;
+  std::optional<LayoutSynced> layout_synced;
+  // The peer's own shortcuts, from its KeyboardProfileState.
+  std::optional<core::KeyboardProfile> peer_keyboard_profile;
+  // Outer: an answer is pending. Inner: the profile the peer saved, none when the save was
+  // abandoned (also on every loss of the connection).
+  std::optional<std::optional<core::KeyboardProfile>> profile_saved_on_peer;
+  std::optional<SettingsFromPeer> settings_from_peer;
+
+  bool operator==(const PendingRuntimeEvents&) const = default;
+};
+
+}  // namespace brindlepot::app
