@@ -21,7 +21,8 @@ constexpr std::string_view kPeerId = "fedcba9876543210";
 
 core::msg::ClipboardText from_peer(std::string text, std::string origin = std::string(kPeerId)) {
   std::string digest = sha256_hex(text);
-  return core::msg::ClipboardText{.change_id = 5, .origin = std::move(origin), .sha256 = digest, .text = std::move(text)};
+  return core::msg::ClipboardText{
+      .change_id = 5, .origin = std::move(origin), .sha256 = digest, .text = std::move(text)};
 }
 
 TEST(ClipboardTracker, OffersANewTextOnceWithMatchingOfferAndText) {
@@ -30,12 +31,12 @@ TEST(ClipboardTracker, OffersANewTextOnceWithMatchingOfferAndText) {
   ASSERT_TRUE(first && *first);
   const std::string digest = sha256_hex("héllo");
   EXPECT_EQ((*first)->offer, (core::msg::ClipboardOffer{.change_id = 1,
-                                                       .origin = "0123456789abcdef",
-                                                       .kind = core::ClipboardKind::TextPlain,
-                                                       .sha256 = digest,
-                                                       .len = 6}));
-  EXPECT_EQ((*first)->text,
-            (core::msg::ClipboardText{.change_id = 1, .origin = "0123456789abcdef", .sha256 = digest, .text = "héllo"}));
+                                                        .origin = "0123456789abcdef",
+                                                        .kind = core::ClipboardKind::TextPlain,
+                                                        .sha256 = digest,
+                                                        .len = 6}));
+  EXPECT_EQ((*first)->text, (core::msg::ClipboardText{
+                                .change_id = 1, .origin = "0123456789abcdef", .sha256 = digest, .text = "héllo"}));
   auto again = tracker.offer_local("héllo");
   ASSERT_TRUE(again);
   EXPECT_FALSE(*again);
@@ -111,7 +112,8 @@ TEST(EngineClipboard, ANewLocalTextIsOfferedOnceAndReportedToTheRuntime) {
   // Empty, unreadable or not text: nothing to offer.
   bench.mock->mock_clipboard().set_text(std::nullopt);
   bench.engine->poll_local_clipboard();
-  bench.mock->mock_clipboard().fail_reads(platform::ClipboardFailure{.kind = platform::ClipboardFailure::Kind::Occupied, .description = {}});
+  bench.mock->mock_clipboard().fail_reads(
+      platform::ClipboardFailure{.kind = platform::ClipboardFailure::Kind::Occupied, .description = {}});
   core::log::ScopedCapture log(core::log::Level::Debug);
   bench.engine->poll_local_clipboard();
   EXPECT_TRUE(log.sink().contains("could not read the clipboard"));
@@ -156,7 +158,8 @@ TEST(EngineClipboard, ReceivedTextIsWrittenOnceAndNeverSentBack) {
 TEST(EngineClipboard, AFailedWriteIsReportedAndCountsAsHandled) {
   EngineBench bench;
   bench.connect(core::Role::Receiver);
-  bench.mock->mock_clipboard().fail_writes(platform::ClipboardFailure{.kind = platform::ClipboardFailure::Kind::Occupied, .description = {}});
+  bench.mock->mock_clipboard().fail_writes(
+      platform::ClipboardFailure{.kind = platform::ClipboardFailure::Kind::Occupied, .description = {}});
   bench.engine->handle_peer_message(from_peer("text"));
   const auto outputs = bench.outputs();
   ASSERT_EQ(outputs.size(), 1U);

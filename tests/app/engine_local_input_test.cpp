@@ -73,8 +73,8 @@ TEST_P(CrossingBand, LocalMotionCrossesAtOnceInsideTheBandWhenMovingOutward) {
   const auto* leave = sent[0].get_if<core::msg::LeaveScreen>();
   ASSERT_NE(leave, nullptr);
   EXPECT_EQ(leave->seq, 1U);
-  EXPECT_EQ(leave->edge, GetParam().layout == core::ScreenArrangement::WindowsLeft ? ScreenEdge::Right
-                                                                                    : ScreenEdge::Left);
+  EXPECT_EQ(leave->edge,
+            GetParam().layout == core::ScreenArrangement::WindowsLeft ? ScreenEdge::Right : ScreenEdge::Left);
 }
 
 constexpr auto kWindowsLeft = core::ScreenArrangement::WindowsLeft;  // shared edge right
@@ -101,8 +101,8 @@ TEST(EngineLocalInput, CrossingHeightIsTheRatioOfTheLastRowAndStaysOnTheEdge) {
     double y;
     double ratio;
   };
-  for (const Case& c : {Case{1080.0, 539.5, 0.5}, Case{1080.0, 2000.0, 1.0}, Case{1080.0, -3.0, 0.0},
-                        Case{1.0, 0.0, 0.0}}) {
+  for (const Case& c :
+       {Case{1080.0, 539.5, 0.5}, Case{1080.0, 2000.0, 1.0}, Case{1080.0, -3.0, 0.0}, Case{1.0, 0.0, 0.0}}) {
     platform::MockPlatformOptions options;
     options.display = {1920.0, c.height, 1.0};
     EngineBench bench(test_engine::default_config(), options);
@@ -171,8 +171,9 @@ TEST(EngineLocalInput, ForwardedMotionCarriesRunningTargetsAndButtonsCarryWhereM
 TEST(EngineLocalInput, WheelTurnsAreForwardedOnlyWhenTheyMoveAndAreNumbers) {
   EngineBench bench;
   bench.connect(core::Role::Receiver);
-  for (const platform::WheelScrolled wheel : {platform::WheelScrolled{0.0, 0.0}, platform::WheelScrolled{kNaN, 1.0},
-                                              platform::WheelScrolled{0.0, -kInf}, platform::WheelScrolled{0.5, -1.0}}) {
+  for (const platform::WheelScrolled wheel :
+       {platform::WheelScrolled{0.0, 0.0}, platform::WheelScrolled{kNaN, 1.0}, platform::WheelScrolled{0.0, -kInf},
+        platform::WheelScrolled{0.5, -1.0}}) {
     bench.engine->handle_local_input(wheel, kAt);
   }
   EXPECT_EQ(bench.sent->take(), (Messages{core::msg::Scroll{.dx = 0.5, .dy = -1.0}}));
@@ -227,13 +228,13 @@ TEST_P(EmergencyChordCode, TellsThePeerWhoTakesThePointer) {
   EXPECT_EQ(bench.outputs().back(), EngineOutput(EngineOutput::EmergencyReleaseNotice{}));
 }
 
-INSTANTIATE_TEST_SUITE_P(LocalInput, EmergencyChordCode,
-                         ::testing::Values(ChordCase{"ControllerRemote", core::Role::Controller, true, "emergency_reclaim"},
-                                           ChordCase{"ReceiverLocal", core::Role::Receiver, false, "emergency_handback"},
-                                           ChordCase{"ReceiverRemote", core::Role::Receiver, true, "emergency_release"},
-                                           ChordCase{"ControllerLocal", core::Role::Controller, false,
-                                                     "emergency_release"}),
-                         [](const ::testing::TestParamInfo<ChordCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    LocalInput, EmergencyChordCode,
+    ::testing::Values(ChordCase{"ControllerRemote", core::Role::Controller, true, "emergency_reclaim"},
+                      ChordCase{"ReceiverLocal", core::Role::Receiver, false, "emergency_handback"},
+                      ChordCase{"ReceiverRemote", core::Role::Receiver, true, "emergency_release"},
+                      ChordCase{"ControllerLocal", core::Role::Controller, false, "emergency_release"}),
+    [](const ::testing::TestParamInfo<ChordCase>& info) { return info.param.name; });
 
 TEST(EngineLocalInput, DuringAPauseOnlyKeyLearningAndActivityGoOn) {
   EngineBench bench;
@@ -284,8 +285,7 @@ TEST(EngineLocalInput, OwnCrossingWithoutSuppressionStaysHereAndReportsOncePerRu
   EXPECT_EQ(bench.engine->control_state(), ControlState::Local);
   EXPECT_EQ(log.sink().count("could not suppress local input"), 1U);
   auto outputs = bench.outputs();
-  EXPECT_EQ(notices(outputs),
-            (std::vector<EngineOutput::ErrorNotice>{{"input_suppression_failed", locked.message()}}));
+  EXPECT_EQ(notices(outputs), (std::vector<EngineOutput::ErrorNotice>{{"input_suppression_failed", locked.message()}}));
   for (const EngineOutput& output : outputs) {
     EXPECT_EQ(output.get_if<HandoffDiagnostic>(), nullptr) << "no leave_sent milestone";
   }

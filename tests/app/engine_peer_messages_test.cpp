@@ -96,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](EngineBench& bench) {
                      EngineTestPeer::pending_key_releases(*bench.engine).insert(core::KeyCode::ControlLeft);
                    }},
-        AcceptCase{"KeyLocal", Where::Local, kKey, true},
-        AcceptCase{"KeyRemote", Where::Remote, kKey, false},
+        AcceptCase{"KeyLocal", Where::Local, kKey, true}, AcceptCase{"KeyRemote", Where::Remote, kKey, false},
         AcceptCase{"ReleaseAllRemote", Where::Remote, core::msg::ReleaseAllInputs{}, true},
         AcceptCase{"OfferIsSilent", Where::Local, core::msg::ClipboardOffer{.origin = "aa"}, true},
         AcceptCase{"UnknownStatusCode", Where::Local, status("something_else"), false},
@@ -228,7 +227,8 @@ TEST(EnginePeerMessages, SafetyCodesStartAndEndAPauseThatDropsEverythingElseSile
   EXPECT_TRUE(log.sink().events().empty());
   EXPECT_TRUE(bench.outputs().empty());
 
-  bench.engine->handle_peer_message(core::msg::Status{.level = core::StatusLevel::Info, .code = "input_safety_resume_v1"});
+  bench.engine->handle_peer_message(
+      core::msg::Status{.level = core::StatusLevel::Info, .code = "input_safety_resume_v1"});
   EXPECT_FALSE(bench.engine->paused());
   EXPECT_EQ(bench.engine->control_state(), ControlState::Local);
   for (const auto& [code, message] : test_engine::statuses(bench.sent->take())) {

@@ -40,8 +40,8 @@ class Keys {
 
  private:
   void send(KeyCode key, bool pressed, bool repeat, ModifierSet modifiers) {
-    engine_.handle_local_input(platform::KeyChanged{.key = key, .pressed = pressed, .repeat = repeat, .modifiers = modifiers},
-                               kAt);
+    engine_.handle_local_input(
+        platform::KeyChanged{.key = key, .pressed = pressed, .repeat = repeat, .modifiers = modifiers}, kAt);
   }
   Engine& engine_;
 };
@@ -72,8 +72,8 @@ void cross_to_peer(EngineBench& bench) {
 
 // The peer hands the pointer back.
 void come_back(EngineBench& bench) {
-  bench.engine->handle_peer_message(
-      core::msg::LeaveScreen{.seq = bench.engine->inbound_generation() + 1, .edge = core::ScreenEdge::Left, .y_ratio = 0.5});
+  bench.engine->handle_peer_message(core::msg::LeaveScreen{
+      .seq = bench.engine->inbound_generation() + 1, .edge = core::ScreenEdge::Left, .y_ratio = 0.5});
   ASSERT_EQ(bench.engine->control_state(), core::ControlState::Local);
 }
 
@@ -138,7 +138,8 @@ TEST(EngineShortcuts, ABoundKeyWithAModifierIsForwardedAsAPlainKey) {
   Keys keys(*bench.engine);
   keys.press(KeyCode::F2, core::kModifierControl);
   keys.release(KeyCode::F2, core::kModifierControl);
-  EXPECT_EQ(bench.sent->take(), (Messages{key_message(KeyCode::F2, true, false, 2), key_message(KeyCode::F2, false, false, 2)}));
+  EXPECT_EQ(bench.sent->take(),
+            (Messages{key_message(KeyCode::F2, true, false, 2), key_message(KeyCode::F2, false, false, 2)}));
 }
 
 TEST(EngineShortcuts, OnlyAnAutoRepeatedBackspaceCountsAsHeld) {
@@ -250,7 +251,8 @@ TEST(EngineShortcuts, DictateKeyGoesToDictationWithWhereItWasPressed) {
   keys.release(KeyCode::F3);
   EXPECT_EQ(dictation_outputs(bench),
             (std::vector<EngineOutput>{DK{true, false}, EngineOutput::DictationCancel{}, DK{false, false}}));
-  EXPECT_EQ(bench.sent->take(), (Messages{key_message(KeyCode::Escape, true, false)})) << "Escape also reaches the peer";
+  EXPECT_EQ(bench.sent->take(), (Messages{key_message(KeyCode::Escape, true, false)}))
+      << "Escape also reaches the peer";
 }
 
 }  // namespace

@@ -33,9 +33,12 @@ std::string sha256_hex(std::string_view text) {
 
 std::string_view clipboard_ignore_reason_name(ClipboardIgnoreReason reason) {
   switch (reason) {
-    case ClipboardIgnoreReason::OwnEcho: return "OwnEcho";
-    case ClipboardIgnoreReason::Duplicate: return "Duplicate";
-    case ClipboardIgnoreReason::HashMismatch: return "HashMismatch";
+    case ClipboardIgnoreReason::OwnEcho:
+      return "OwnEcho";
+    case ClipboardIgnoreReason::Duplicate:
+      return "Duplicate";
+    case ClipboardIgnoreReason::HashMismatch:
+      return "HashMismatch";
   }
   return "Unknown";
 }

@@ -39,79 +39,79 @@ void Engine::handle_peer_message(core::Message message) {
   if (paused()) return;
 
   const bool accepting = shows_peer_motion(machine_.state());
-  std::visit(
-      core::Overloaded{
-          [&](const core::msg::EnterScreen& enter) { take_peer_entry(enter); },
-          [&](const core::msg::LeaveScreen& leave) { take_peer_exit(leave); },
-          [&](const core::msg::ScreenAck& ack) { take_peer_refusal(ack); },
-          [&](const core::msg::MouseMotion& motion) {
-            if (!accepting) return ignore_peer_message(message);
-            if (motion.handoff_sequence != inbound_generation_) {
-              telemetry_->record_stale();
-              core::log::debug(kEngineLogTarget, "stale reliable motion generation ignored");
-              return;
-            }
-            // The link's sent stamp is not the peer's: only real-time samples carry one.
-            motion_.submit(MotionSample{.handoff_sequence = motion.handoff_sequence,
-                                        .sequence = motion.sequence,
-                                        .captured_at_us = motion.captured_at_us,
-                                        .sent_at_us = 0,
-                                        .target_dx = motion.target_dx,
-                                        .target_dy = motion.target_dy});
-          },
-          [&](const core::msg::MouseButton& button) {
-            if (!accepting) return ignore_peer_message(message);
-            if (button.handoff_sequence != inbound_generation_) {
-              telemetry_->record_stale();
-              core::log::debug(kEngineLogTarget, "stale button generation ignored");
-              return;
-            }
-            if (button.pressed) test_drive_.clicked_across = true;
-            inject_peer_button(MotionSample{.handoff_sequence = button.handoff_sequence,
-                                            .sequence = button.motion_sequence,
-                                            .captured_at_us = button.captured_at_us,
-                                            .sent_at_us = 0,
-                                            .target_dx = button.target_dx,
-                                            .target_dy = button.target_dy},
-                               button.button, button.pressed);
-          },
-          [&](const core::msg::Scroll& scroll) {
-            // The wire refuses non-finite deltas; a wheel turn that is not a number is never injected.
-            if (!accepting || !std::isfinite(scroll.dx) || !std::isfinite(scroll.dy)) {
-              return ignore_peer_message(message);
-            }
-            if (auto scrolled = motion_.scroll(scroll.dx, scroll.dy); !scrolled) {
-              report_injection_failure(scrolled.error());
-            }
-          },
-          [&](const core::msg::KeyboardAction& action) {
-            // A chord on top of keys still down (or owed a release) would combine with them.
-            if (!accepting || action.handoff_sequence != inbound_generation_ || !peer_held_.empty() ||
-                !pending_key_releases_.empty()) {
-              return ignore_peer_message(message);
-            }
-            if (auto performed = platform::perform_keyboard_action(injector(), config_.is_macos, action.action,
-                                                                   pending_key_releases_);
-                !performed) {
-              report_injection_failure(performed.error());
-            }
-          },
-          [&](const core::msg::Key& key) {
-            if (!accepting) return ignore_peer_message(message);
-            if (key.key == core::KeyCode::Backspace && key.pressed && key.repeat) test_drive_.backspace_held = true;
-            inject_peer_key(key.key, key.pressed, key.modifiers, key.repeat);
-          },
-          [&](const core::msg::ReleaseAllInputs&) { release_peer_inputs(); },
-          // The text that follows carries everything needed.
-          [](const core::msg::ClipboardOffer&) {},
-          [&](const core::msg::ClipboardText& text) { receive_clipboard_text(text); },
-          [&](const core::msg::Status& status) {
-            if (!is_emergency_code(status.code)) return ignore_peer_message(message);
-            take_peer_emergency(status.code);
-          },
-          [&](const auto&) { ignore_peer_message(message); },
-      },
-      message.variant());
+  std::visit(core::Overloaded{
+                 [&](const core::msg::EnterScreen& enter) { take_peer_entry(enter); },
+                 [&](const core::msg::LeaveScreen& leave) { take_peer_exit(leave); },
+                 [&](const core::msg::ScreenAck& ack) { take_peer_refusal(ack); },
+                 [&](const core::msg::MouseMotion& motion) {
+                   if (!accepting) return ignore_peer_message(message);
+                   if (motion.handoff_sequence != inbound_generation_) {
+                     telemetry_->record_stale();
+                     core::log::debug(kEngineLogTarget, "stale reliable motion generation ignored");
+                     return;
+                   }
+                   // The link's sent stamp is not the peer's: only real-time samples carry one.
+                   motion_.submit(MotionSample{.handoff_sequence = motion.handoff_sequence,
+                                               .sequence = motion.sequence,
+                                               .captured_at_us = motion.captured_at_us,
+                                               .sent_at_us = 0,
+                                               .target_dx = motion.target_dx,
+                                               .target_dy = motion.target_dy});
+                 },
+                 [&](const core::msg::MouseButton& button) {
+                   if (!accepting) return ignore_peer_message(message);
+                   if (button.handoff_sequence != inbound_generation_) {
+                     telemetry_->record_stale();
+                     core::log::debug(kEngineLogTarget, "stale button generation ignored");
+                     return;
+                   }
+                   if (button.pressed) test_drive_.clicked_across = true;
+                   inject_peer_button(MotionSample{.handoff_sequence = button.handoff_sequence,
+                                                   .sequence = button.motion_sequence,
+                                                   .captured_at_us = button.captured_at_us,
+                                                   .sent_at_us = 0,
+                                                   .target_dx = button.target_dx,
+                                                   .target_dy = button.target_dy},
+                                      button.button, button.pressed);
+                 },
+                 [&](const core::msg::Scroll& scroll) {
+                   // The wire refuses non-finite deltas; a wheel turn that is not a number is never injected.
+                   if (!accepting || !std::isfinite(scroll.dx) || !std::isfinite(scroll.dy)) {
+                     return ignore_peer_message(message);
+                   }
+                   if (auto scrolled = motion_.scroll(scroll.dx, scroll.dy); !scrolled) {
+                     report_injection_failure(scrolled.error());
+                   }
+                 },
+                 [&](const core::msg::KeyboardAction& action) {
+                   // A chord on top of keys still down (or owed a release) would combine with them.
+                   if (!accepting || action.handoff_sequence != inbound_generation_ || !peer_held_.empty() ||
+                       !pending_key_releases_.empty()) {
+                     return ignore_peer_message(message);
+                   }
+                   if (auto performed = platform::perform_keyboard_action(injector(), config_.is_macos, action.action,
+                                                                          pending_key_releases_);
+                       !performed) {
+                     report_injection_failure(performed.error());
+                   }
+                 },
+                 [&](const core::msg::Key& key) {
+                   if (!accepting) return ignore_peer_message(message);
+                   if (key.key == core::KeyCode::Backspace && key.pressed && key.repeat)
+                     test_drive_.backspace_held = true;
+                   inject_peer_key(key.key, key.pressed, key.modifiers, key.repeat);
+                 },
+                 [&](const core::msg::ReleaseAllInputs&) { release_peer_inputs(); },
+                 // The text that follows carries everything needed.
+                 [](const core::msg::ClipboardOffer&) {},
+                 [&](const core::msg::ClipboardText& text) { receive_clipboard_text(text); },
+                 [&](const core::msg::Status& status) {
+                   if (!is_emergency_code(status.code)) return ignore_peer_message(message);
+                   take_peer_emergency(status.code);
+                 },
+                 [&](const auto&) { ignore_peer_message(message); },
+             },
+             message.variant());
 }
 
 void Engine::take_peer_entry(const core::msg::EnterScreen& enter) {

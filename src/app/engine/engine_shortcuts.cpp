@@ -22,8 +22,10 @@ bool never_forwarded(KeyCode key) {
     case KeyCode::Launchpad:
     case KeyCode::Search:
     case KeyCode::Dictation:
-    case KeyCode::DoNotDisturb: return true;
-    default: return false;
+    case KeyCode::DoNotDisturb:
+      return true;
+    default:
+      return false;
   }
 }
 
