@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -32,6 +33,7 @@
 #include "core/message_variants.h"
 #include "core/modifier_set.h"
 #include "core/telemetry.h"
+#include "platform/capture_event.h"
 #include "platform/display_metrics.h"
 #include "platform/platform_adapter.h"
 #include "platform/platform_error.h"
@@ -39,6 +41,8 @@
 namespace brindlepot::app {
 
 inline constexpr std::string_view kEngineLogTarget = "brindlepot_app::engine";
+// How long one request of the shortcut editor to learn keys lasts.
+inline constexpr std::chrono::seconds kKeyDetectionWindow{60};
 
 // Starts the pointer output for an engine; the seam through which tests serve its commands.
 using PointerOutputStarter = std::function<std::expected<MotionInjector, AppError>(
@@ -119,6 +123,23 @@ class Engine {
   // a refusing ScreenAck outside `remote`; otherwise the pointer is placed at the entry point and
   // EnterScreen is sent.
   void take_peer_exit(const core::msg::LeaveScreen& leave);
+
+  // --- Local input -------------------------------------------------------------------------------
+  // One event of this computer's own mouse and keyboard, stamped (wall clock, µs) when the
+  // capture delivered it: the crossing at the shared edge while the pointer is here, forwarding
+  // while it is on the peer, shortcut keys, the emergency chord and the suspend notice.
+  void handle_local_input(const platform::CaptureEvent& event, std::uint64_t captured_at_us);
+  // The shortcut editor is learning keys: bound keys do nothing here for the next 60 s.
+  void set_key_detection(bool enabled);
+
+  // --- Peer messages ------------------------------------------------------------------------------
+  // One message from the peer that the runtime does not handle itself: handoff, the peer's input
+  // while the pointer is here, clipboard text, and the safety and emergency codes.
+  void handle_peer_message(core::Message message);
+
+  // --- Clipboard ----------------------------------------------------------------------------------
+  // Offers the local clipboard text to the peer when it is new; the runtime polls on its cadence.
+  void poll_local_clipboard();
 
   // --- Safety -----------------------------------------------------------------------------------
   // Hands physical control back and keeps it there until a resume; only the first reason of an
@@ -203,6 +224,28 @@ class Engine {
   // Tries every owed key release once, in key order.
   void retry_owed_releases();
 
+  // Local input, by concept.
+  void detect_edge_crossing(const platform::PointerMotion& motion);
+  void cross_shared_edge(double y);
+  void count_opposite_edge_push(const platform::PointerMotion& motion);
+  void forward_motion(const platform::PointerMotion& motion, std::uint64_t captured_at_us);
+  void forward_button(const platform::ButtonChanged& change, std::uint64_t captured_at_us);
+  void forward_wheel(const platform::WheelScrolled& wheel);
+  void handle_system_suspending();
+  // The keyboard step: shortcut memory, forwarding of keys, local shortcuts.
+  void handle_local_key(const platform::KeyChanged& key);
+  void forward_key(const platform::KeyChanged& key);
+  void forward_plain_key(const platform::KeyChanged& key);
+  void run_local_shortcut(const platform::KeyChanged& key);
+  void perform_action_here(core::KeyboardAction action);
+
+  // Peer messages, by concept.
+  void take_peer_entry(const core::msg::EnterScreen& enter);
+  void take_peer_refusal(const core::msg::ScreenAck& ack);
+  void take_peer_emergency(std::string_view code);
+  void receive_clipboard_text(const core::msg::ClipboardText& text);
+  void ignore_peer_message(const core::Message& message);
+
   // Settings and outside objects.
   EngineConfig config_;
   std::unique_ptr<platform::PlatformAdapter> adapter_;
@@ -224,6 +267,12 @@ class Engine {
   platform::ScreenPoint cursor_;
   EdgeDetector edge_;
   std::uint32_t opposite_edge_pushes_ = 0;
+  // After an own crossing whose suppression failed: no new attempt before this instant unless the
+  // pointer has left the edge band first, so a user pushing at the edge does not retry (and warn)
+  // at the pointer's event rate.
+  std::optional<core::Instant> crossing_retry_at_;
+  // A run of failed suppressions has been reported; the next successful crossing ends the run.
+  bool suppression_failure_reported_ = false;
 
   // Forwarding to the peer and keyboard shortcuts.
   std::uint64_t forwarded_motion_count_ = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "app/engine/control_state_groups.h"
 #include "app/engine/engine.h"
 #include "core/log.h"
 #include "core/named_choice.h"
@@ -16,16 +17,6 @@ namespace {
 
 using core::ControlEffect;
 using core::ControlState;
-
-// The states in which the pointer is on this screen and the peer's motion plays out here.
-bool shows_peer_motion(ControlState state) {
-  return state == ControlState::Local || state == ControlState::TransitioningToLocal;
-}
-
-// The states in which this computer's own input goes to the peer.
-bool forwards_input(ControlState state) {
-  return state == ControlState::TransitioningToRemote || state == ControlState::Remote;
-}
 
 std::uint64_t micros_between(core::Instant start, core::Instant end) {
   if (end <= start) return 0;

@@ -38,6 +38,13 @@ inline constexpr std::string_view kResumeRefusedProtectedDesktop = "The protecte
 inline constexpr std::string_view kResumeRefusedOwedReleases =
     "Windows or macOS has not yet released the previous input.";
 
+// This computer's own crossing was refused because its input could not be suppressed; reported to
+// this computer's runtime only, once per run of failures.
+inline constexpr std::string_view kSuppressionFailedCode = "input_suppression_failed";
+// After such a refusal the pointer must leave the edge band, or this long must pass, before the
+// next attempt.
+inline constexpr std::chrono::seconds kCrossingRetryInterval{1};
+
 // An input operation of the pointer output under way this long is stuck.
 inline constexpr std::uint64_t kStuckOperationUs = 2'000'000;
 // Owed key releases are tried again at most this often.
