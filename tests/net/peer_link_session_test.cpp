@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "net/link/peer_link.h"
+#include "net/realtime/realtime_factory.h"
 #include "session_test_util.h"
 #include "support/temp_dir.h"
 
@@ -38,6 +39,7 @@ class Computer {
     config.heartbeat_timeout = 2s;
     config.handshake_timeout = 3s;
     config.pairing_timeout = 3s;
+    if (quic) config.realtime = quic_realtime_factory();
     config.pairing_confirmer = [this](std::string_view code, std::string_view, std::string_view) {
       std::lock_guard lock(mutex_);
       codes_.emplace_back(code);
@@ -69,6 +71,7 @@ class Computer {
 
   DeviceIdentity identity;
   std::atomic<bool> accept{true};
+  bool quic = false;
 
  private:
   std::filesystem::path folder_;
@@ -244,6 +247,64 @@ TEST_F(TwoComputers, APeerThatFallsSilentIsDroppedAfterTheHeartbeatTimeout) {
   EXPECT_GE(std::chrono::steady_clock::now() - connected_at, 250ms);
   EXPECT_EQ(ended->reason, "the peer did not respond within the heartbeat timeout");
   EXPECT_EQ(ended->retryable, true);
+}
+
+}  // namespace
+}  // namespace brindlepot::net
+
+namespace brindlepot::net {
+namespace {
+
+core::Message motion_sample(std::uint64_t sequence) {
+  return core::msg::MouseMotion{.handoff_sequence = 1,
+                                .sequence = sequence,
+                                .captured_at_us = 1'700'000'000'000'000,
+                                .sent_at_us = 0,
+                                .target_dx = 3.5,
+                                .target_dy = -2.0};
+}
+
+// With QUIC on both sides motion skips the reliable queue and arrives as real-time motion;
+// without it, the same send goes through the queue and arrives as a message.
+TEST_F(TwoComputers, MotionTakesTheQuicChannelWhenItIsUpAndTheReliableLinkOtherwise) {
+  pc.quic = true;
+  mac.quic = true;
+  {
+    PeerLink pc_link = pc.listen();
+    PeerLink mac_link = mac.dial(pc_link);
+    until_connected(pc_link);
+    until_connected(mac_link);
+    ASSERT_TRUE(eventually([&] { return mac_link.status().realtime_active && pc_link.status().realtime_active; }));
+
+    const auto pushed_before = mac_link.status().pushed;
+    ASSERT_TRUE(mac_link.send(motion_sample(7)).has_value());
+    std::vector<LinkEvent> seen;
+    const auto* motion = await<LinkEvent::RealtimeMotion>(pc_link, seen);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(motion->motion.sequence, 7u);
+    EXPECT_EQ(motion->motion.target_dx, 3.5);
+    EXPECT_EQ(mac_link.status().pushed, pushed_before) << "nothing went through the reliable queue";
+  }
+
+  pc.quic = false;
+  mac.quic = false;
+  PeerLink pc_link = pc.listen();
+  PeerLink mac_link = mac.dial(pc_link);
+  until_connected(pc_link);
+  until_connected(mac_link);
+  EXPECT_FALSE(mac_link.status().realtime_active);
+  ASSERT_TRUE(mac_link.send(motion_sample(8)).has_value());
+  std::vector<LinkEvent> seen;
+  const LinkEvent::Message* message = nullptr;
+  while ((message = await<LinkEvent::Message>(pc_link, seen)) != nullptr) {
+    if (message->message.holds<core::msg::MouseMotion>()) break;
+  }
+  ASSERT_NE(message, nullptr);
+  const auto* arrived = message->message.get_if<core::msg::MouseMotion>();
+  EXPECT_EQ(arrived->sequence, 8u);
+  EXPECT_EQ(arrived->target_dx, 3.5);
+  EXPECT_NE(arrived->sent_at_us, 0u) << "the writer stamps the send time";
+  EXPECT_EQ(count_of<LinkEvent::RealtimeMotion>(seen), 0u);
 }
 
 }  // namespace

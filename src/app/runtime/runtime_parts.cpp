@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "net/realtime/realtime_factory.h"
+
 #ifndef _WIN32
 #include "platform/mock/mock_adapter.h"
 #endif
@@ -22,8 +24,12 @@ PlatformFactory default_platform_factory() {
   };
 }
 
+// The real session runner is the link's default; motion goes over QUIC when both sides manage it.
 LinkStarter default_link_starter() {
-  return [](net::LinkConfig config) { return net::PeerLink::start(std::move(config)); };
+  return [](net::LinkConfig config) {
+    if (!config.realtime.listen && !config.realtime.connect) config.realtime = net::quic_realtime_factory();
+    return net::PeerLink::start(std::move(config));
+  };
 }
 
 }  // namespace brindlepot::app

@@ -58,4 +58,34 @@ std::expected<std::shared_ptr<QuicMotionChannel>, NetError> connect_motion_chann
   return connect_motion_channel(peer, offer, shared.telemetry(), shared.realtime_motion_poster(), options);
 }
 
+namespace {
+
+RealtimeSetup setup_of(std::shared_ptr<QuicMotionChannel> channel) {
+  RealtimeSetup setup;
+  setup.wait_ready = [channel] { return channel->wait_ready(); };
+  setup.channel = std::move(channel);
+  return setup;
+}
+
+}  // namespace
+
+RealtimeFactory quic_realtime_factory(MotionChannelOptions options) {
+  RealtimeFactory factory;
+  factory.listen = [options](const SocketAddress& bind,
+                             const RealtimeContext& context) -> std::expected<RealtimeListening, NetError> {
+    auto listening =
+        listen_motion_channel(bind, context.telemetry, RealtimeMotionPoster(context.events), options);
+    if (!listening) return std::unexpected(std::move(listening.error()));
+    return RealtimeListening{setup_of(std::move(listening->channel)), listening->offer.to_message()};
+  };
+  factory.connect = [options](const SocketAddress& target, const core::msg::RealtimeOffer& offer,
+                              const RealtimeContext& context) -> std::expected<RealtimeSetup, NetError> {
+    auto channel = connect_motion_channel(target, MotionOffer::from_message(offer), context.telemetry,
+                                          RealtimeMotionPoster(context.events), options);
+    if (!channel) return std::unexpected(std::move(channel.error()));
+    return setup_of(std::move(*channel));
+  };
+  return factory;
+}
+
 }  // namespace brindlepot::net

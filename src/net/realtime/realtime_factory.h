@@ -5,6 +5,7 @@
 
 #include "core/telemetry.h"
 #include "net/link/link_event.h"
+#include "net/link/realtime_factory.h"
 #include "net/net_error.h"
 #include "net/realtime/motion_channel.h"
 #include "net/realtime/motion_channel_options.h"
@@ -53,5 +54,8 @@ std::expected<std::shared_ptr<QuicMotionChannel>, NetError> connect_motion_chann
                                                                                    const MotionOffer& offer,
                                                                                    const LinkShared& shared,
                                                                                    MotionChannelOptions options = {});
+
+// The link's real-time seam filled with QUIC channels: what a running program negotiates with.
+RealtimeFactory quic_realtime_factory(MotionChannelOptions options = {});
 
 }  // namespace brindlepot::net
