@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 
 #include "core/message_variants.h"
 
@@ -30,6 +31,8 @@ struct MotionSample {
 
   friend bool operator==(const MotionSample&, const MotionSample&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const MotionSample& sample);
 
 // What the peer link needs of a session's real-time motion channel. The link keeps the channel
 // of the running session in its real-time slot: PeerLink::send posts motion to it, status reads

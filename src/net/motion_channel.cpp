@@ -1,10 +1,10 @@
-#include "app/motion/motion_sample.h"
+#include "net/motion_channel.h"
 
 #include <fmt/core.h>
 
 #include <ostream>
 
-namespace brindlepot::app {
+namespace brindlepot::net {
 
 std::ostream& operator<<(std::ostream& out, const MotionSample& sample) {
   return out << fmt::format("MotionSample {{ handoff {}, sequence {}, captured {}, sent {}, target ({}, {}) }}",
@@ -12,4 +12,4 @@ std::ostream& operator<<(std::ostream& out, const MotionSample& sample) {
                             sample.target_dx, sample.target_dy);
 }
 
-}  // namespace brindlepot::app
+}  // namespace brindlepot::net
