@@ -147,10 +147,6 @@ TEST_F(PeerLinkTest, StartRefusesAConfigurationItCannotRun) {
   auto link = PeerLink::start(std::move(no_queue));
   ASSERT_FALSE(link.has_value());
   EXPECT_EQ(link.error().message(), "configuration error: queue capacity must be positive");
-
-  auto no_session = config();
-  no_session.run_session = nullptr;
-  EXPECT_FALSE(PeerLink::start(std::move(no_session)).has_value());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/backoff.h"
 #include "core/clock.h"
 #include "net/device_identity.h"
+#include "net/link/realtime_factory.h"
 #include "net/net_error.h"
 #include "net/sockets/socket_address.h"
 #include "net/sockets/tcp_stream.h"
@@ -75,8 +76,12 @@ struct LinkConfig {
   // Added to a peer_address that names no port.
   std::uint16_t default_port = 47921;
 
-  // Turns a prepared connection into a running session.
+  // Turns a prepared connection into a running session; PeerLink::start fills in the real one
+  // (make_session_runner) when this is left empty.
   SessionRunner run_session;
+  // Builds each session's real-time motion channel; left empty, motion stays on the reliable
+  // link.
+  RealtimeFactory realtime;
   // Every wait and deadline of the link, and the telemetry's clock. Must outlive the link.
   const core::Clock* clock = &core::system_clock();
 };

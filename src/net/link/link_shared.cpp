@@ -90,6 +90,13 @@ void LinkShared::drop_session() {
   outbound_ready_.notify_all();
 }
 
+bool LinkShared::await_session_end(core::Duration timeout) {
+  std::unique_lock lock(outbound_mutex_);
+  if (!connected.load()) return true;
+  outbound_ready_.notify_all();
+  return outbound_ready_.wait_for(lock, timeout, [this] { return !connected.load(); });
+}
+
 void LinkShared::begin_session(const SessionPeer& peer) {
   connected.store(true);
   session_ready.store(true);

@@ -68,6 +68,10 @@ class LinkShared {
   // ends every clone of the connection) and wakes the writer.
   void drop_session();
 
+  // Wakes the writer and waits at most `timeout` for the running session to end (`connected`
+  // cleared); returns at once when no session runs. True when no session runs any more.
+  bool await_session_end(core::Duration timeout);
+
   // Marks the session established: sets `connected` and `session_ready`, resets the
   // telemetry, refreshes last_rx, writes the status (Connected, the peer, no last_error) and
   // posts Connected.

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "net/link/listener.h"
+#include "net/link/session_runner.h"
+#include "net/link/session_writer.h"
 #include "net/link/supervisor.h"
 #include "net/socket_net_error.h"
 #include "net/sockets/tcp_listener.h"
@@ -21,7 +23,7 @@ NetError spawn_error(std::string_view what, const std::error_code& code) {
 
 std::expected<PeerLink, NetError> PeerLink::start(LinkConfig config) {
   if (config.queue_capacity == 0) return std::unexpected(NetError::config("queue capacity must be positive"));
-  if (!config.run_session) return std::unexpected(NetError::config("the peer link has no session runner"));
+  if (!config.run_session) config.run_session = make_session_runner();
 
   auto [sender, receiver] = core::make_channel<LinkEvent>(LinkEventSender::kPeerEventCapacity);
   auto shared = std::make_shared<LinkShared>(config.queue_capacity, *config.clock, LinkEventSender(std::move(sender)));
@@ -60,6 +62,9 @@ PeerLink::~PeerLink() { stop(); }
 void PeerLink::stop() {
   if (!shared_) return;
   shared_->stopping.store(true);
+  // A running session's writer says goodbye first; only then, or once that took too long, is the
+  // connection cut.
+  shared_->await_session_end(kGoodbyeTimeout);
   shared_->drop_session();
   if (listener_.joinable()) wake_listener();
   supervisor_.join();

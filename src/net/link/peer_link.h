@@ -27,8 +27,8 @@ class PeerLink {
 
   // Binds the listener and starts the threads; returns at once, before any connection exists.
   // A listener that cannot bind (its error keeps the system code, see is_address_in_use), a
-  // queue capacity of 0, a missing session runner or a thread the system refuses is an error,
-  // and then nothing runs.
+  // queue capacity of 0 or a thread the system refuses is an error, and then nothing runs.
+  // Without a session runner in the config, the real one (make_session_runner) runs sessions.
   static std::expected<PeerLink, NetError> start(LinkConfig config);
 
   PeerLink(PeerLink&&) noexcept = default;
@@ -43,7 +43,8 @@ class PeerLink {
   LinkStatus status() const { return shared_->status(); }
   // Cuts the current session; the supervisor then ends it and reconnects.
   void drop_session() const { shared_->drop_session(); }
-  // Ends every link thread and waits for them; any number of calls.
+  // Ends every link thread and waits for them; any number of calls. A running session first
+  // gets up to kGoodbyeTimeout to send the peer its Disconnect.
   void stop();
 
   // What the link's threads report; the runtime drains it without blocking.
