@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "net/link/session_runner.h"
+
 #ifndef _WIN32
 #include "platform/mock/mock_adapter.h"
 #endif
@@ -23,7 +25,10 @@ PlatformFactory default_platform_factory() {
 }
 
 LinkStarter default_link_starter() {
-  return [](net::LinkConfig config) { return net::PeerLink::start(std::move(config)); };
+  return [](net::LinkConfig config) {
+    if (!config.run_session) config.run_session = net::make_session_runner();
+    return net::PeerLink::start(std::move(config));
+  };
 }
 
 }  // namespace brindlepot::app
