@@ -60,6 +60,13 @@ std::vector<core::KeyCode> Engine::intercepted_keys() const {
   return keys;
 }
 
+void Engine::set_layout(core::ScreenArrangement layout) {
+  pending_return_edge_.reset();
+  config_.layout = layout;
+  edge_.shared_edge = shared_edge_for(layout);
+  edge_.reset_push();
+}
+
 void Engine::refresh_display_metrics() {
   auto metrics = capture().display_metrics();
   if (!metrics) return;

@@ -99,6 +99,11 @@ class Engine {
   // The negotiated role; the next connect starts from it.
   void set_role(core::Role role) { config_.role = role; }
   void set_clipboard_enabled(bool enabled) { config_.clipboard_enabled = enabled; }
+  // The negotiated screen arrangement: the shared edge follows it, and a pending return crossing
+  // and a push under way at the old edge are forgotten.
+  void set_layout(core::ScreenArrangement layout);
+  // Forgets a return crossing waiting for the system cursor, before a session starts over.
+  void clear_pending_return_edge() { pending_return_edge_.reset(); }
   // The trigger keys of the profile's slots that have an action, in slot order, while the
   // profile is enabled and sharing is not paused; otherwise none.
   std::vector<core::KeyCode> intercepted_keys() const;

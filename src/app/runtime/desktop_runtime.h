@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/app_error.h"
 #include "app/dictation/dictation_service.h"
@@ -93,8 +95,38 @@ class DesktopRuntime {
   // Stops input capture (the stop sequence does this before it stops the link). Idempotent.
   void stop_capture() { platform_->stop_capture(); }
 
+  // --- One pass of work (runtime_tick.cpp) ------------------------------------------------------
+  // Does nothing and answers false once the stop flag is set. Otherwise: the desktop check,
+  // captured input, link events (each until the deadline, input first), session timers, the
+  // clipboard poll, the engine's and the dictation service's periodic work, the engine's
+  // outputs, the once-a-second stall check and trace sample, then sleeps for what is left of
+  // the budget, at most 4 ms.
+  bool tick(core::Duration budget);
+  // One event of the link, as the tick handles it.
+  void handle_link_event(net::LinkEvent event);
+  // Where the "[brindlepot] …" lines go; standard error unless replaced.
+  void set_diagnostic_writer(std::function<void(std::string_view)> writer) { write_diagnostic_ = std::move(writer); }
+
+  // --- Negotiation and shared settings (runtime_negotiation.cpp) ---------------------------------
+  // KeyboardProfileState with the engine's profile in force.
+  void send_keyboard_profile_state();
+  // This computer's SharedSettings; nothing without a session peer.
+  void send_shared_settings();
+  // The other computer's shortcuts as edited here, unchanged.
+  void send_peer_keyboard_profile(core::KeyboardProfile profile);
+  // The interface changed the shared settings: settings copy, engine and dictation, then the peer.
+  // The settings file is the interface's to write.
+  void apply_dictation_choice(bool clipboard_enabled, core::DictationConfig dictation, std::uint64_t shared_revision);
+  // The interface saved this computer's shortcuts: installed when valid, then the peer learns the
+  // profile in force. An invalid profile is not taken into the settings copy either, so that no
+  // later save of the copy writes it.
+  void keyboard_profile_saved(core::KeyboardProfile profile);
+  // Takes every pending interface event out of its slot.
+  PendingRuntimeEvents take_pending_events() { return std::exchange(pending_, PendingRuntimeEvents{}); }
+
   // --- Read access -------------------------------------------------------------------------------
   const core::Config& settings() const { return settings_; }
+  const core::Clock& clock() const { return *clock_; }
   const std::filesystem::path& config_folder() const { return config_folder_; }
   const std::string& own_device_id() const { return own_device_id_; }
   const std::optional<PendingRoute>& pending_route() const { return pending_route_; }
@@ -123,6 +155,41 @@ class DesktopRuntime {
   struct Parts;
   explicit DesktopRuntime(Parts parts);
 
+  // Best effort: a message the link refuses is dropped without a log.
+  void send_quietly(core::Message message) const { (void)link_.send(std::move(message)); }
+  void write_diagnostic(std::string_view line) const;
+
+  // Tick steps.
+  void check_interactive_desktop(core::Instant now);
+  void drain_captured_input(core::Instant deadline);
+  void drain_link_events(core::Instant deadline);
+  void run_session_timers(core::Instant now);
+  void poll_clipboard(core::Instant now);
+  void announce_local_activity(core::Instant now);
+  void drain_engine_outputs();
+  void handle_engine_output(const EngineOutput& output);
+  void start_crossing_burst(const HandoffDiagnostic& diagnostic);
+  void check_status_once_a_second(core::Instant now);
+  void check_motion_stall(const net::LinkStatus& status);
+
+  // Routing.
+  void route_message(core::Message message);
+  void on_realtime_motion(const net::MotionSample& sample);
+  void on_session_lost();
+
+  // Negotiation.
+  void on_session_established(const net::LinkEvent::Connected& connected);
+  void store_authenticated_route(const net::LinkEvent::Connected& connected);
+  void on_input_source_state(const core::msg::InputSourceState& claim);
+  void on_layout_state(const core::msg::LayoutState& claim);
+  void on_shared_settings(const core::msg::SharedSettings& shared);
+  void on_keyboard_profile_update(core::KeyboardProfile profile);
+  // Stores one change in the settings file: reads the file anew under the settings-file lock,
+  // applies `change` to what it read and writes it back. A missing file is written from the
+  // runtime's copy (which already holds the change); a file that exists but cannot be read is
+  // left as it is. Every failure is one warning `failure_warning`.
+  void store_settings_change(std::string_view failure_warning, const std::function<void(core::Config&)>& change);
+
   // In construction order, so that members go in the reverse order.
   core::Config settings_;
   std::filesystem::path config_folder_;
@@ -150,6 +217,7 @@ class DesktopRuntime {
   std::uint64_t last_capture_callbacks_ = 0;
   std::optional<MotionStallStage> motion_stall_;
   PendingRuntimeEvents pending_;
+  std::function<void(std::string_view)> write_diagnostic_;
 };
 
 }  // namespace brindlepot::app

@@ -31,7 +31,8 @@ using LinkStarter = std::function<std::expected<net::PeerLink, net::NetError>(ne
 // adapter is wired in.
 PlatformFactory default_platform_factory();
 
-// PeerLink::start with the record as it is.
+// PeerLink::start with the link's real session runner (establishment, pairing, reader and
+// writer) unless the record brings its own.
 LinkStarter default_link_starter();
 
 // What a runtime is built from besides its settings, identity and folder. Every part has a

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/clock.h"
 #include "core/keyboard_profile.h"
@@ -13,6 +14,11 @@
 
 // The small records of a DesktopRuntime's state that its tick and negotiation work on.
 namespace brindlepot::app {
+
+// The two Status codes the runtimes exchange for themselves: a sign of life every 250 ms of a
+// session, and local input activity at most once a second.
+inline constexpr std::string_view kRuntimeAliveCode = "input_runtime_alive_v1";
+inline constexpr std::string_view kInputActivityCode = "velnor.input_activity";
 
 // Monotonic stamps of the runtime's periodic work. The start values put the desktop check, the
 // first alive status, the first activity announcement and the first stall check due on the first
@@ -82,10 +88,10 @@ struct PendingRuntimeEvents {
   std::optional<std::string> connection_info;
   std::optional<InputSourceSynced> input_source_synced;
   std::optional<LayoutSynced> layout_synced;
-  // The peer's own shortcuts, from its KeyboardProfileState.
+  // This computer's shortcuts as the peer edited and this runtime installed them.
   std::optional<core::KeyboardProfile> peer_keyboard_profile;
-  // Outer: an answer is pending. Inner: the profile the peer saved, none when the save was
-  // abandoned (also on every loss of the connection).
+  // Outer: an answer is pending. Inner: the profile the peer reports it now uses for its own
+  // keyboard, none when no answer will come (posted on every loss of the connection).
   std::optional<std::optional<core::KeyboardProfile>> profile_saved_on_peer;
   std::optional<SettingsFromPeer> settings_from_peer;
 
