@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -48,26 +50,25 @@ class Ticker {
   std::thread thread_;
 };
 
-void BM_RuntimeMotionLatency(benchmark::State& state) {
-  test::RuntimePair pair;
-  if (auto failed = pair.start()) {
-    state.SkipWithError(failed->c_str());
-    return;
-  }
-  // Paired and negotiated, then A's pointer crosses to B and is moved to the middle of B's screen.
+// Pairs the two runtimes, crosses A's pointer to B and moves it to the middle of B's screen; the
+// error text when a step does not happen within its deadline.
+std::optional<std::string> pair_and_cross(test::RuntimePair& pair) {
+  if (auto failed = pair.start()) return failed;
   if (!pair.run_until([&] { return pair.a.control() == ControlState::Local && pair.b.control() == ControlState::Remote; },
                       10s)) {
-    state.SkipWithError("the runtimes did not pair");
-    return;
+    return "the runtimes did not pair";
   }
   pair.a_moves(30.0, 0.0);
-  if (!pair.run_until([&] { return pair.b.control() == ControlState::Local; }, 10s)) {
-    state.SkipWithError("the pointer did not cross");
-    return;
-  }
+  if (!pair.run_until([&] { return pair.b.control() == ControlState::Local; }, 10s)) return "the pointer did not cross";
   for (int i = 0; i < 10; ++i) pair.a_moves(90.0, 0.0);
-  if (!pair.run_until([&] { return pair.b.mock->cursor().x == 901; }, 10s)) {
-    state.SkipWithError("B's pointer did not follow");
+  if (!pair.run_until([&] { return pair.b.mock->cursor().x == 901; }, 10s)) return "B's pointer did not follow";
+  return std::nullopt;
+}
+
+void BM_RuntimeMotionLatency(benchmark::State& state) {
+  test::RuntimePair pair;
+  if (auto failed = pair_and_cross(pair)) {
+    state.SkipWithError(failed->c_str());
     return;
   }
 
@@ -113,5 +114,42 @@ void BM_RuntimeMotionLatency(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RuntimeMotionLatency)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A steady stream at a mouse's 125 Hz: B's own figures for capture on A to injection on B, and
+// for the time A's samples waited before sending.
+void BM_RuntimeMotionStream(benchmark::State& state) {
+  test::RuntimePair pair;
+  if (auto failed = pair_and_cross(pair)) {
+    state.SkipWithError(failed->c_str());
+    return;
+  }
+  const std::shared_ptr<core::Telemetry> b_telemetry = pair.b.runtime->link().shared()->telemetry();
+  {
+    Ticker a_ticker(pair.a);
+    Ticker b_ticker(pair.b);
+    auto next = std::chrono::steady_clock::now();
+    double step = 3.0;
+    for (auto _ : state) {
+      for (int i = 0; i < 125; ++i) {
+        std::this_thread::sleep_until(next);
+        next += 8ms;
+        pair.a.mock->mock_capture().move_mouse(step, 0.0);
+        step = -step;
+      }
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  const core::MotionStats stats = b_telemetry->snapshot(0);
+  state.counters["injected"] = static_cast<double>(stats.injected);
+  if (stats.latency) {
+    state.counters["end_to_end_p50_us"] = stats.latency->p50_ms * 1000.0;
+    state.counters["end_to_end_p95_us"] = stats.latency->p95_ms * 1000.0;
+  }
+  if (stats.queue_delay) {
+    state.counters["send_queue_p50_us"] = stats.queue_delay->p50_ms * 1000.0;
+    state.counters["send_queue_p95_us"] = stats.queue_delay->p95_ms * 1000.0;
+  }
+}
+BENCHMARK(BM_RuntimeMotionStream)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
