@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/key_mapping.h"
+
 namespace brindlepot::app {
 
 namespace {
@@ -33,22 +35,8 @@ bool is_translated_letter(KeyCode key) {
 }  // namespace
 
 std::optional<ModifierSet> modifier_bit(KeyCode key) {
-  switch (key.variant()) {
-    case KeyCode::ShiftLeft:
-    case KeyCode::ShiftRight:
-      return core::kModifierShift;
-    case KeyCode::ControlLeft:
-    case KeyCode::ControlRight:
-      return core::kModifierControl;
-    case KeyCode::AltLeft:
-    case KeyCode::AltRight:
-      return core::kModifierAlt;
-    case KeyCode::MetaLeft:
-    case KeyCode::MetaRight:
-      return core::kModifierMeta;
-    default:
-      return std::nullopt;
-  }
+  const ModifierSet bit = platform::modifier_bit(key);
+  return bit != 0 ? std::optional<ModifierSet>(bit) : std::nullopt;
 }
 
 KeyCode modifier_key(ModifierSet bit) {
