@@ -1,4 +1,4 @@
-# velnor_npm_package(<name> SPEC <pkg@version> SHA256 <hex>)
+# velnor_npm_package(<name> PACKAGE <pkg@version> SHA256 <hex>)
 # Fetches a pinned npm package's tarball with `npm pack` (never `npm install`: no scripts run,
 # no dependency tree), checks its sha256 and unpacks it below the build folder.
 # Sets <name>_DIR to the folder that holds the unpacked `package/`.
@@ -6,9 +6,9 @@
 set(VELNOR_NPM_CACHE "$ENV{HOME}/.cache/velnor-npm" CACHE PATH "Where fetched npm tarballs are kept")
 
 function(velnor_npm_package name)
-  cmake_parse_arguments(ARG "" "SPEC;SHA256" "" ${ARGN})
-  if(NOT ARG_SPEC OR NOT ARG_SHA256)
-    message(FATAL_ERROR "velnor_npm_package(${name}) needs SPEC and SHA256")
+  cmake_parse_arguments(ARG "" "PACKAGE;SHA256" "" ${ARGN})
+  if(NOT ARG_PACKAGE OR NOT ARG_SHA256)
+    message(FATAL_ERROR "velnor_npm_package(${name}) needs PACKAGE and SHA256")
   endif()
   set(unpack_dir ${CMAKE_BINARY_DIR}/_npm/${name})
   set(stamp ${unpack_dir}/.sha256)
@@ -34,18 +34,18 @@ function(velnor_npm_package name)
     file(REMOVE_RECURSE ${tmp})
     file(MAKE_DIRECTORY ${tmp})
     execute_process(
-      COMMAND ${NPM_EXECUTABLE} pack ${ARG_SPEC} --silent --ignore-scripts --pack-destination ${tmp}
+      COMMAND ${NPM_EXECUTABLE} pack ${ARG_PACKAGE} --silent --ignore-scripts --pack-destination ${tmp}
       WORKING_DIRECTORY ${tmp}
       RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     file(GLOB packed ${tmp}/*.tgz)
     list(LENGTH packed n)
     if(NOT rc EQUAL 0 OR NOT n EQUAL 1)
-      message(FATAL_ERROR "npm pack ${ARG_SPEC} failed (${rc}): ${err}")
+      message(FATAL_ERROR "npm pack ${ARG_PACKAGE} failed (${rc}): ${err}")
     endif()
     file(SHA256 ${packed} got)
     if(NOT got STREQUAL ARG_SHA256)
       file(REMOVE_RECURSE ${tmp})
-      message(FATAL_ERROR "npm package ${ARG_SPEC} has sha256 ${got}, expected ${ARG_SHA256}")
+      message(FATAL_ERROR "npm package ${ARG_PACKAGE} has sha256 ${got}, expected ${ARG_SHA256}")
     endif()
     file(RENAME ${packed} ${tarball})
     file(REMOVE_RECURSE ${tmp})

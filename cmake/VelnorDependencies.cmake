@@ -59,7 +59,7 @@ endif()
 
 # The icon font of the interface, from its pinned npm package.
 velnor_npm_package(phosphor_web
-  SPEC "@phosphor-icons/web@2.1.2"
+  PACKAGE "@phosphor-icons/web@2.1.2"
   SHA256 40e3096099ca818c047979cece6a3764944d5200c67b64092f7bcd8bcd1d2b08)
 set(VELNOR_ICON_FONT ${phosphor_web_DIR}/package/src/regular/Phosphor.ttf)
 if(NOT EXISTS ${VELNOR_ICON_FONT})
