@@ -1,14 +1,20 @@
 // Motion latency between two complete runtimes on loopback (real links, Noise and QUIC, mock
-// computers), each ticked on its own thread as the runtime thread ticks it. One motion at a time
-// is captured on A; the counters give p50 and p95 in microseconds of transport (captured on A →
-// arrived at B's link) and end to end (captured on A → injected on B, the pointer where the
-// motion takes it: B's playout delay and pointer-output tick included).
+// computers), each ticked on its own thread as the runtime thread ticks it. Counters are p50 and
+// p95 in microseconds. A motion's way splits into:
+//   pacing     captured on A -> sent by A's motion channel: A's runtime pass (it sleeps up to
+//              4 ms between passes) and the channel's fixed 8.333 ms send interval, both by design;
+//   wire       sent by A -> arrived at B's link: what the transport itself adds;
+//   transport  captured on A -> arrived at B (pacing + wire);
+//   end_to_end captured on A -> injected on B (the pointer where the motion takes it), which adds
+//              B's runtime pass, B's playout delay and its 8.333 ms pointer-output tick;
+//   beyond_playout  end_to_end minus the playout delay B's buffer reports at that moment.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -54,8 +60,8 @@ class Ticker {
 // error text when a step does not happen within its deadline.
 std::optional<std::string> pair_and_cross(test::RuntimePair& pair) {
   if (auto failed = pair.start()) return failed;
-  if (!pair.run_until([&] { return pair.a.control() == ControlState::Local && pair.b.control() == ControlState::Remote; },
-                      10s)) {
+  if (!pair.run_until(
+          [&] { return pair.a.control() == ControlState::Local && pair.b.control() == ControlState::Remote; }, 10s)) {
     return "the runtimes did not pair";
   }
   pair.a_moves(30.0, 0.0);
@@ -65,6 +71,32 @@ std::optional<std::string> pair_and_cross(test::RuntimePair& pair) {
   return std::nullopt;
 }
 
+// Per-sample figures in microseconds, reported as p50 and p95 counters.
+class Figures {
+ public:
+  void add(const std::string& name, double value_us) { values_[name].push_back(value_us); }
+  void report(benchmark::State& state) const {
+    for (const auto& [name, values] : values_) {
+      state.counters[name + "_p50_us"] = percentile(values, 0.50);
+      state.counters[name + "_p95_us"] = percentile(values, 0.95);
+    }
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> values_;
+};
+
+// When the stage whose age is `age_ms` last happened, read at `read_at_us`.
+std::optional<double> happened_at(std::uint64_t read_at_us, std::optional<double> age_ms) {
+  if (!age_ms) return std::nullopt;
+  return static_cast<double>(read_at_us) - *age_ms * 1000.0;
+}
+
+double playout_delay_us(test::RuntimePairSide& side) {
+  return side.runtime->engine().motion_injector().playout_stats().effective_delay_ms * 1000.0;
+}
+
+// One motion at a time: each waits until the previous one is on B's screen.
 void BM_RuntimeMotionLatency(benchmark::State& state) {
   test::RuntimePair pair;
   if (auto failed = pair_and_cross(pair)) {
@@ -72,8 +104,8 @@ void BM_RuntimeMotionLatency(benchmark::State& state) {
     return;
   }
 
-  std::vector<double> transport_us;
-  std::vector<double> end_to_end_us;
+  Figures figures;
+  const std::shared_ptr<core::Telemetry> a_telemetry = pair.a.runtime->link().shared()->telemetry();
   const std::shared_ptr<core::Telemetry> b_telemetry = pair.b.runtime->link().shared()->telemetry();
   const core::Clock& clock = core::system_clock();
   {
@@ -85,38 +117,38 @@ void BM_RuntimeMotionLatency(benchmark::State& state) {
       const std::uint64_t captured_at = core::unix_time_us(clock);
       pair.a.mock->mock_capture().move_mouse(step, 0.0);
       const auto deadline = std::chrono::steady_clock::now() + 2s;
-      while (pair.b.mock->cursor().x != target && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20us);
+      while (pair.b.mock->cursor().x != target && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20us);
       const std::uint64_t injected_at = core::unix_time_us(clock);
       if (pair.b.mock->cursor().x != target) {
         state.SkipWithError("a motion did not arrive within 2 s");
         break;
       }
       state.PauseTiming();
-      const core::MotionStats stats = b_telemetry->snapshot(0);
+      const double delay_us = playout_delay_us(pair.b);
       const std::uint64_t read_at = core::unix_time_us(clock);
-      if (stats.age.since_arrival_ms) {
-        const double arrived_at = static_cast<double>(read_at) - *stats.age.since_arrival_ms * 1000.0;
-        transport_us.push_back(arrived_at - static_cast<double>(captured_at));
+      const auto sent_at = happened_at(read_at, a_telemetry->snapshot(0).age.since_send_ms);
+      const auto arrived_at = happened_at(read_at, b_telemetry->snapshot(0).age.since_arrival_ms);
+      const auto captured = static_cast<double>(captured_at);
+      if (sent_at && arrived_at) {
+        figures.add("pacing", *sent_at - captured);
+        figures.add("wire", *arrived_at - *sent_at);
+        figures.add("transport", *arrived_at - captured);
       }
-      end_to_end_us.push_back(static_cast<double>(injected_at - captured_at));
+      const auto end_to_end = static_cast<double>(injected_at - captured_at);
+      figures.add("end_to_end", end_to_end);
+      figures.add("beyond_playout", end_to_end - delay_us);
+      figures.add("playout_delay", delay_us);
       step = -step;
       state.ResumeTiming();
     }
   }
-  state.counters["transport_p50_us"] = percentile(transport_us, 0.50);
-  state.counters["transport_p95_us"] = percentile(transport_us, 0.95);
-  state.counters["end_to_end_p50_us"] = percentile(end_to_end_us, 0.50);
-  state.counters["end_to_end_p95_us"] = percentile(end_to_end_us, 0.95);
-  // B's own view (capture stamp to injection), a check on the figures above.
-  if (const auto latency = b_telemetry->snapshot(0).latency) {
-    state.counters["b_telemetry_p50_us"] = latency->p50_ms * 1000.0;
-    state.counters["b_telemetry_p95_us"] = latency->p95_ms * 1000.0;
-  }
+  figures.report(state);
 }
 BENCHMARK(BM_RuntimeMotionLatency)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A steady stream at a mouse's 125 Hz: B's own figures for capture on A to injection on B, and
-// for the time A's samples waited before sending.
+// for the pacing A's samples went through before sending.
 void BM_RuntimeMotionStream(benchmark::State& state) {
   test::RuntimePair pair;
   if (auto failed = pair_and_cross(pair)) {
@@ -124,6 +156,7 @@ void BM_RuntimeMotionStream(benchmark::State& state) {
     return;
   }
   const std::shared_ptr<core::Telemetry> b_telemetry = pair.b.runtime->link().shared()->telemetry();
+  std::vector<double> delays_us;
   {
     Ticker a_ticker(pair.a);
     Ticker b_ticker(pair.b);
@@ -135,19 +168,26 @@ void BM_RuntimeMotionStream(benchmark::State& state) {
         next += 8ms;
         pair.a.mock->mock_capture().move_mouse(step, 0.0);
         step = -step;
+        delays_us.push_back(playout_delay_us(pair.b));
       }
     }
     std::this_thread::sleep_for(100ms);
   }
   const core::MotionStats stats = b_telemetry->snapshot(0);
+  // The delay while the stream flowed; it falls back once the stream ends.
+  const double delay_us = percentile(delays_us, 0.50);
   state.counters["injected"] = static_cast<double>(stats.injected);
+  state.counters["playout_delay_p50_us"] = delay_us;
   if (stats.latency) {
     state.counters["end_to_end_p50_us"] = stats.latency->p50_ms * 1000.0;
     state.counters["end_to_end_p95_us"] = stats.latency->p95_ms * 1000.0;
+    state.counters["beyond_playout_p50_us"] = stats.latency->p50_ms * 1000.0 - delay_us;
+    state.counters["beyond_playout_p95_us"] = stats.latency->p95_ms * 1000.0 - delay_us;
   }
+  // The pacing on A (runtime pass and send interval), as the samples themselves carry it.
   if (stats.queue_delay) {
-    state.counters["send_queue_p50_us"] = stats.queue_delay->p50_ms * 1000.0;
-    state.counters["send_queue_p95_us"] = stats.queue_delay->p95_ms * 1000.0;
+    state.counters["pacing_p50_us"] = stats.queue_delay->p50_ms * 1000.0;
+    state.counters["pacing_p95_us"] = stats.queue_delay->p95_ms * 1000.0;
   }
 }
 BENCHMARK(BM_RuntimeMotionStream)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);

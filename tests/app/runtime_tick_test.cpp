@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/runtime/desktop_runtime.h"
+#include "app/runtime/motion_stall.h"
 #include "app/runtime/revision_merge.h"
 #include "core/log.h"
+#include "core/unix_time.h"
 #include "net/link/peer_link.h"
 #include "platform/mock/mock_adapter.h"
 #include "support/fake_clock.h"
@@ -44,7 +46,7 @@ class RuntimeTickTest : public ::testing::Test {
     record.config_folder = folder_;
     record.crossing_effect = false;
     RuntimeParts parts;
-    parts.clock = &clock_;
+    parts.clock = runtime_clock_;
     parts.make_platform = [this](bool) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {
       auto mock = std::make_unique<platform::MockAdapter>(platform::MockPlatformOptions{});
       mock_ = mock.get();
@@ -96,7 +98,26 @@ class RuntimeTickTest : public ::testing::Test {
 
   std::filesystem::path settings_path() const { return folder_ / "brindlepot.toml"; }
 
+  // A session with a peer that agrees this computer holds the pointer.
+  void negotiate_local() {
+    connect(kSmallerPeer);
+    receive(core::msg::InputSourceState{std::string(kOwnId), 0, std::string(kSmallerPeer)});
+    ASSERT_TRUE(runtime_->source_negotiated());
+    ASSERT_EQ(runtime_->engine().control_state(), core::ControlState::Local);
+  }
+
+  void post_realtime(std::uint64_t handoff_sequence) {
+    link().post_event(net::LinkEvent::RealtimeMotion{net::MotionSample{.handoff_sequence = handoff_sequence,
+                                                                       .sequence = 1,
+                                                                       .captured_at_us = 1,
+                                                                       .sent_at_us = 2,
+                                                                       .target_dx = 1.0,
+                                                                       .target_dy = 0.0}});
+    runtime_->tick(milliseconds(8));
+  }
+
   test::FakeClock clock_;
+  const core::Clock* runtime_clock_ = &clock_;
   test::TempDir dir_;
   std::filesystem::path folder_ = dir_ / "config";
   core::Config settings_;
@@ -112,9 +133,9 @@ TEST_F(RuntimeTickTest, SessionStartSendsFourMessagesInOrderAndGatesPeerInput) {
   std::vector<std::string> kinds;
   for (const auto& message : first) kinds.emplace_back(message.kind_name());
   ASSERT_GE(kinds.size(), 4U);
-  EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + 4),
-            (std::vector<std::string>{"keyboard_profile_state", "shared_settings", "input_source_state",
-                                      "layout_state"}));
+  EXPECT_EQ(
+      std::vector<std::string>(kinds.begin(), kinds.begin() + 4),
+      (std::vector<std::string>{"keyboard_profile_state", "shared_settings", "input_source_state", "layout_state"}));
   const auto* claim = first[2].get_if<core::msg::InputSourceState>();
   ASSERT_NE(claim, nullptr);
   EXPECT_EQ(claim->controller_device_id, kOwnId);
@@ -311,6 +332,145 @@ TEST_F(RuntimeTickTest, ControlChangesReachStandardErrorAfterTheEngineTick) {
   receive(core::msg::InputSourceState{std::string(kOwnId), 0, std::string(kSmallerPeer)});
   ASSERT_FALSE(stderr_lines_.empty());
   EXPECT_EQ(stderr_lines_.back(), "[brindlepot] control: disconnected -> local\n");
+}
+
+// Moves on by a fixed step at every reading, as time passes while a tick works.
+class SteppingClock final : public core::Clock {
+ public:
+  core::Instant now() const override { return core::Instant(now_ += std::chrono::microseconds(50)); }
+  std::int64_t unix_micros() const override { return 1'700'000'000'000'000; }
+  void sleep_for(core::Duration duration) const override { now_ += duration; }
+
+ private:
+  mutable core::Duration now_ = std::chrono::hours(1);
+};
+
+TEST_F(RuntimeTickTest, CapturedInputStopsAtTheDeadlineAndTheRestWaits) {
+  SteppingClock clock;
+  runtime_clock_ = &clock;
+  start();
+  for (int i = 0; i < 500; ++i) mock_->mock_capture().move_mouse(0.0, 1.0);
+  runtime_->tick(milliseconds(8));
+  std::size_t left = 0;
+  while (runtime_->capture_events().try_recv()) ++left;
+  EXPECT_GT(left, 0U);
+  EXPECT_LT(left, 500U);
+}
+
+TEST_F(RuntimeTickTest, RealTimeMotionWaitsForNegotiationThenIsInjectedOrCountedStale) {
+  start();
+  connect(kSmallerPeer);
+  core::log::ScopedCapture log;
+  post_realtime(0);
+  EXPECT_EQ(log.sink().count("ignored real-time motion before source negotiation"), 1U);
+
+  receive(core::msg::InputSourceState{std::string(kOwnId), 0, std::string(kSmallerPeer)});
+  ASSERT_EQ(runtime_->engine().control_state(), core::ControlState::Local);
+  const auto telemetry = link().telemetry();
+  const std::uint64_t generation = runtime_->engine().inbound_generation();
+  post_realtime(generation + 1);
+  EXPECT_EQ(telemetry->snapshot(0).stale_events, 1U);
+  post_realtime(generation);
+  EXPECT_EQ(telemetry->snapshot(0).stale_events, 1U);
+  EXPECT_EQ(log.sink().count("ignored real-time motion before source negotiation"), 1U);
+}
+
+TEST_F(RuntimeTickTest, ACrossingBurstStartsOncePerInboundHandoff) {
+  start();
+  auto inbound = [](HandoffPhase phase, std::uint64_t sequence, std::optional<HandoffPoint> observed,
+                    std::optional<bool> success = std::nullopt) {
+    HandoffDiagnostic diagnostic;
+    diagnostic.direction = HandoffDirection::Inbound;
+    diagnostic.phase = phase;
+    diagnostic.sequence = sequence;
+    diagnostic.observed_position = observed;
+    diagnostic.success = success;
+    return EngineOutput(diagnostic);
+  };
+  HandoffDiagnostic outbound;
+  outbound.phase = HandoffPhase::LeaveSent;
+  outbound.sequence = 9;
+  outbound.observed_position = HandoffPoint{1, 1};
+  auto& outputs = runtime_->engine().outputs();
+  outputs.push(inbound(HandoffPhase::EntryWarpCompleted, 3, HandoffPoint{10, 20}, true));
+  outputs.push(inbound(HandoffPhase::FirstLocalMotion, 3, HandoffPoint{11, 21}));  // same handoff
+  outputs.push(EngineOutput(outbound));
+  outputs.push(inbound(HandoffPhase::EntryWarpCompleted, 5, HandoffPoint{10, 20}, false));
+  outputs.push(inbound(HandoffPhase::FirstLocalMotion, 5, std::nullopt));
+  outputs.push(inbound(HandoffPhase::FirstLocalMotion, 5, HandoffPoint{12, 22}));
+  core::log::ScopedCapture log;
+  runtime_->tick(milliseconds(8));
+  EXPECT_EQ(log.sink().count("starting a crossing burst"), 2U);
+  EXPECT_EQ(log.sink().count("entry warp reported failure; waiting for first local motion"), 1U);
+  EXPECT_EQ(log.sink().count("inbound handoff carried no pointer; no crossing burst"), 1U);
+  EXPECT_EQ(runtime_->burst_sequence(), 5U);
+}
+
+TEST_F(RuntimeTickTest, AMotionStallIsLoggedOnceAndSoIsItsEnd) {
+  start();
+  negotiate_local();
+  const auto telemetry = link().telemetry();
+  const auto wall_now = [] { return core::unix_time_us(core::system_clock()); };
+  telemetry->record_motion_arrival(1, 2, wall_now() - 1'000'000);
+  // The peer stays alive, or its silence would pause sharing and end the receiving side.
+  const auto check_a_second_later = [this] {
+    clock_.advance(seconds(1));
+    receive(core::msg::Status{.level = core::StatusLevel::Info, .code = "input_runtime_alive_v1", .message = {}});
+  };
+  core::log::ScopedCapture log;
+  check_a_second_later();
+  check_a_second_later();
+  EXPECT_EQ(log.sink().count("pointer motion stalled"), 1U);
+  EXPECT_EQ(runtime_->motion_stall(), MotionStallStage::NoArrivals);
+
+  telemetry->record_motion_arrival(1, 2, wall_now());
+  check_a_second_later();
+  EXPECT_EQ(log.sink().count("pointer motion resumed"), 1U);
+  EXPECT_FALSE(runtime_->motion_stall());
+}
+
+TEST(MotionStallStage, JudgesTheStagesOfTheSideThisComputerPlays) {
+  struct Case {
+    std::string name;
+    core::ControlState state;
+    core::MotionAges ages;
+    bool callbacks_grew;
+    std::optional<MotionStallStage> expected;
+  };
+  // Ages in field order: capture, send, arrival, injection.
+  const std::optional<double> old = kMotionStallThresholdMs;
+  const std::optional<double> fresh = kMotionStallThresholdMs - 1.0;
+  const std::optional<double> none;
+  const std::vector<Case> cases = {
+      {"remote_capture_silent",
+       core::ControlState::Remote,
+       {old, none, none, none},
+       false,
+       MotionStallStage::CaptureCallbacksStopped},
+      {"remote_capture_discarded",
+       core::ControlState::TransitioningToRemote,
+       {old, none, none, none},
+       true,
+       MotionStallStage::CaptureDiscarded},
+      {"remote_send_stalled",
+       core::ControlState::Remote,
+       {fresh, old, none, none},
+       false,
+       MotionStallStage::SendStalled},
+      {"remote_ignores_arrivals", core::ControlState::Remote, {none, none, old, none}, false, std::nullopt},
+      {"local_no_arrivals", core::ControlState::Local, {none, none, old, old}, false, MotionStallStage::NoArrivals},
+      {"local_injection_stalled",
+       core::ControlState::TransitioningToLocal,
+       {none, none, fresh, old},
+       false,
+       MotionStallStage::InjectionStalled},
+      {"local_ignores_capture", core::ControlState::Local, {old, none, none, none}, false, std::nullopt},
+      {"absent_ages_never_stall", core::ControlState::Local, {none, none, none, none}, false, std::nullopt},
+      {"disconnected", core::ControlState::Disconnected, {old, old, old, old}, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(motion_stall_stage(c.state, c.ages, c.callbacks_grew), c.expected) << c.name;
+  }
 }
 
 }  // namespace

@@ -4,11 +4,45 @@
 
 #include "net/realtime/realtime_factory.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "windows/data_protection.h"
+#else
 #include "platform/mock/mock_adapter.h"
 #endif
 
 namespace brindlepot::app {
+
+#ifdef _WIN32
+namespace {
+
+// The identity key wrapped for the current Windows user.
+class DataProtectionSecretProtector final : public net::SecretProtector {
+ public:
+  bool protects() const override { return true; }
+  std::expected<std::vector<std::uint8_t>, net::NetError> protect(std::span<const std::uint8_t> secret) const override {
+    auto wrapped = windows::protect_for_current_user(secret);
+    if (!wrapped) return std::unexpected(net::NetError::io(wrapped.error()));
+    return std::move(*wrapped);
+  }
+  std::expected<std::vector<std::uint8_t>, net::NetError> unprotect(
+      std::span<const std::uint8_t> stored) const override {
+    auto opened = windows::unprotect_for_current_user(stored);
+    if (!opened) return std::unexpected(net::NetError::io(opened.error()));
+    return std::move(*opened);
+  }
+};
+
+}  // namespace
+#endif
+
+const net::SecretProtector& default_identity_protector() {
+#ifdef _WIN32
+  static const DataProtectionSecretProtector protector;
+  return protector;
+#else
+  return net::owner_only_file_protector();
+#endif
+}
 
 PlatformFactory default_platform_factory() {
   return [](bool crossing_effect) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {

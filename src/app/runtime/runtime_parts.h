@@ -12,6 +12,7 @@
 #include "net/link/link_config.h"
 #include "net/link/peer_link.h"
 #include "net/net_error.h"
+#include "net/secret_protector.h"
 #include "platform/platform_adapter.h"
 #include "platform/platform_error.h"
 
@@ -30,6 +31,10 @@ using LinkStarter = std::function<std::expected<net::PeerLink, net::NetError>(ne
 // watchdog on a thread, as the program needs); on Windows an Unsupported error until the Windows
 // adapter is wired in.
 PlatformFactory default_platform_factory();
+
+// Guards the identity key on disk: the user's data protection on Windows, elsewhere an
+// owner-only file.
+const net::SecretProtector& default_identity_protector();
 
 // PeerLink::start with the link's real session runner (establishment, pairing, reader and
 // writer) unless the record brings its own.
@@ -50,6 +55,8 @@ struct RuntimeParts {
   // Starts the crossing-burst and motion-trace threads.
   ThreadSpawner spawn_thread = system_thread_spawner();
   RibbonRenderer ribbon_renderer = default_ribbon_renderer();
+  // Must outlive the runtime.
+  const net::SecretProtector* identity_protector = &default_identity_protector();
 };
 
 }  // namespace brindlepot::app

@@ -40,8 +40,7 @@ std::optional<RuntimeLoop> RuntimeLoop::begin(RuntimeStartPackage package, Runti
   if (!package.config_folder) return fail(package.config_folder.error());
   auto folder = ensure_dir(*package.config_folder);
   if (!folder) return fail(folder.error());
-  auto identity =
-      net::load_or_create_identity(*folder, package.settings.device_name, net::owner_only_file_protector());
+  auto identity = net::load_or_create_identity(*folder, package.settings.device_name, *parts.identity_protector);
   if (!identity) return fail(AppError(identity.error().message(), identity.error()));
 
   RuntimeEventSender confirmer_events = events;
@@ -79,44 +78,44 @@ bool RuntimeLoop::pass() {
 bool RuntimeLoop::handle(RuntimeCommand command) {
   DesktopRuntime& runtime = *runtime_;
   Engine& engine = runtime.engine();
-  return std::visit(
-      core::Overloaded{
-          [&](RuntimeCommand::KeyboardProfileSaved& saved) {
-            runtime.keyboard_profile_saved(std::move(saved.profile));
-            return true;
-          },
-          [&](RuntimeCommand::SendPeerKeyboardProfile& profile) {
-            runtime.send_peer_keyboard_profile(std::move(profile.profile));
-            return true;
-          },
-          [&](RuntimeCommand::DictationChoice& choice) {
-            runtime.apply_dictation_choice(choice.clipboard_enabled, std::move(choice.dictation),
-                                           choice.shared_revision);
-            return true;
-          },
-          [&](RuntimeCommand::KeyDetection& detection) {
-            engine.set_key_detection(detection.enabled);
-            return true;
-          },
-          [&](RuntimeCommand::TestDriveReset&) {
-            engine.reset_test_drive();
-            return true;
-          },
-          [&](RuntimeCommand::PrepareSpeechModel& prepare) {
-            runtime.dictation().handle_request(prepare.request, runtime.dictation_context(), runtime.link_ready());
-            return true;
-          },
-          [&](RuntimeCommand::PauseFromTray&) {
-            engine.pause_for_safety(kTrayPauseReason);
-            return true;
-          },
-          [&](RuntimeCommand::Shutdown&) { return false; },
-          [&](RuntimeCommand::ResumeSharing&) {
-            if (runtime.link_ready()) (void)engine.resume_sharing(true);
-            return true;
-          },
-      },
-      command.value);
+  return std::visit(core::Overloaded{
+                        [&](RuntimeCommand::KeyboardProfileSaved& saved) {
+                          runtime.keyboard_profile_saved(std::move(saved.profile));
+                          return true;
+                        },
+                        [&](RuntimeCommand::SendPeerKeyboardProfile& profile) {
+                          runtime.send_peer_keyboard_profile(std::move(profile.profile));
+                          return true;
+                        },
+                        [&](RuntimeCommand::DictationChoice& choice) {
+                          runtime.apply_dictation_choice(choice.clipboard_enabled, std::move(choice.dictation),
+                                                         choice.shared_revision);
+                          return true;
+                        },
+                        [&](RuntimeCommand::KeyDetection& detection) {
+                          engine.set_key_detection(detection.enabled);
+                          return true;
+                        },
+                        [&](RuntimeCommand::TestDriveReset&) {
+                          engine.reset_test_drive();
+                          return true;
+                        },
+                        [&](RuntimeCommand::PrepareSpeechModel& prepare) {
+                          runtime.dictation().handle_request(prepare.request, runtime.dictation_context(),
+                                                             runtime.link_ready());
+                          return true;
+                        },
+                        [&](RuntimeCommand::PauseFromTray&) {
+                          engine.pause_for_safety(kTrayPauseReason);
+                          return true;
+                        },
+                        [&](RuntimeCommand::Shutdown&) { return false; },
+                        [&](RuntimeCommand::ResumeSharing&) {
+                          if (runtime.link_ready()) (void)engine.resume_sharing(true);
+                          return true;
+                        },
+                    },
+                    command.value);
 }
 
 void RuntimeLoop::post_pending_events() {
@@ -169,11 +168,11 @@ std::expected<RuntimeHandle, std::error_code> RuntimeHandle::start(
   auto [event_sender, event_receiver] = core::make_channel<RuntimeEvent>();
   // The package is shared with the thread's body so that it is only moved once the thread runs.
   auto package = std::make_shared<RuntimeStartPackage>(RuntimeStartPackage{.settings = std::move(settings),
-                                                                            .commands = std::move(command_receiver),
-                                                                            .events = std::move(event_sender),
-                                                                            .pending_route = std::move(pending_route),
-                                                                            .pause_reason = std::move(pause_reason),
-                                                                            .config_folder = std::move(config_folder)});
+                                                                           .commands = std::move(command_receiver),
+                                                                           .events = std::move(event_sender),
+                                                                           .pending_route = std::move(pending_route),
+                                                                           .pause_reason = std::move(pause_reason),
+                                                                           .config_folder = std::move(config_folder)});
   auto shared_parts = std::make_shared<RuntimeParts>(std::move(parts));
   auto thread = core::NamedThread::spawn(std::string(kRuntimeThreadName), [package, shared_parts]() mutable {
     run_desktop_runtime(std::move(*package), std::move(*shared_parts));
