@@ -53,8 +53,8 @@ class MotionTask {
     }
     local_ = *local;
 
-    auto connection = std::holds_alternative<MotionAcceptRole>(context_.role) ? accept_authenticated()
-                                                                               : dial_authenticated();
+    auto connection =
+        std::holds_alternative<MotionAcceptRole>(context_.role) ? accept_authenticated() : dial_authenticated();
     if (!connection) {
       report(std::unexpected(connection.error()));
       close_endpoint(0, "setup failed");
@@ -85,11 +85,9 @@ class MotionTask {
     if (connection_) connection_->close(code, reason, now);
   }
 
-  // Peers are on the local network only; the dialing side listens to its target alone.
   bool source_allowed(const UdpAddress& from) const {
-    if (!is_local_network_address(from.ip())) return false;
-    if (const auto* dial = std::get_if<MotionDialRole>(&context_.role)) return from == dial->target;
-    return true;
+    const auto* dial = std::get_if<MotionDialRole>(&context_.role);
+    return motion_source_allowed(from, dial != nullptr ? &dial->target : nullptr);
   }
 
   QuicConnection* find(const UdpAddress& from) {
@@ -236,9 +234,9 @@ class MotionTask {
     connection.flush(clock_.now());
     for (;;) {
       if (const auto failed = connection.stream_write_error(*stream)) {
-        return std::unexpected((failed->at_fin ? "could not finish QUIC authentication: "
-                                               : "could not authenticate QUIC client: ") +
-                               failed->text);
+        return std::unexpected(
+            (failed->at_fin ? "could not finish QUIC authentication: " : "could not authenticate QUIC client: ") +
+            failed->text);
       }
       if (const QuicConnection::StreamIn* in = connection.stream_in(*stream)) {
         if (!in->data.empty()) {
@@ -286,7 +284,8 @@ class MotionTask {
       return true;
     }
     const std::uint64_t arrived = core::unix_time_us(clock_);
-    if (context_.telemetry) context_.telemetry->record_motion_arrival(sample->captured_at_us, sample->sent_at_us, arrived);
+    if (context_.telemetry)
+      context_.telemetry->record_motion_arrival(sample->captured_at_us, sample->sent_at_us, arrived);
     return deliver(*sample);
   }
 
@@ -347,6 +346,11 @@ class MotionTask {
 };
 
 }  // namespace
+
+bool motion_source_allowed(const UdpAddress& from, const UdpAddress* dial_target) {
+  if (!is_local_network_address(from.ip())) return false;
+  return dial_target == nullptr || from == *dial_target;
+}
 
 void run_motion_task(MotionTaskContext context) {
   MotionTask task(std::move(context));

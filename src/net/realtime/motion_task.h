@@ -43,6 +43,10 @@ struct MotionTaskContext {
   MotionChannelOptions options;
 };
 
+// Whether a packet from `from` may reach the endpoint: peers are on the local network only, and
+// the dialing side (`dial_target` set) listens to its target alone.
+bool motion_source_allowed(const UdpAddress& from, const UdpAddress* dial_target);
+
 // The body of the motion thread: sets up one authenticated QUIC connection on the socket,
 // reports the set-up result once, then exchanges motion datagrams until stopped or the
 // connection or the link's event channel goes away.
