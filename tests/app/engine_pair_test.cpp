@@ -2,14 +2,12 @@
 // Windows computer's pointer crosses to the Mac, moves and clicks there, and comes back.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/engine/engine.h"
@@ -17,6 +15,7 @@
 #include "core/unix_time.h"
 #include "platform/mock/mock_adapter.h"
 #include "platform/mock/recording_capture_sink.h"
+#include "stepped_pointer_output.h"
 #include "support/fake_clock.h"
 
 namespace brindlepot::app {
@@ -55,7 +54,8 @@ class WireSender final : public MessageSender {
 
 struct Computer {
   Computer(const test::FakeClock& clock, std::shared_ptr<Wire> wire, char name, core::ScreenArrangement layout,
-           core::Role role, platform::PixelPoint cursor) {
+           core::Role role, platform::PixelPoint cursor)
+      : pointer_output(clock) {
     platform::MockPlatformOptions options;
     options.clock = &clock;
     options.cursor = cursor;
@@ -67,6 +67,7 @@ struct Computer {
     config.role = role;
     EngineOptions engine_options;
     engine_options.clock = &clock;
+    engine_options.start_pointer_output = pointer_output.starter();
     auto created =
         Engine::create(std::move(adapter), std::make_unique<WireSender>(name, std::move(wire)), std::move(config),
                        std::make_shared<core::Telemetry>(clock), std::move(engine_options));
@@ -82,6 +83,8 @@ struct Computer {
   }
 
   platform::MockAdapter* mock = nullptr;
+  // Declared before the engine, which stops it on the way out.
+  test_engine::SteppedPointerOutput pointer_output;
   std::optional<Engine> engine;
 };
 
@@ -115,13 +118,13 @@ class EnginePair : public ::testing::Test {
     pump();
   }
 
-  // Lets B's pointer-output thread play out until `done` holds; B's tick reads its reports.
+  // Lets B's pointer output play out until `done` holds; B's tick reads its reports.
   template <class Done>
   bool run_b_until(Done done) {
     for (int step = 0; step < 400; ++step) {
       if (done()) return true;
       clock.advance(4ms);
-      std::this_thread::sleep_for(2ms);  // the thread's real wait before it reads the clock again
+      b.pointer_output.step();
       b.engine->tick();
       pump();
     }
@@ -195,37 +198,26 @@ TEST_F(EnginePair, PointerCrossesClicksOnThePeerAndComesBack) {
   EXPECT_EQ(b.mock->cursor(), (platform::PixelPoint{11, 500})) << "clicked where the motion left the pointer";
 
   // A's mouse pushes B's pointer out through B's left edge: B hands it back and A is local again
-  // at its right edge. B's pointer output runs on its own thread, so B may let go before the last
-  // of A's pushes arrives; once A is local again the rest stay on A.
+  // at its right edge.
   for (int i = 0; i < 5; ++i) a_input(platform::PointerMotion{.dx = -8.0, .dy = 0.0});
   ASSERT_TRUE(run_b_until([&] { return b.engine->control_state() == ControlState::Remote; }));
-  const std::vector<std::string> log = take_log();
-  const auto leave = std::find(log.begin(), log.end(), "B>A leave_screen");
-  ASSERT_NE(leave, log.end());
-  const auto pushes = static_cast<std::size_t>(leave - log.begin());
-  ASSERT_GE(pushes, 2U) << "two pushes of 8 take the pointer from x 11 past the edge";
-  ASSERT_LE(pushes, 5U);
-  std::vector<std::string> expected(pushes, "A>B mouse_motion");
-  expected.insert(expected.end(), {"B>A leave_screen", "A>B release_all_inputs", "A>B enter_screen"});
-  EXPECT_EQ(log, expected);
+  EXPECT_EQ(take_log(), (std::vector<std::string>{"A>B mouse_motion", "A>B mouse_motion", "A>B mouse_motion",
+                                                  "A>B mouse_motion", "A>B mouse_motion", "B>A leave_screen",
+                                                  "A>B release_all_inputs", "A>B enter_screen"}));
   const auto back = take_delivered();
-  ASSERT_EQ(back.size(), expected.size());
-  const auto* last_motion = back[pushes - 1].get_if<core::msg::MouseMotion>();
+  ASSERT_EQ(back.size(), 8U);
+  const auto* last_motion = back[4].get_if<core::msg::MouseMotion>();
   ASSERT_NE(last_motion, nullptr);
-  EXPECT_EQ(last_motion->sequence, 1U + pushes);
-  EXPECT_EQ(last_motion->target_dx, 10.0 - 8.0 * static_cast<double>(pushes));
-  EXPECT_EQ(back[pushes], core::Message(core::msg::LeaveScreen{.seq = 1, .edge = ScreenEdge::Left, .y_ratio = y_ratio}));
-  EXPECT_EQ(back[pushes + 1], core::Message(core::msg::ReleaseAllInputs{}));
-  EXPECT_EQ(back[pushes + 2], core::Message(core::msg::EnterScreen{.seq = 1, .entry = {ScreenEdge::Right, y_ratio}}));
+  EXPECT_EQ(last_motion->sequence, 6U);
+  EXPECT_EQ(last_motion->target_dx, 10.0 - 40.0);
+  EXPECT_EQ(back[5], core::Message(core::msg::LeaveScreen{.seq = 1, .edge = ScreenEdge::Left, .y_ratio = y_ratio}));
+  EXPECT_EQ(back[6], core::Message(core::msg::ReleaseAllInputs{}));
+  EXPECT_EQ(back[7], core::Message(core::msg::EnterScreen{.seq = 1, .entry = {ScreenEdge::Right, y_ratio}}));
 
   EXPECT_EQ(a.engine->control_state(), ControlState::Local);
   EXPECT_FALSE(a.mock->mock_capture().is_capturing());
-  // The hand-back warped A's pointer to 1918; pushes that came after it moved it on locally.
-  const double a_x = 1918.0 - 8.0 * static_cast<double>(5 - pushes);
-  if (pushes == 5) {
-    EXPECT_EQ(a.mock->cursor(), (platform::PixelPoint{1918, 500}));
-  }
-  EXPECT_EQ(a.engine->cursor(), (platform::ScreenPoint{a_x, y_ratio * 1079.0}));
+  EXPECT_EQ(a.mock->cursor(), (platform::PixelPoint{1918, 500})) << "entered one pixel in from the right edge";
+  EXPECT_EQ(a.engine->cursor(), (platform::ScreenPoint{1918.0, y_ratio * 1079.0}));
   EXPECT_TRUE(b.mock->mock_capture().is_capturing());
   EXPECT_EQ(b.engine->cursor().x, 0.0) << "B let the pointer go at its left edge";
 }

@@ -1,15 +1,15 @@
-// The engine with its real pointer-output thread: the peer's motion, played out here, pushes the
-// pointer back through the shared edge.
+// The engine with its pointer output: the peer's motion, played out here, pushes the pointer back
+// through the shared edge.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include "app/engine/engine.h"
 #include "core/unix_time.h"
 #include "engine_harness.h"
 #include "platform/mock/mock_adapter.h"
+#include "stepped_pointer_output.h"
 #include "support/fake_clock.h"
 
 namespace brindlepot::app {
@@ -26,8 +26,10 @@ TEST(EnginePlayout, PeerMotionPushedThroughTheSharedEdgeSendsThePointerBack) {
   platform::MockAdapter& platform = *mock;
   auto timeline = std::make_shared<test_engine::Timeline>();
   auto sent = std::make_shared<test_engine::SentLog>(timeline);
+  test_engine::SteppedPointerOutput output(clock);
   EngineOptions engine_options;
   engine_options.clock = &clock;
+  engine_options.start_pointer_output = output.starter();
   auto created = Engine::create(std::move(mock), std::make_unique<test_engine::RecordingSender>(sent),
                                 test_engine::default_config(), std::make_shared<core::Telemetry>(clock),
                                 std::move(engine_options));
@@ -43,7 +45,7 @@ TEST(EnginePlayout, PeerMotionPushedThroughTheSharedEdgeSendsThePointerBack) {
     clock.advance(std::chrono::microseconds(8333));
     engine.motion_injector().submit(
         MotionSample{0, sequence, core::unix_time_us(clock), 0, 5.0 * static_cast<double>(sequence), 0.0});
-    std::this_thread::sleep_for(10ms);  // the thread's real wait before it looks at the clock again
+    output.step();
     engine.tick();
   }
 
