@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/debug_text.h"
+#include "core/read_failure.h"
 
 namespace brindlepot::net {
 namespace {
@@ -37,7 +38,9 @@ int hex_digit(char c) {
   return -1;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -112,13 +115,27 @@ void StateJsonWriter::value(std::string_view text) {
   out_ += '"';
   for (const char c : text) {
     switch (c) {
-      case '"': out_ += "\\\""; break;
-      case '\\': out_ += "\\\\"; break;
-      case '\b': out_ += "\\b"; break;
-      case '\t': out_ += "\\t"; break;
-      case '\n': out_ += "\\n"; break;
-      case '\f': out_ += "\\f"; break;
-      case '\r': out_ += "\\r"; break;
+      case '"':
+        out_ += "\\\"";
+        break;
+      case '\\':
+        out_ += "\\\\";
+        break;
+      case '\b':
+        out_ += "\\b";
+        break;
+      case '\t':
+        out_ += "\\t";
+        break;
+      case '\n':
+        out_ += "\\n";
+        break;
+      case '\f':
+        out_ += "\\f";
+        break;
+      case '\r':
+        out_ += "\\r";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           out_ += fmt::format("\\u{:04x}", static_cast<unsigned char>(c));
@@ -130,7 +147,9 @@ void StateJsonWriter::value(std::string_view text) {
   out_ += '"';
 }
 
-void StateJsonWriter::value(std::uint64_t number) { out_ += std::to_string(number); }
+void StateJsonWriter::value(std::uint64_t number) {
+  out_ += std::to_string(number);
+}
 
 std::expected<std::string, JsonError> StateJsonWriter::finish() && {
   if (!fault_.empty()) return std::unexpected(JsonError{fault_});
@@ -145,8 +164,7 @@ struct StateJsonReader::Number {
   std::string_view text;
 };
 
-StateJsonReader::StateJsonReader(std::string_view text, bool quote_values)
-    : text_(text), quote_values_(quote_values) {}
+StateJsonReader::StateJsonReader(std::string_view text, bool quote_values) : text_(text), quote_values_(quote_values) {}
 
 JsonError StateJsonReader::error(std::string_view message) const {
   std::size_t line = 1;
@@ -202,14 +220,30 @@ StateJsonReader::Result StateJsonReader::parse_string(std::string& out) {
     if (at_end()) return std::unexpected(error("EOF while parsing a string"));
     const char e = text_[pos_++];
     switch (e) {
-      case '"': out += '"'; break;
-      case '\\': out += '\\'; break;
-      case '/': out += '/'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
+      case '"':
+        out += '"';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      case '/':
+        out += '/';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
       case 'u': {
         auto read4 = [&]() -> std::expected<std::uint32_t, JsonError> {
           std::uint32_t value = 0;
@@ -238,7 +272,8 @@ StateJsonReader::Result StateJsonReader::parse_string(std::string& out) {
         append_utf8(out, cp);
         break;
       }
-      default: return std::unexpected(error("invalid escape"));
+      default:
+        return std::unexpected(error("invalid escape"));
     }
   }
 }
@@ -337,8 +372,8 @@ StateJsonReader::Result StateJsonReader::skip_value() {
 
 JsonError StateJsonReader::invalid_type(std::string_view expected) {
   auto describe = [&](std::string_view kind, std::string_view shown) {
-    if (!quote_values_ || shown.empty()) return error(fmt::format("invalid type: {}, expected {}", kind, expected));
-    return error(fmt::format("invalid type: {} {}, expected {}", kind, shown, expected));
+    if (!quote_values_ || shown.empty()) return error(core::invalid_type_text(kind, expected));
+    return error(core::invalid_type_text(fmt::format("{} {}", kind, shown), expected));
   };
   skip_space();
   if (at_end()) return error("EOF while parsing a value");
@@ -355,7 +390,7 @@ JsonError StateJsonReader::invalid_type(std::string_view expected) {
   }
   if (c == 'n') {
     if (auto parsed = expect_ident("null"); !parsed) return parsed.error();
-    return describe("null", "");
+    return describe(core::found::kNull, "");
   }
   if (c == '-' || is_digit(c)) {
     auto number = parse_number();
@@ -363,8 +398,8 @@ JsonError StateJsonReader::invalid_type(std::string_view expected) {
     const auto kind = number->kind == Number::Kind::Fraction ? "floating point" : "integer";
     return describe(kind, fmt::format("`{}`", number->text));
   }
-  if (c == '[') return error_at_next(fmt::format("invalid type: sequence, expected {}", expected));
-  if (c == '{') return error_at_next(fmt::format("invalid type: map, expected {}", expected));
+  if (c == '[') return error_at_next(core::invalid_type_text(core::found::kSequence, expected));
+  if (c == '{') return error_at_next(core::invalid_type_text(core::found::kMap, expected));
   return error_at_next("expected value");
 }
 
@@ -396,12 +431,12 @@ StateJsonReader::Result StateJsonReader::read_unsigned(std::uint64_t& out, std::
   const std::string shown = quote_values_ ? fmt::format(" `{}`", number->text) : "";
   switch (number->kind) {
     case Number::Kind::Fraction:
-      return std::unexpected(error(fmt::format("invalid type: floating point{}, expected {}", shown, type_name)));
+      return std::unexpected(error(core::invalid_type_text(fmt::format("floating point{}", shown), type_name)));
     case Number::Kind::Negative:
-      return std::unexpected(error(fmt::format("invalid value: integer{}, expected {}", shown, type_name)));
+      return std::unexpected(error(core::invalid_value_text(fmt::format("integer{}", shown), type_name)));
     case Number::Kind::Unsigned:
       if (number->value > max) {
-        return std::unexpected(error(fmt::format("invalid value: integer{}, expected {}", shown, type_name)));
+        return std::unexpected(error(core::invalid_value_text(fmt::format("integer{}", shown), type_name)));
       }
       out = number->value;
       return {};
@@ -466,7 +501,7 @@ StateJsonReader::Result StateJsonReader::read_object_fields(std::string_view, st
   auto read = read_map([&](std::string key, StateJsonReader& reader) -> Result {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (fields[i].name != key) continue;
-      if (seen[i]) return std::unexpected(reader.error(fmt::format("duplicate field `{}`", key)));
+      if (seen[i]) return std::unexpected(reader.error(core::duplicate_field_text(key)));
       seen[i] = true;
       return fields[i].read(reader);
     }
@@ -475,7 +510,7 @@ StateJsonReader::Result StateJsonReader::read_object_fields(std::string_view, st
   if (!read) return read;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (fields[i].required && !seen[i]) {
-      return std::unexpected(error(fmt::format("missing field `{}`", fields[i].name)));
+      return std::unexpected(error(core::missing_field_text(fields[i].name)));
     }
   }
   return {};
@@ -507,7 +542,7 @@ StateJsonReader::Result StateJsonReader::read_array_fields(std::string_view reco
   for (std::size_t i = count; i < fields.size(); ++i) {
     if (fields[i].required) {
       return std::unexpected(
-          error(fmt::format("invalid length {}, expected {} with {} elements", count, record, fields.size())));
+          error(core::invalid_length_text(count, fmt::format("{} with {} elements", record, fields.size()))));
     }
   }
   return {};
