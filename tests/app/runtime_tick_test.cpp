@@ -27,6 +27,17 @@ constexpr std::string_view kOwnId = "5555555555555555";
 constexpr std::string_view kGreaterPeer = "9999999999999999";
 constexpr std::string_view kSmallerPeer = "1111111111111111";
 
+// Moves on by a fixed step at every reading, as time passes while a tick works.
+class SteppingClock final : public core::Clock {
+ public:
+  core::Instant now() const override { return core::Instant(now_ += std::chrono::microseconds(50)); }
+  std::int64_t unix_micros() const override { return 1'700'000'000'000'000; }
+  void sleep_for(core::Duration duration) const override { now_ += duration; }
+
+ private:
+  mutable core::Duration now_ = std::chrono::hours(1);
+};
+
 // A runtime on the mock platform whose link runs no sessions: the test opens a session on the
 // link's shared state, posts the link's events and reads what the runtime queued for the peer.
 class RuntimeTickTest : public ::testing::Test {
@@ -117,6 +128,8 @@ class RuntimeTickTest : public ::testing::Test {
   }
 
   test::FakeClock clock_;
+  SteppingClock stepping_clock_;
+  // Outlives the runtime, whose threads read it to the end.
   const core::Clock* runtime_clock_ = &clock_;
   test::TempDir dir_;
   std::filesystem::path folder_ = dir_ / "config";
@@ -334,20 +347,8 @@ TEST_F(RuntimeTickTest, ControlChangesReachStandardErrorAfterTheEngineTick) {
   EXPECT_EQ(stderr_lines_.back(), "[brindlepot] control: disconnected -> local\n");
 }
 
-// Moves on by a fixed step at every reading, as time passes while a tick works.
-class SteppingClock final : public core::Clock {
- public:
-  core::Instant now() const override { return core::Instant(now_ += std::chrono::microseconds(50)); }
-  std::int64_t unix_micros() const override { return 1'700'000'000'000'000; }
-  void sleep_for(core::Duration duration) const override { now_ += duration; }
-
- private:
-  mutable core::Duration now_ = std::chrono::hours(1);
-};
-
 TEST_F(RuntimeTickTest, CapturedInputStopsAtTheDeadlineAndTheRestWaits) {
-  SteppingClock clock;
-  runtime_clock_ = &clock;
+  runtime_clock_ = &stepping_clock_;
   start();
   for (int i = 0; i < 500; ++i) mock_->mock_capture().move_mouse(0.0, 1.0);
   runtime_->tick(milliseconds(8));

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/paths/per_user_folder.h"
+
 namespace brindlepot::windows {
 namespace {
 
@@ -29,6 +31,14 @@ TEST(KnownFolder, TheProgramsFolderIsOneComponentBelowIt) {
   EXPECT_EQ(joined.substr(joined.size() - tail.size()), tail);
   EXPECT_EQ(joined.find(L"\\\\"), std::wstring::npos) << "no doubled separator";
   EXPECT_EQ(joined.find(L'/'), std::wstring::npos) << "native separators only";
+}
+
+TEST(KnownFolder, TheApplicationsPerUserBaseIsTheRoamingFolder) {
+  const auto folder = roaming_app_data_folder();
+  ASSERT_TRUE(folder);
+  const auto base = app::per_user_config_base();
+  ASSERT_TRUE(base);
+  EXPECT_EQ(*base, *folder);
 }
 
 }  // namespace
