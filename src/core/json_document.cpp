@@ -8,6 +8,29 @@
 
 namespace brindlepot::core {
 
+std::optional<char> json_simple_escape(char letter) {
+  switch (letter) {
+    case '"':
+      return '"';
+    case '\\':
+      return '\\';
+    case '/':
+      return '/';
+    case 'b':
+      return '\b';
+    case 'f':
+      return '\f';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    default:
+      return std::nullopt;
+  }
+}
+
 namespace {
 
 // Offsets into the text buffer are 32 bits wide; frames are far smaller.
@@ -340,31 +363,11 @@ JsonParser::Status JsonParser::parse_string_into_text(std::uint32_t& offset, std
     ++pos_;
     if (pos_ >= input_.size()) return std::unexpected(error("EOF while parsing a string"));
     const char escape = input_[pos_++];
+    if (const std::optional<char> simple = json_simple_escape(escape)) {
+      out += *simple;
+      continue;
+    }
     switch (escape) {
-      case '"':
-        out += '"';
-        break;
-      case '\\':
-        out += '\\';
-        break;
-      case '/':
-        out += '/';
-        break;
-      case 'b':
-        out += '\b';
-        break;
-      case 'f':
-        out += '\f';
-        break;
-      case 'n':
-        out += '\n';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case 't':
-        out += '\t';
-        break;
       case 'u': {
         const auto read_hex4 = [&]() -> std::expected<char32_t, SerializationError> {
           char32_t value = 0;

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/debug_text.h"
+#include "core/json_document.h"
 #include "core/read_failure.h"
 
 namespace brindlepot::net {
@@ -219,31 +220,11 @@ StateJsonReader::Result StateJsonReader::parse_string(std::string& out) {
     }
     if (at_end()) return std::unexpected(error("EOF while parsing a string"));
     const char e = text_[pos_++];
+    if (const std::optional<char> simple = core::json_simple_escape(e)) {
+      out += *simple;
+      continue;
+    }
     switch (e) {
-      case '"':
-        out += '"';
-        break;
-      case '\\':
-        out += '\\';
-        break;
-      case '/':
-        out += '/';
-        break;
-      case 'b':
-        out += '\b';
-        break;
-      case 'f':
-        out += '\f';
-        break;
-      case 'n':
-        out += '\n';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case 't':
-        out += '\t';
-        break;
       case 'u': {
         auto read4 = [&]() -> std::expected<std::uint32_t, JsonError> {
           std::uint32_t value = 0;
