@@ -42,6 +42,15 @@ std::expected<std::filesystem::path, AppError> no_folder() {
   return std::unexpected(AppError("could not determine a per-user configuration directory"));
 }
 
+// Agreement accepted and settings loaded, on the mock platform, with a configuration folder that
+// cannot be determined: the runtime thread starts and fails at once.
+void ready_to_start_without_a_folder(DesktopApp& app) {
+  app.agreement_accepted = true;
+  app.settings = loopback_settings();
+  app.config_folder = no_folder;
+  app.runtime_parts = [] { return mock_parts({}); };
+}
+
 TEST(DesktopAppRuntime, StartsNothingWithoutTheAgreementOrSettings) {
   DesktopApp refused;
   refused.settings = loopback_settings();
@@ -60,10 +69,7 @@ TEST(DesktopAppRuntime, StartsNothingWithoutTheAgreementOrSettings) {
 
 TEST(DesktopAppRuntime, AFolderThatCannotBeFoundArrivesAsOneFailed) {
   DesktopApp app;
-  app.agreement_accepted = true;
-  app.settings = loopback_settings();
-  app.config_folder = no_folder;
-  app.runtime_parts = [] { return mock_parts({}); };
+  ready_to_start_without_a_folder(app);
   app.notice = "old notice";
   app.start_runtime();
   ASSERT_TRUE(app.runtime);
@@ -82,10 +88,7 @@ TEST(DesktopAppRuntime, AFolderThatCannotBeFoundArrivesAsOneFailed) {
 
 TEST(DesktopAppRuntime, ARestartKeepsTheSafetyPauseAndRefusesTheWaitingPrompt) {
   DesktopApp app;
-  app.agreement_accepted = true;
-  app.settings = loopback_settings();
-  app.config_folder = no_folder;
-  app.runtime_parts = [] { return mock_parts({}); };
+  ready_to_start_without_a_folder(app);
   app.pause_reason = "Sharing paused from the Windows tray.";
   auto [reply, answer] = core::make_channel<bool>();
   app.pending_prompt = PairingPrompt{.reply = std::move(reply), .code = "123456", .peer_name = "Mac", .device_id = "x"};
