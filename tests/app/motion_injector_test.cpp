@@ -278,6 +278,28 @@ TEST(MotionInjectorThread, PlaysSamplesOutAndAnswersRequestsUntilShutdown) {
   EXPECT_EQ(handle.scroll(0.0, 1.0), platform::PlatformResult<>(std::unexpected(PlatformError::not_running())));
 }
 
+// The thread's loop itself, not only its step type, makes the last attempt when it stops.
+TEST(MotionInjectorThread, ShutdownMakesOneLastAttemptAtARefusedRelease) {
+  platform::MockAdapter adapter;
+  auto started = MotionInjector::start(adapter.shared_injector(), std::make_shared<core::Telemetry>());
+  ASSERT_TRUE(started) << started.error().full_message();
+  MotionInjector handle = std::move(*started);
+  handle.reset(100.0, 200.0, kDisplay, 1.0, true);
+  const auto is_left_release = [](const platform::InjectorCall& call) {
+    return call == platform::InjectorCall(platform::MouseButtonCall{core::MouseButton::Left, false});
+  };
+  // Refused until the thread is told to stop, so only its last attempt can succeed.
+  adapter.mock_injector().fail_when(is_left_release, platform::PlatformError::rejected("SendInput was blocked"));
+  (void)handle.button(std::nullopt, core::MouseButton::Left, false);
+  adapter.mock_injector().clear_failures();
+
+  handle.shutdown();
+  const auto log = adapter.mock_injector().log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(is_left_release(log.back().call));
+  EXPECT_FALSE(log.back().error) << "the release went through as the thread stopped";
+}
+
 TEST(MotionInjectorThread, StuckPlatformCallTimesRequestsOutAndShowsInTheStamp) {
   platform::MockAdapter adapter;
   auto observed = std::make_shared<test::ObservedInjector>(adapter.shared_injector());
