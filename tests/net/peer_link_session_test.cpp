@@ -36,7 +36,7 @@ class Computer {
     config.backoff = {
         .initial_delay = 1ms, .max_delay = 5ms, .multiplier = 2.0, .jitter = 0.2, .max_attempts = std::nullopt};
     config.heartbeat_interval = 20ms;
-    config.heartbeat_timeout = 2s;
+    config.heartbeat_timeout = heartbeat_timeout;
     config.handshake_timeout = 3s;
     config.pairing_timeout = 3s;
     if (quic) config.realtime = quic_realtime_factory();
@@ -72,6 +72,8 @@ class Computer {
   DeviceIdentity identity;
   std::atomic<bool> accept{true};
   bool quic = false;
+  // Also the time-out of a blocked socket write.
+  core::Duration heartbeat_timeout = 2s;
 
  private:
   std::filesystem::path folder_;
@@ -122,6 +124,43 @@ class TwoComputers : public ::testing::Test {
   Computer pc{dir, "Office PC"};
   Computer mac{dir, "Studio Mac"};
 };
+
+// The Mac's runtime stops taking events, so its reader stops reading and the PC's writer ends up
+// blocked in a write. Stopping the PC must not wait for that write's time-out (a minute here).
+TEST_F(TwoComputers, StopDoesNotWaitForAPeerThatReadsNothing) {
+  pc.heartbeat_timeout = 60s;
+  mac.heartbeat_timeout = 60s;
+  PeerLink pc_link = pc.listen();
+  PeerLink mac_link = mac.dial(pc_link);
+  until_connected(pc_link);
+  until_connected(mac_link);
+
+  // Enough small messages to fill the Mac's event channel, then far more bytes than the two
+  // sockets' buffers hold.
+  for (std::size_t i = 0; i < LinkEventSender::kPeerEventCapacity + 16; ++i) {
+    ASSERT_TRUE(pc_link.send(msg::Key{.key = core::KeyCode::A, .pressed = (i % 2) == 0}).has_value());
+  }
+  const std::string megabyte(core::kMaxClipboardBytes, 'x');
+  for (std::uint64_t i = 0; i < 32; ++i) {
+    ASSERT_TRUE(pc_link
+                    .send(msg::ClipboardText{
+                        .change_id = i + 1, .origin = pc.id(), .sha256 = std::string(64, '0'), .text = megabyte})
+                    .has_value());
+  }
+  // The writer is stuck once the queue stops shrinking (heartbeats still join it).
+  std::uint64_t last = 0;
+  ASSERT_TRUE(eventually([&] {
+    const std::uint64_t now = pc_link.status().queue_len;
+    const bool stuck = last > 0 && now >= last;
+    last = now;
+    if (!stuck) std::this_thread::sleep_for(100ms);
+    return stuck;
+  }));
+
+  const auto started = std::chrono::steady_clock::now();
+  pc_link.stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+}
 
 TEST_F(TwoComputers, PairOnFirstContactTalkBothWaysAndPartWithAGoodbye) {
   PeerLink pc_link = pc.listen();
