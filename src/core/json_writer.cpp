@@ -6,6 +6,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/short_escape.h"
 #include "core/utf8.h"
 
 namespace brindlepot::core {
@@ -43,33 +44,11 @@ void append_json_string(std::string& out, std::string_view text) {
     if (!needs_escape(byte)) continue;
     out.append(text.data() + run_start, i - run_start);
     run_start = i + 1;
-    switch (byte) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default: {
-        const char escape[6] = {'\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
-        out.append(escape, sizeof escape);
-        break;
-      }
+    if (const auto escape = short_escape(text[i])) {
+      out += *escape;
+    } else {
+      const char escape_u[6] = {'\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+      out.append(escape_u, sizeof escape_u);
     }
   }
   out.append(text.data() + run_start, text.size() - run_start);

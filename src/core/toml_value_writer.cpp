@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/float_text.h"
+#include "core/short_escape.h"
 
 namespace brindlepot::core::toml_write {
 namespace {
@@ -136,31 +137,14 @@ std::string escaped(std::string_view text, bool multi_line) {
       continue;
     }
     quote_run = 0;
-    switch (c) {
-      case '\b':
-        out += "\\b";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += multi_line ? "\n" : "\\n";
-        break;
-      default:
-        if (is_control(c)) {
-          out += fmt::format("\\u{:04X}", static_cast<unsigned char>(c));
-        } else {
-          out.push_back(c);
-        }
+    if (c == '\n' && multi_line) {
+      out.push_back(c);
+    } else if (const auto escape = short_escape(c)) {
+      out += *escape;
+    } else if (is_control(c)) {
+      out += fmt::format("\\u{:04X}", static_cast<unsigned char>(c));
+    } else {
+      out.push_back(c);
     }
   }
   return out;
@@ -231,7 +215,9 @@ std::string shortest_exponent_form(double value) {
 
 }  // namespace
 
-std::string unsigned_integer(std::uint64_t value) { return fmt::format("{}", value); }
+std::string unsigned_integer(std::uint64_t value) {
+  return fmt::format("{}", value);
+}
 
 std::string duration_ms(std::chrono::milliseconds value) {
   if (value.count() < 0) return "0";
@@ -247,16 +233,22 @@ std::string f64(double value) {
   return text;
 }
 
-std::string flag(bool value) { return value ? "true" : "false"; }
+std::string flag(bool value) {
+  return value ? "true" : "false";
+}
 
 std::string string(std::string_view text) {
   if (is_valid_utf8(text)) return quoted_form(text);
   return quoted_form(repaired_utf8(text));
 }
 
-std::string choice(std::string_view name) { return string(name); }
+std::string choice(std::string_view name) {
+  return string(name);
+}
 
-std::string ip_address(const IpAddress& address) { return string(to_string(address)); }
+std::string ip_address(const IpAddress& address) {
+  return string(to_string(address));
+}
 
 std::expected<std::string, std::string> path_utf8(const std::filesystem::path& value) {
 #ifdef _WIN32

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/container_traits.h"
 #include "core/json_document.h"
 #include "core/key_code.h"
 #include "core/keyboard_profile.h"
@@ -86,21 +87,6 @@ template <WireRecord R>
 WireRead<R> read_wire_record(JsonRef value, WireRecordName record);
 
 namespace wire_reader_detail {
-
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-
-template <class T>
-struct IsVector : std::false_type {};
-template <class T>
-struct IsVector<std::vector<T>> : std::true_type {};
-
-template <class T>
-struct IsPair : std::false_type {};
-template <class A, class B>
-struct IsPair<std::pair<A, B>> : std::true_type {};
 
 template <WireRecord R>
 constexpr std::array<bool, wire_field_count_v<R>> optional_fields() {

@@ -7,6 +7,7 @@
 
 #include "core/debug_text.h"
 #include "core/json_document.h"
+#include "core/json_writer.h"
 #include "core/read_failure.h"
 
 namespace brindlepot::net {
@@ -112,40 +113,9 @@ void StateJsonWriter::key(std::string_view name) {
 }
 
 void StateJsonWriter::value(std::string_view text) {
+  // The file is refused as a whole, so the writer's stand-in for ill-formed bytes never lands.
   if (!is_valid_utf8(text) && fault_.empty()) fault_ = "string is not valid UTF-8";
-  out_ += '"';
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out_ += "\\\"";
-        break;
-      case '\\':
-        out_ += "\\\\";
-        break;
-      case '\b':
-        out_ += "\\b";
-        break;
-      case '\t':
-        out_ += "\\t";
-        break;
-      case '\n':
-        out_ += "\\n";
-        break;
-      case '\f':
-        out_ += "\\f";
-        break;
-      case '\r':
-        out_ += "\\r";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out_ += fmt::format("\\u{:04x}", static_cast<unsigned char>(c));
-        } else {
-          out_ += c;
-        }
-    }
-  }
-  out_ += '"';
+  core::append_json_string(out_, text);
 }
 
 void StateJsonWriter::value(std::uint64_t number) {

@@ -15,25 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/container_traits.h"
 #include "core/frame_codec.h"
 #include "core/message.h"
 #include "core/message_reader.h"
 
 namespace brindlepot::core {
 namespace {
-
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-template <class T>
-struct IsVector : std::false_type {};
-template <class T>
-struct IsVector<std::vector<T>> : std::true_type {};
-template <class T>
-struct IsPair : std::false_type {};
-template <class A, class B>
-struct IsPair<std::pair<A, B>> : std::true_type {};
 
 // Random messages within every limit, built from the same field catalogue the codec walks, so a
 // field added to a variant is generated without touching this file.

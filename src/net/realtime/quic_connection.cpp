@@ -39,6 +39,16 @@ ngtcp2_path path_of(UdpAddress& local, UdpAddress& remote) {
   return path;
 }
 
+// The library's defaults, started at `now`, with the configured handshake limit (none: no limit).
+ngtcp2_settings connection_settings(const QuicTransportConfig& config, core::Instant now) {
+  ngtcp2_settings settings;
+  ngtcp2_settings_default(&settings);
+  settings.initial_ts = to_tstamp(now);
+  settings.handshake_timeout =
+      config.handshake_timeout ? to_duration(*config.handshake_timeout) : std::numeric_limits<ngtcp2_duration>::max();
+  return settings;
+}
+
 void transport_params(ngtcp2_transport_params& params, const QuicTransportConfig& config) {
   ngtcp2_transport_params_default(&params);
   params.initial_max_stream_data_bidi_local = 256 * 1024;
@@ -79,8 +89,9 @@ struct QuicConnection::Callbacks {
       const unsigned status = gnutls_session_get_verify_cert_status(connection.tls_.get());
       gnutls_datum_t printed{nullptr, 0};
       if (status != 0 && gnutls_certificate_verification_status_print(status, GNUTLS_CRT_X509, &printed, 0) == 0) {
-        connection.tls_failure_ = fmt::format("certificate verification failed: {}",
-                                              std::string_view(reinterpret_cast<const char*>(printed.data), printed.size));
+        connection.tls_failure_ =
+            fmt::format("certificate verification failed: {}",
+                        std::string_view(reinterpret_cast<const char*>(printed.data), printed.size));
         gnutls_free(printed.data);
       } else {
         const std::uint8_t alert = ngtcp2_conn_get_tls_alert(conn);
@@ -212,11 +223,7 @@ std::expected<std::unique_ptr<QuicConnection>, std::string> QuicConnection::dial
   }
   const ngtcp2_path path = path_of(connection->local_, connection->remote_);
   const ngtcp2_callbacks callbacks = Callbacks::make(false);
-  ngtcp2_settings settings;
-  ngtcp2_settings_default(&settings);
-  settings.initial_ts = to_tstamp(now);
-  settings.handshake_timeout = config.handshake_timeout ? to_duration(*config.handshake_timeout)
-                                                       : std::numeric_limits<ngtcp2_duration>::max();
+  const ngtcp2_settings settings = connection_settings(config, now);
   ngtcp2_transport_params params;
   transport_params(params, config);
   const int rv = ngtcp2_conn_client_new(&connection->conn_, &dcid, &scid, &path, NGTCP2_PROTO_VER_V1, &callbacks,
@@ -241,11 +248,7 @@ std::expected<std::unique_ptr<QuicConnection>, std::string> QuicConnection::acce
   }
   const ngtcp2_path path = path_of(connection->local_, connection->remote_);
   const ngtcp2_callbacks callbacks = Callbacks::make(true);
-  ngtcp2_settings settings;
-  ngtcp2_settings_default(&settings);
-  settings.initial_ts = to_tstamp(now);
-  settings.handshake_timeout = config.handshake_timeout ? to_duration(*config.handshake_timeout)
-                                                       : std::numeric_limits<ngtcp2_duration>::max();
+  const ngtcp2_settings settings = connection_settings(config, now);
   ngtcp2_transport_params params;
   transport_params(params, config);
   params.original_dcid = header.dcid;
@@ -256,7 +259,9 @@ std::expected<std::unique_ptr<QuicConnection>, std::string> QuicConnection::acce
   return connection;
 }
 
-void QuicConnection::send_packet(std::span<const std::uint8_t> packet) { (void)socket_.send_to(packet, remote_); }
+void QuicConnection::send_packet(std::span<const std::uint8_t> packet) {
+  (void)socket_.send_to(packet, remote_);
+}
 
 void QuicConnection::receive(std::span<const std::uint8_t> packet, core::Instant now) {
   if (ended_) return;
@@ -271,7 +276,8 @@ void QuicConnection::receive(std::span<const std::uint8_t> packet, core::Instant
         .by_peer = true,
         .application = error.type == NGTCP2_CONNECTION_CLOSE_ERROR_CODE_TYPE_APPLICATION,
         .code = error.error_code,
-        .reason = std::string(reinterpret_cast<const char*>(error.reason), error.reason == nullptr ? 0 : error.reasonlen),
+        .reason =
+            std::string(reinterpret_cast<const char*>(error.reason), error.reason == nullptr ? 0 : error.reasonlen),
     };
     ended_ = true;
     return;
@@ -370,16 +376,17 @@ void QuicConnection::flush(core::Instant now) {
     ngtcp2_path_storage_zero(&storage);
     ngtcp2_pkt_info info{};
     ngtcp2_ssize written_data = -1;
-    const ngtcp2_ssize n = ngtcp2_conn_writev_stream(conn_, &storage.path, &info, buffer.data(), buffer.size(),
-                                                     &written_data, flags, stream_id, out != nullptr ? &vec : nullptr,
-                                                     out != nullptr ? 1 : 0, ts);
+    const ngtcp2_ssize n =
+        ngtcp2_conn_writev_stream(conn_, &storage.path, &info, buffer.data(), buffer.size(), &written_data, flags,
+                                  stream_id, out != nullptr ? &vec : nullptr, out != nullptr ? 1 : 0, ts);
     if (n < 0) {
       if (out != nullptr && n == NGTCP2_ERR_STREAM_DATA_BLOCKED) {
         blocked.insert(stream_id);
         continue;
       }
       if (out != nullptr && (n == NGTCP2_ERR_STREAM_SHUT_WR || n == NGTCP2_ERR_STREAM_NOT_FOUND)) {
-        out->error = StreamWriteError{.at_fin = out->sent == out->data.size(), .text = ngtcp2_strerror(static_cast<int>(n))};
+        out->error =
+            StreamWriteError{.at_fin = out->sent == out->data.size(), .text = ngtcp2_strerror(static_cast<int>(n))};
         continue;
       }
       fail(static_cast<int>(n), now);
@@ -466,9 +473,8 @@ std::expected<void, std::string> QuicConnection::send_datagram(std::span<const s
     ngtcp2_path_storage_zero(&storage);
     ngtcp2_pkt_info info{};
     int accepted = 0;
-    const ngtcp2_ssize n =
-        ngtcp2_conn_writev_datagram(conn_, &storage.path, &info, buffer.data(), buffer.size(), &accepted,
-                                    NGTCP2_WRITE_DATAGRAM_FLAG_NONE, 0, &vec, 1, ts);
+    const ngtcp2_ssize n = ngtcp2_conn_writev_datagram(conn_, &storage.path, &info, buffer.data(), buffer.size(),
+                                                       &accepted, NGTCP2_WRITE_DATAGRAM_FLAG_NONE, 0, &vec, 1, ts);
     if (n < 0) {
       const int rv = static_cast<int>(n);
       if (rv == NGTCP2_ERR_INVALID_STATE || rv == NGTCP2_ERR_INVALID_ARGUMENT) {
