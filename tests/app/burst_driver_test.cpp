@@ -9,6 +9,7 @@
 
 #include "core/log.h"
 #include "platform/mock/recording_overlays.h"
+#include "support/eventually.h"
 
 namespace brindlepot::app {
 namespace {
@@ -36,19 +37,11 @@ TEST(BurstSignal, StopWakesAWaiterWithoutDeadline) {
 // A renderer that always has something to show, so every frame reaches the overlay.
 std::optional<platform::OverlayFrame> dot(const platform::CrossingRibbon& ribbon) {
   const auto& head = ribbon.segments.front();
-  return platform::OverlayFrame{{0, 0, 0, 255}, static_cast<std::int32_t>(head.x1), static_cast<std::int32_t>(head.y1),
-                                1, 1};
+  return platform::OverlayFrame{
+      {0, 0, 0, 255}, static_cast<std::int32_t>(head.x1), static_cast<std::int32_t>(head.y1), 1, 1};
 }
 
-template <class Done>
-bool eventually(Done done) {
-  const auto give_up = std::chrono::steady_clock::now() + 10s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using test::eventually;
 
 TEST(BurstDriver, TriggerDrawsAtTheEntryPointAndStopLeavesNothingShown) {
   auto overlay = std::make_shared<platform::RecordingCrossingOverlay>();
@@ -84,9 +77,9 @@ TEST(BurstDriver, RefusedThreadDisablesTheEffectWithOneWarning) {
   std::weak_ptr<platform::RecordingCrossingOverlay> watched = overlay;
   BurstDriver driver = BurstDriver::start(
       std::move(overlay), {.renderer = dot, .spawner = [](std::string, std::move_only_function<void()>) {
-        return std::expected<core::NamedThread, std::error_code>(
-            std::unexpected(std::make_error_code(std::errc::resource_unavailable_try_again)));
-      }});
+                             return std::expected<core::NamedThread, std::error_code>(
+                                 std::unexpected(std::make_error_code(std::errc::resource_unavailable_try_again)));
+                           }});
 
   EXPECT_FALSE(driver.running());
   EXPECT_TRUE(watched.expired());

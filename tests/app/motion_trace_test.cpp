@@ -12,6 +12,7 @@
 #include "app/paths/config_folder.h"
 #include "core/log.h"
 #include "core/unix_time.h"
+#include "support/eventually.h"
 #include "support/fake_clock.h"
 #include "support/file_util.h"
 #include "support/temp_dir.h"
@@ -36,15 +37,7 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-template <class Done>
-bool eventually(Done done) {
-  const auto give_up = std::chrono::steady_clock::now() + 10s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using test::eventually;
 
 HandoffDiagnostic milestone(std::uint64_t sequence) {
   HandoffDiagnostic d;
@@ -150,9 +143,9 @@ TEST_F(MotionTraceWriterTest, StartFailuresNameWhatCouldNotBeMade) {
     std::filesystem::path path;
     std::string text;
   };
-  for (const Case& c : {Case{dir_ / "plain-file" / "velnor-motion-trace.jsonl",
-                             "could not create " + (dir_ / "plain-file").string()},
-                        Case{dir_ / "taken", "could not create " + (dir_ / "taken").string()}}) {
+  for (const Case& c :
+       {Case{dir_ / "plain-file" / "velnor-motion-trace.jsonl", "could not create " + (dir_ / "plain-file").string()},
+        Case{dir_ / "taken", "could not create " + (dir_ / "taken").string()}}) {
     SCOPED_TRACE(c.path.string());
     const auto writer = MotionTraceWriter::start(c.path, options());
     ASSERT_FALSE(writer);
@@ -170,12 +163,11 @@ TEST_F(MotionTraceWriterTest, RefusedThreadIsAStartError) {
 
 TEST_F(MotionTraceWriterTest, ThreadCarriesItsName) {
   std::string seen;
-  auto writer = MotionTraceWriter::start(trace_path(), {.clock = &clock_,
-                                                        .spawner = [&](std::string name, std::move_only_function<void()> body) {
-                                                          seen = name;
-                                                          return system_thread_spawner()(std::move(name),
-                                                                                         std::move(body));
-                                                        }});
+  auto writer = MotionTraceWriter::start(
+      trace_path(), {.clock = &clock_, .spawner = [&](std::string name, std::move_only_function<void()> body) {
+                       seen = name;
+                       return system_thread_spawner()(std::move(name), std::move(body));
+                     }});
   ASSERT_TRUE(writer);
   EXPECT_EQ(seen, "velnor-motion-trace");
 }

@@ -13,23 +13,21 @@
 #include "core/log.h"
 #include "core/unix_time.h"
 #include "net/realtime/quic_connection.h"
+#include "support/eventually.h"
 
 namespace brindlepot::net {
 namespace {
 
 using namespace std::chrono_literals;
 
-IpAddress loopback_ip() { return *IpAddress::parse("127.0.0.1"); }
-UdpAddress loopback(std::uint16_t port = 0) { return UdpAddress::from_ip(loopback_ip(), port); }
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 3000ms) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(2ms);
-  }
-  return condition();
+IpAddress loopback_ip() {
+  return *IpAddress::parse("127.0.0.1");
 }
+UdpAddress loopback(std::uint16_t port = 0) {
+  return UdpAddress::from_ip(loopback_ip(), port);
+}
+
+using test::eventually;
 
 // One end of a channel as the link would see it: its event channel and its telemetry.
 struct Side {
@@ -70,13 +68,14 @@ struct Pair {
 // Both ends set up on loopback and ready.
 std::unique_ptr<Pair> ready_pair(std::size_t accept_capacity = 64) {
   auto pair = std::make_unique<Pair>(Pair{Side(accept_capacity), Side(), {}, {}, {}});
-  auto listening = QuicMotionChannel::listen(loopback(), pair->accept_side.sink, pair->accept_side.telemetry, with_setup(3s));
+  auto listening =
+      QuicMotionChannel::listen(loopback(), pair->accept_side.sink, pair->accept_side.telemetry, with_setup(3s));
   EXPECT_TRUE(listening.has_value());
   if (!listening) return nullptr;
   pair->offer = listening->offer;
   pair->accepting.emplace(std::move(listening->channel));
   auto dialing = QuicMotionChannel::connect(loopback_ip(), pair->offer, pair->dial_side.sink, pair->dial_side.telemetry,
-                                        with_setup(3s));
+                                            with_setup(3s));
   EXPECT_TRUE(dialing.has_value());
   if (!dialing) return nullptr;
   pair->dialing.emplace(std::move(*dialing));
@@ -123,8 +122,8 @@ TEST(QuicMotionChannel, SetsUpOverIpv6Loopback) {
   if (!DatagramSocket::bind(UdpAddress::from_ip(v6, 0))) GTEST_SKIP() << "no IPv6 loopback here";
   Side accept_side;
   Side dial_side;
-  auto listening = QuicMotionChannel::listen(UdpAddress::from_ip(v6, 0), accept_side.sink, accept_side.telemetry,
-                                         with_setup(3s));
+  auto listening =
+      QuicMotionChannel::listen(UdpAddress::from_ip(v6, 0), accept_side.sink, accept_side.telemetry, with_setup(3s));
   ASSERT_TRUE(listening.has_value());
   auto dialing = QuicMotionChannel::connect(v6, listening->offer, dial_side.sink, dial_side.telemetry, with_setup(3s));
   ASSERT_TRUE(dialing.has_value());
@@ -170,7 +169,8 @@ TEST(QuicMotionChannel, RefusesWrongTokensAndKeepsWaitingForTheRightOne) {
     MotionOffer wrong = offer;
     wrong.auth_token = c.token;
     Side dial_side;
-    auto dialing = QuicMotionChannel::connect(loopback_ip(), wrong, dial_side.sink, dial_side.telemetry, with_setup(2s));
+    auto dialing =
+        QuicMotionChannel::connect(loopback_ip(), wrong, dial_side.sink, dial_side.telemetry, with_setup(2s));
     ASSERT_TRUE(dialing.has_value()) << c.name;
     const auto ready = dialing->wait_ready();
     ASSERT_FALSE(ready.has_value()) << c.name;
@@ -202,7 +202,8 @@ TEST(QuicMotionChannel, EachSideGivesUpOnASilentPeer) {
   MotionOffer offer = listening->offer;
   offer.udp_port = silent->local_address()->port();
   Side dial_side;
-  auto dialing = QuicMotionChannel::connect(loopback_ip(), offer, dial_side.sink, dial_side.telemetry, with_setup(200ms));
+  auto dialing =
+      QuicMotionChannel::connect(loopback_ip(), offer, dial_side.sink, dial_side.telemetry, with_setup(200ms));
   ASSERT_TRUE(dialing.has_value());
   const auto dial_ready = dialing->wait_ready();
   ASSERT_FALSE(dial_ready.has_value());
@@ -261,7 +262,8 @@ TEST(QuicMotionChannel, PeerWithoutDatagramsIsRefused) {
   MotionChannelOptions no_datagrams = with_setup(2s);
   no_datagrams.datagrams = false;
   Side dial_side;
-  auto dialing = QuicMotionChannel::connect(loopback_ip(), listening->offer, dial_side.sink, dial_side.telemetry, no_datagrams);
+  auto dialing =
+      QuicMotionChannel::connect(loopback_ip(), listening->offer, dial_side.sink, dial_side.telemetry, no_datagrams);
   ASSERT_TRUE(dialing.has_value());
   EXPECT_EQ(listening->channel.wait_ready().error(), "peer did not enable QUIC datagrams");
   // The peer here is the one without datagrams; how it ends is its own affair.
@@ -448,9 +450,8 @@ TEST(QuicMotionChannel, DialingSideRefusesAnAnswerOtherThanOne) {
   auto socket = DatagramSocket::bind(loopback());
   ASSERT_TRUE(socket.has_value());
   const UdpAddress local = *socket->local_address();
-  const MotionOffer offer{.udp_port = local.port(),
-                          .certificate_der = certificate->der(),
-                          .auth_token = std::vector<std::uint8_t>(32, 7)};
+  const MotionOffer offer{
+      .udp_port = local.port(), .certificate_der = certificate->der(), .auth_token = std::vector<std::uint8_t>(32, 7)};
   Side dial_side;
   auto dialing = QuicMotionChannel::connect(loopback_ip(), offer, dial_side.sink, dial_side.telemetry, with_setup(3s));
   ASSERT_TRUE(dialing.has_value());

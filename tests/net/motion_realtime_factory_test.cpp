@@ -20,20 +20,14 @@
 #include "link_test_util.h"
 #include "net/link/link_shared.h"
 #include "net/realtime/udp_socket.h"
+#include "support/eventually.h"
 
 namespace brindlepot::net {
 namespace {
 
 using namespace std::chrono_literals;
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 3000ms) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(2ms);
-  }
-  return condition();
-}
+using test::eventually;
 
 MotionSample sample_number(std::uint64_t sequence) {
   return MotionSample{.handoff_sequence = 2,
@@ -85,9 +79,8 @@ TEST(RealtimeMotionSink, PostsMotionEventsAndKeepsOnlyTheNewestWhileTheRuntimeLa
 }
 
 TEST(RealtimeOfferMessage, CarriesTheOfferBothWays) {
-  const MotionOffer offer{.udp_port = 47921,
-                          .certificate_der = {0x30, 0x82, 0x01},
-                          .auth_token = std::vector<std::uint8_t>(32, 9)};
+  const MotionOffer offer{
+      .udp_port = 47921, .certificate_der = {0x30, 0x82, 0x01}, .auth_token = std::vector<std::uint8_t>(32, 9)};
   const core::msg::RealtimeOffer message = offer.to_message();
   EXPECT_EQ(message.udp_port, 47921);
   EXPECT_EQ(message.certificate_der, offer.certificate_der);

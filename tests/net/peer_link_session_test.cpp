@@ -12,6 +12,7 @@
 #include "net/link/peer_link.h"
 #include "net/realtime/realtime_factory.h"
 #include "session_test_util.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 
 namespace brindlepot::net {
@@ -109,14 +110,7 @@ std::vector<LinkEvent> until_connected(PeerLink& link) {
   return seen;
 }
 
-bool eventually(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + 5s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using test::eventually;
 
 class TwoComputers : public ::testing::Test {
  protected:
