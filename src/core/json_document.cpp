@@ -4,32 +4,10 @@
 #include <limits>
 #include <system_error>
 
+#include "core/short_escape.h"
 #include "core/utf8.h"
 
 namespace brindlepot::core {
-
-std::optional<char> json_simple_escape(char letter) {
-  switch (letter) {
-    case '"':
-      return '"';
-    case '\\':
-      return '\\';
-    case '/':
-      return '/';
-    case 'b':
-      return '\b';
-    case 'f':
-      return '\f';
-    case 'n':
-      return '\n';
-    case 'r':
-      return '\r';
-    case 't':
-      return '\t';
-    default:
-      return std::nullopt;
-  }
-}
 
 namespace {
 

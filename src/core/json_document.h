@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,10 +21,6 @@
 // a value costs one node however deep it sits, and a payload of n bytes never needs more than
 // about 8n bytes of tree.
 namespace brindlepot::core {
-
-// What a one-letter escape of a JSON string stands for, given the letter after the backslash:
-// " \ / b f n r t; none for \u and for anything else.
-std::optional<char> json_simple_escape(char letter);
 
 // Arrays and objects may nest this deep; one more level is "recursion limit exceeded".
 inline constexpr std::size_t kMaxJsonDepth = 127;

@@ -28,4 +28,29 @@ constexpr std::optional<std::string_view> short_escape(char c) {
   }
 }
 
+// The other way, for readers: what the letter after a backslash in a JSON string stands for
+// (" \\ / b f n r t); none for \\u and for anything else.
+constexpr std::optional<char> json_simple_escape(char letter) {
+  switch (letter) {
+    case '"':
+      return '"';
+    case '\\':
+      return '\\';
+    case '/':
+      return '/';
+    case 'b':
+      return '\b';
+    case 'f':
+      return '\f';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace brindlepot::core

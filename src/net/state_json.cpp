@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "core/debug_text.h"
-#include "core/json_document.h"
 #include "core/json_writer.h"
 #include "core/read_failure.h"
+#include "core/short_escape.h"
 
 namespace brindlepot::net {
 namespace {
