@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "core/channel.h"
+#include "core/base/channel.h"
 
 namespace {
 

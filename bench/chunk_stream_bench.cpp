@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "net/frame_reader.h"
-#include "net/session_stream.h"
+#include "net/link/frame_reader.h"
+#include "net/link/session_stream.h"
 #include "support/transport_pair.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/motion/motion_injector.h"
-#include "core/telemetry.h"
-#include "core/unix_time.h"
+#include "app/pointer_output/motion_injector.h"
+#include "core/control/telemetry.h"
+#include "core/base/unix_time.h"
 #include "platform/input_injector.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <optional>
 #include <thread>
 
-#include "core/channel.h"
-#include "core/telemetry.h"
-#include "net/realtime/motion_channel.h"
+#include "core/base/channel.h"
+#include "core/control/telemetry.h"
+#include "net/realtime/quic_motion_channel.h"
 #include "net/realtime/udp_socket.h"
 
 namespace {

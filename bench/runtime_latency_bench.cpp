@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/runtime/runtime_thread.h"
-#include "core/unix_time.h"
+#include "core/base/unix_time.h"
 #include "support/runtime_pair.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "core/telemetry.h"
+#include "core/control/telemetry.h"
 #include "support/fake_clock.h"
 
 namespace {

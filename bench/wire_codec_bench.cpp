@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/frame_codec.h"
-#include "core/message.h"
+#include "core/wire/frame_codec.h"
+#include "core/wire/message.h"
 
 // Pointer motion is the busiest message on the reliable channel when the real-time channel is
 // down: one frame per captured motion event. The figures that matter are the ratios between our

@@ -11,9 +11,9 @@
 #include <span>
 #include <vector>
 
-#include "net/frame_reader.h"
+#include "net/link/frame_reader.h"
 #include "net/noise/handshake_state.h"
-#include "net/session_stream.h"
+#include "net/link/session_stream.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "core/frame_codec.h"
+#include "core/wire/frame_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace brindlepot::core;

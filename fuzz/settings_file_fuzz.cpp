@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/config.h"
+#include "core/settings/config.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/app_version.h"
-#include "core/log.h"
+#include "core/base/app_version.h"
+#include "core/base/log.h"
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {

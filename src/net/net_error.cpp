@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "core/debug_text.h"
+#include "core/base/debug_text.h"
 
 namespace brindlepot::net {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "net/ip_address.h"
+#include "net/sockets/ip_address.h"
 
 namespace brindlepot::net {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <variant>
 
-#include "core/key_code.h"
-#include "core/modifier_set.h"
-#include "core/mouse_button.h"
+#include "core/input/key_code.h"
+#include "core/input/modifier_set.h"
+#include "core/input/mouse_button.h"
 
 namespace brindlepot::platform {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/key_code.h"
+#include "core/input/key_code.h"
 #include "platform/capture_sink.h"
 #include "platform/display_metrics.h"
 #include "platform/platform_error.h"

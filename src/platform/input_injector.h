@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "core/key_code.h"
-#include "core/keyboard_action.h"
-#include "core/mouse_button.h"
+#include "core/input/key_code.h"
+#include "core/input/keyboard_action.h"
+#include "core/input/mouse_button.h"
 #include "platform/display_metrics.h"
 #include "platform/platform_error.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <ostream>
 
-#include "core/debug_text.h"
+#include "core/base/debug_text.h"
 
 namespace brindlepot::platform {
 

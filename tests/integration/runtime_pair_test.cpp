@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/paths/config_folder.h"
-#include "core/control_state.h"
+#include "core/base/control_state.h"
 #include "platform/mock/mock_adapter.h"
 #include "support/file_util.h"
 #include "support/runtime_pair.h"

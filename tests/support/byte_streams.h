@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "net/byte_stream.h"
+#include "net/link/byte_stream.h"
 
 namespace brindlepot::test {
 

@@ -10,7 +10,7 @@
 #include "app/paths/config_folder.h"
 #include "app/runtime/desktop_runtime.h"
 #include "app/runtime/runtime_thread.h"
-#include "core/control_state.h"
+#include "core/base/control_state.h"
 #include "platform/mock/mock_adapter.h"
 #include "support/file_util.h"
 #include "support/temp_dir.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/config.h"
+#include "core/settings/config.h"
 
 namespace brindlepot::test {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/log.h"
+#include "core/base/log.h"
 
 namespace brindlepot::app {
 

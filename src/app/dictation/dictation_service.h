@@ -6,10 +6,10 @@
 #include <string_view>
 #include <variant>
 
-#include "app/engine/message_sender.h"
-#include "core/dictation_quality.h"
-#include "core/message.h"
-#include "core/settings_records.h"
+#include "app/base/message_sender.h"
+#include "core/settings/dictation_quality.h"
+#include "core/wire/message.h"
+#include "core/settings/settings_records.h"
 #include "platform/dictation_hud.h"
 #include "platform/platform_adapter.h"
 

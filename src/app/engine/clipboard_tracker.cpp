@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/sha256.h"
+#include "core/base/sha256.h"
 
 namespace brindlepot::app {
 

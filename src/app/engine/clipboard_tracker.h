@@ -8,8 +8,8 @@
 #include <string_view>
 #include <utility>
 
-#include "core/core_error.h"
-#include "core/message_variants.h"
+#include "core/base/core_error.h"
+#include "core/wire/message_variants.h"
 #include "platform/clipboard_access.h"
 
 namespace brindlepot::app {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/control_state.h"
+#include "core/base/control_state.h"
 
 namespace brindlepot::app {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/message_values.h"
-#include "core/screen_arrangement.h"
+#include "core/wire/message_values.h"
+#include "core/settings/screen_arrangement.h"
 #include "platform/display_metrics.h"
 
 namespace brindlepot::app {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "core/log.h"
-#include "core/unix_time.h"
+#include "core/base/log.h"
+#include "core/base/unix_time.h"
 
 namespace brindlepot::app {
 

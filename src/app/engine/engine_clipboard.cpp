@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/engine/engine.h"
-#include "core/log.h"
+#include "core/base/log.h"
 
 namespace brindlepot::app {
 

@@ -3,11 +3,11 @@
 #include <chrono>
 #include <string>
 
-#include "core/clock.h"
-#include "core/config.h"
-#include "core/keyboard_profile.h"
-#include "core/role.h"
-#include "core/screen_arrangement.h"
+#include "core/base/clock.h"
+#include "core/settings/config.h"
+#include "core/input/keyboard_profile.h"
+#include "core/settings/role.h"
+#include "core/settings/screen_arrangement.h"
 
 namespace brindlepot::app {
 

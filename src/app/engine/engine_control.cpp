@@ -7,9 +7,9 @@
 
 #include "app/engine/control_state_groups.h"
 #include "app/engine/engine.h"
-#include "core/log.h"
-#include "core/named_choice.h"
-#include "core/overloaded.h"
+#include "core/base/log.h"
+#include "core/base/named_choice.h"
+#include "core/base/overloaded.h"
 
 namespace brindlepot::app {
 

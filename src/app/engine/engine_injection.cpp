@@ -5,8 +5,8 @@
 
 #include "app/engine/engine.h"
 #include "app/engine/safety_pause.h"
-#include "core/log.h"
-#include "core/overloaded.h"
+#include "core/base/log.h"
+#include "core/base/overloaded.h"
 
 namespace brindlepot::app {
 

@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "app/engine/handoff_diagnostic.h"
-#include "core/control_state.h"
+#include "core/base/control_state.h"
 
 namespace brindlepot::app {
 

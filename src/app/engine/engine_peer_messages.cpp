@@ -8,9 +8,9 @@
 #include "app/engine/control_state_groups.h"
 #include "app/engine/engine.h"
 #include "app/engine/safety_pause.h"
-#include "core/log.h"
-#include "core/overloaded.h"
-#include "platform/keyboard_actions.h"
+#include "core/base/log.h"
+#include "core/base/overloaded.h"
+#include "platform/hooks/keyboard_actions.h"
 
 namespace brindlepot::app {
 

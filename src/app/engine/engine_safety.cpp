@@ -5,7 +5,7 @@
 
 #include "app/engine/engine.h"
 #include "app/engine/safety_pause.h"
-#include "core/log.h"
+#include "core/base/log.h"
 
 namespace brindlepot::app {
 

@@ -4,7 +4,7 @@
 // its press, whatever the pointer did in between.
 #include "app/engine/control_state_groups.h"
 #include "app/engine/engine.h"
-#include "platform/keyboard_actions.h"
+#include "platform/hooks/keyboard_actions.h"
 
 namespace brindlepot::app {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/message_values.h"
+#include "core/wire/message_values.h"
 
 namespace brindlepot::app {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/message_values.h"
+#include "core/wire/message_values.h"
 
 namespace brindlepot::app {
 

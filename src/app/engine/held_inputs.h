@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
-#include "core/key_code.h"
-#include "core/mouse_button.h"
+#include "core/input/key_code.h"
+#include "core/input/mouse_button.h"
 
 namespace brindlepot::app {
 

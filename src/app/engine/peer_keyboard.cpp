@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/key_mapping.h"
+#include "platform/hooks/key_mapping.h"
 
 namespace brindlepot::app {
 

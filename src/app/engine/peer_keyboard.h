@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/engine/held_inputs.h"
-#include "core/key_code.h"
-#include "core/modifier_set.h"
+#include "core/input/key_code.h"
+#include "core/input/modifier_set.h"
 
 namespace brindlepot::app {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/app_error.h"
+#include "app/base/app_error.h"
 
 // The per-user configuration folder and the paths of the files kept there. Nothing is cached:
 // each call looks the folder up again, so a change of BRINDLEPOT_CONFIG_DIR counts at the next

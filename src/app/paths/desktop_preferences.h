@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_error.h"
-#include "core/serialization_error.h"
+#include "app/base/app_error.h"
+#include "core/base/serialization_error.h"
 
 namespace brindlepot::app {
 

@@ -1,6 +1,6 @@
 #include "app/paths/file_error_context.h"
 
-#include "core/utf8.h"
+#include "core/base/utf8.h"
 
 namespace brindlepot::app {
 

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "app/app_error.h"
+#include "app/base/app_error.h"
 
 // Turns a failed file operation into an error whose text names the file: the context line is
 // the error's own text, the system's (or the JSON reader's) failure its cause.

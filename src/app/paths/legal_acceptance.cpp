@@ -5,8 +5,8 @@
 #include "app/paths/config_folder.h"
 #include "app/paths/file_error_context.h"
 #include "app/paths/read_whole_file.h"
-#include "core/atomic_file.h"
-#include "net/state_json.h"
+#include "core/base/atomic_file.h"
+#include "net/identity/state_json.h"
 
 namespace brindlepot::app {
 

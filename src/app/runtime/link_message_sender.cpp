@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "app/runtime/runtime_log.h"
-#include "core/log.h"
+#include "app/diagnostics/runtime_log.h"
+#include "core/base/log.h"
 
 namespace brindlepot::app {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/engine/message_sender.h"
+#include "app/base/message_sender.h"
 #include "net/link/link_shared.h"
 
 namespace brindlepot::app {

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "app/runtime/runtime_state.h"
-#include "core/control_state.h"
-#include "core/telemetry.h"
+#include "core/base/control_state.h"
+#include "core/control/telemetry.h"
 
 namespace brindlepot::app {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/unix_time.h"
+#include "core/base/unix_time.h"
 
 namespace brindlepot::app {
 

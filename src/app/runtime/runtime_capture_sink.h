@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/channel.h"
-#include "core/clock.h"
+#include "core/base/channel.h"
+#include "core/base/clock.h"
 #include "platform/capture_event.h"
 #include "platform/capture_sink.h"
 

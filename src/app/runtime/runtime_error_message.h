@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_error.h"
+#include "app/base/app_error.h"
 
 namespace brindlepot::app {
 

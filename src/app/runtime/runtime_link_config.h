@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "app/runtime/pending_route.h"
-#include "core/config.h"
-#include "net/device_identity.h"
+#include "core/settings/config.h"
+#include "net/identity/device_identity.h"
 #include "net/link/link_config.h"
 #include "net/sockets/ip_address.h"
 

@@ -11,12 +11,12 @@
 #include "app/dictation/dictation_service.h"
 #include "app/engine/test_drive_progress.h"
 #include "app/runtime/runtime_state.h"
-#include "core/channel.h"
-#include "core/clock.h"
-#include "core/control_state.h"
-#include "core/key_code.h"
-#include "core/keyboard_profile.h"
-#include "core/settings_records.h"
+#include "core/base/channel.h"
+#include "core/base/clock.h"
+#include "core/base/control_state.h"
+#include "core/input/key_code.h"
+#include "core/input/keyboard_profile.h"
+#include "core/settings/settings_records.h"
 #include "net/link/link_status.h"
 
 // What crosses between the interface thread and brindlepot-desktop-runtime: commands one way,

@@ -5,8 +5,8 @@
 #include "app/paths/config_folder.h"
 #include "app/runtime/desktop_runtime.h"
 #include "app/runtime/revision_merge.h"
-#include "app/runtime/runtime_log.h"
-#include "core/log.h"
+#include "app/diagnostics/runtime_log.h"
+#include "core/base/log.h"
 
 namespace brindlepot::app {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "net/realtime/realtime_factory.h"
+#include "net/realtime/quic_realtime_factory.h"
 
 #ifdef _WIN32
 #include "windows/data_protection.h"

@@ -6,13 +6,13 @@
 
 #include "app/dictation/dictation_service.h"
 #include "app/engine/engine.h"
-#include "app/thread_spawner.h"
+#include "app/base/thread_spawner.h"
 #include "app/visuals/ribbon_renderer.h"
-#include "core/clock.h"
+#include "core/base/clock.h"
 #include "net/link/link_config.h"
 #include "net/link/peer_link.h"
 #include "net/net_error.h"
-#include "net/secret_protector.h"
+#include "net/identity/secret_protector.h"
 #include "platform/platform_adapter.h"
 #include "platform/platform_error.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/clock.h"
-#include "core/keyboard_profile.h"
-#include "core/role.h"
-#include "core/screen_arrangement.h"
-#include "core/settings_records.h"
+#include "core/base/clock.h"
+#include "core/input/keyboard_profile.h"
+#include "core/settings/role.h"
+#include "core/settings/screen_arrangement.h"
+#include "core/settings/settings_records.h"
 
 // The small records of a DesktopRuntime's state that its tick and negotiation work on.
 namespace brindlepot::app {

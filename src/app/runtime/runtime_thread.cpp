@@ -6,9 +6,9 @@
 
 #include "app/paths/config_folder.h"
 #include "app/runtime/runtime_error_message.h"
-#include "core/overloaded.h"
-#include "net/device_identity.h"
-#include "net/secret_protector.h"
+#include "core/base/overloaded.h"
+#include "net/identity/device_identity.h"
+#include "net/identity/secret_protector.h"
 
 namespace brindlepot::app {
 

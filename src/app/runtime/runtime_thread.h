@@ -9,15 +9,15 @@
 #include <system_error>
 #include <utility>
 
-#include "app/app_error.h"
+#include "app/base/app_error.h"
 #include "app/runtime/desktop_runtime.h"
 #include "app/runtime/pending_route.h"
 #include "app/runtime/runtime_messages.h"
 #include "app/runtime/runtime_parts.h"
-#include "core/channel.h"
-#include "core/clock.h"
-#include "core/config.h"
-#include "core/named_thread.h"
+#include "core/base/channel.h"
+#include "core/base/clock.h"
+#include "core/settings/config.h"
+#include "core/base/named_thread.h"
 #include "net/link/link_config.h"
 
 namespace brindlepot::app {

@@ -6,9 +6,9 @@
 
 #include "app/runtime/desktop_runtime.h"
 #include "app/runtime/motion_stall.h"
-#include "app/runtime/runtime_log.h"
-#include "core/log.h"
-#include "core/overloaded.h"
+#include "app/diagnostics/runtime_log.h"
+#include "core/base/log.h"
+#include "core/base/overloaded.h"
 
 namespace brindlepot::app {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/visuals/ribbon_renderer.h"
-#include "core/clock.h"
+#include "core/base/clock.h"
 #include "platform/crossing_overlay.h"
 #include "platform/crossing_ribbon.h"
 

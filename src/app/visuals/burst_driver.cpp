@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "core/log.h"
+#include "core/base/log.h"
 
 namespace brindlepot::app {
 

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string_view>
 
-#include "app/thread_spawner.h"
+#include "app/base/thread_spawner.h"
 #include "app/visuals/burst_animation.h"
 #include "app/visuals/ribbon_renderer.h"
-#include "core/clock.h"
-#include "core/named_thread.h"
+#include "core/base/clock.h"
+#include "core/base/named_thread.h"
 #include "platform/crossing_overlay.h"
 
 namespace brindlepot::app {

@@ -1,8 +1,8 @@
 #include "net/discovery/beacon.h"
 
-#include "core/device_name.h"
+#include "core/settings/device_name.h"
 #include "net/protocol_constants.h"
-#include "net/state_json.h"
+#include "net/identity/state_json.h"
 
 namespace brindlepot::net {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "net/local_network.h"
+#include "net/sockets/local_network.h"
 #include "net/socket_io_error.h"
 
 namespace brindlepot::net {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/clock.h"
+#include "core/base/clock.h"
 #include "net/discovery/discovered_peer.h"
 #include "net/net_error.h"
 #include "net/sockets/socket_error.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/log.h"
+#include "core/base/log.h"
 #include "net/socket_io_error.h"
 #include "net/sockets/udp_socket.h"
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "core/clock.h"
+#include "core/base/clock.h"
 #include "net/discovery/beacon.h"
 #include "net/net_error.h"
 #include "net/sockets/ip_address.h"

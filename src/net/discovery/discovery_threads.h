@@ -10,9 +10,9 @@
 #include <system_error>
 #include <vector>
 
-#include "core/channel.h"
-#include "core/clock.h"
-#include "core/named_thread.h"
+#include "core/base/channel.h"
+#include "core/base/clock.h"
+#include "core/base/named_thread.h"
 #include "net/discovery/beacon.h"
 #include "net/discovery/discovered_peer.h"
 #include "net/net_error.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/backoff.h"
-#include "core/clock.h"
-#include "net/device_identity.h"
+#include "core/base/backoff.h"
+#include "core/base/clock.h"
+#include "net/identity/device_identity.h"
 #include "net/link/realtime_factory.h"
 #include "net/net_error.h"
 #include "net/sockets/socket_address.h"

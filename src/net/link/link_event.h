@@ -9,12 +9,12 @@
 #include <utility>
 #include <variant>
 
-#include "core/channel.h"
-#include "core/message.h"
-#include "core/message_values.h"
-#include "net/motion_channel.h"
+#include "core/base/channel.h"
+#include "core/wire/message.h"
+#include "core/wire/message_values.h"
+#include "net/link/motion_channel.h"
 #include "net/sockets/socket_address.h"
-#include "net/trust_store.h"
+#include "net/identity/trust_store.h"
 
 namespace brindlepot::net {
 

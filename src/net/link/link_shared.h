@@ -9,15 +9,15 @@
 #include <optional>
 #include <string>
 
-#include "core/clock.h"
-#include "core/core_error.h"
-#include "core/message.h"
-#include "core/message_values.h"
-#include "core/outbound_queue.h"
-#include "core/telemetry.h"
+#include "core/base/clock.h"
+#include "core/base/core_error.h"
+#include "core/wire/message.h"
+#include "core/wire/message_values.h"
+#include "core/wire/outbound_queue.h"
+#include "core/control/telemetry.h"
 #include "net/link/link_event.h"
 #include "net/link/link_status.h"
-#include "net/motion_channel.h"
+#include "net/link/motion_channel.h"
 #include "net/net_error.h"
 #include "net/sockets/socket_address.h"
 #include "net/sockets/tcp_stream.h"

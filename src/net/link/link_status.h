@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/message_values.h"
-#include "core/telemetry.h"
+#include "core/wire/message_values.h"
+#include "core/control/telemetry.h"
 #include "net/sockets/socket_address.h"
 
 namespace brindlepot::net {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/log.h"
+#include "core/base/log.h"
 
 namespace brindlepot::net {
 namespace {

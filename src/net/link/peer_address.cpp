@@ -4,7 +4,7 @@
 #include <optional>
 #include <system_error>
 
-#include "net/local_network.h"
+#include "net/sockets/local_network.h"
 #include "net/socket_net_error.h"
 #include "net/sockets/resolve.h"
 

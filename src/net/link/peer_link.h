@@ -4,9 +4,9 @@
 #include <memory>
 #include <optional>
 
-#include "core/channel.h"
-#include "core/message.h"
-#include "core/named_thread.h"
+#include "core/base/channel.h"
+#include "core/wire/message.h"
+#include "core/base/named_thread.h"
 #include "net/link/link_config.h"
 #include "net/link/link_event.h"
 #include "net/link/link_shared.h"

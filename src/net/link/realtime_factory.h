@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "core/message_variants.h"
-#include "core/telemetry.h"
+#include "core/wire/message_variants.h"
+#include "core/control/telemetry.h"
 #include "net/link/link_event.h"
-#include "net/motion_channel.h"
+#include "net/link/motion_channel.h"
 #include "net/net_error.h"
 #include "net/sockets/socket_address.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "core/log.h"
+#include "core/base/log.h"
 #include "net/link/session_messages.h"
 
 namespace brindlepot::net {

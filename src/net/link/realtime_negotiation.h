@@ -6,8 +6,8 @@
 
 #include "net/link/link_config.h"
 #include "net/link/link_shared.h"
-#include "net/motion_channel.h"
-#include "net/session_stream.h"
+#include "net/link/motion_channel.h"
+#include "net/link/session_stream.h"
 #include "net/sockets/socket_address.h"
 
 namespace brindlepot::net {

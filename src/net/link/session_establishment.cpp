@@ -3,13 +3,13 @@
 #include <string>
 #include <utility>
 
-#include "core/log.h"
+#include "core/base/log.h"
 #include "net/link/realtime_negotiation.h"
 #include "net/link/session_messages.h"
-#include "net/pairing_code.h"
+#include "net/identity/pairing_code.h"
 #include "net/socket_net_error.h"
-#include "net/tcp_byte_stream.h"
-#include "net/trust_verdict.h"
+#include "net/link/tcp_byte_stream.h"
+#include "net/identity/trust_verdict.h"
 
 namespace brindlepot::net {
 namespace {

@@ -5,13 +5,13 @@
 
 #include "net/link/link_config.h"
 #include "net/link/link_shared.h"
-#include "net/motion_channel.h"
+#include "net/link/motion_channel.h"
 #include "net/net_error.h"
-#include "net/noise_handshake.h"
-#include "net/peer_hello.h"
-#include "net/session_stream.h"
+#include "net/link/noise_handshake.h"
+#include "net/link/peer_hello.h"
+#include "net/link/session_stream.h"
 #include "net/sockets/tcp_stream.h"
-#include "net/trust_store.h"
+#include "net/identity/trust_store.h"
 
 namespace brindlepot::net {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/frame_codec.h"
-#include "net/frame_reader.h"
+#include "core/wire/frame_codec.h"
+#include "net/link/frame_reader.h"
 
 namespace brindlepot::net {
 

@@ -3,10 +3,10 @@
 #include <expected>
 #include <string_view>
 
-#include "core/message.h"
+#include "core/wire/message.h"
 #include "net/net_error.h"
-#include "net/peer_hello.h"
-#include "net/session_stream.h"
+#include "net/link/peer_hello.h"
+#include "net/link/session_stream.h"
 
 namespace brindlepot::net {
 

@@ -4,10 +4,10 @@
 #include <system_error>
 #include <utility>
 
-#include "core/frame_codec.h"
-#include "core/log.h"
-#include "core/unix_time.h"
-#include "net/frame_reader.h"
+#include "core/wire/frame_codec.h"
+#include "core/base/log.h"
+#include "core/base/unix_time.h"
+#include "net/link/frame_reader.h"
 #include "net/sockets/socket_error.h"
 
 namespace brindlepot::net {

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "core/message.h"
+#include "core/wire/message.h"
 #include "net/link/link_shared.h"
-#include "net/session_stream.h"
+#include "net/link/session_stream.h"
 
 namespace brindlepot::net {
 

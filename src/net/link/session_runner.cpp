@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "core/named_thread.h"
+#include "core/base/named_thread.h"
 #include "net/link/session_reader.h"
 #include "net/link/session_writer.h"
 

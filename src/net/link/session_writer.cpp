@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "core/unix_time.h"
+#include "core/base/unix_time.h"
 #include "net/link/session_messages.h"
 
 namespace brindlepot::net {

@@ -5,10 +5,10 @@
 #include <expected>
 #include <functional>
 
-#include "core/clock.h"
+#include "core/base/clock.h"
 #include "net/link/link_shared.h"
 #include "net/net_error.h"
-#include "net/session_stream.h"
+#include "net/link/session_stream.h"
 
 namespace brindlepot::net {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "core/log.h"
+#include "core/base/log.h"
 #include "net/link/peer_address.h"
 #include "net/socket_net_error.h"
 

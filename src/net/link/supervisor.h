@@ -6,7 +6,7 @@
 #include <optional>
 #include <random>
 
-#include "core/backoff.h"
+#include "core/base/backoff.h"
 #include "net/link/link_config.h"
 #include "net/link/link_shared.h"
 #include "net/link/listener.h"

@@ -6,8 +6,8 @@
 #include <expected>
 #include <span>
 
-#include "core/core_error.h"
-#include "net/motion_channel.h"
+#include "core/base/core_error.h"
+#include "net/link/motion_channel.h"
 
 namespace brindlepot::net {
 

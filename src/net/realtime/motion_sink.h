@@ -3,7 +3,7 @@
 #include <functional>
 #include <utility>
 
-#include "core/channel.h"
+#include "core/base/channel.h"
 #include "net/realtime/motion_datagram.h"
 
 namespace brindlepot::net {

@@ -7,9 +7,9 @@
 
 #include <openssl/crypto.h>
 
-#include "core/log.h"
-#include "core/unix_time.h"
-#include "net/local_network.h"
+#include "core/base/log.h"
+#include "core/base/unix_time.h"
+#include "net/sockets/local_network.h"
 #include "net/realtime/quic_connection.h"
 
 namespace brindlepot::net {

@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/channel.h"
-#include "core/telemetry.h"
+#include "core/base/channel.h"
+#include "core/control/telemetry.h"
 #include "net/realtime/motion_channel_options.h"
 #include "net/realtime/motion_mailbox.h"
 #include "net/realtime/motion_sink.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/clock.h"
+#include "core/base/clock.h"
 #include "net/realtime/quic_tls.h"
 #include "net/realtime/udp_socket.h"
 

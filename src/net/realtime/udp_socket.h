@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "net/ip_address.h"
+#include "net/sockets/ip_address.h"
 #include "net/sockets/socket_address.h"
 
 struct sockaddr;

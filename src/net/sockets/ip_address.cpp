@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "core/ip_address.h"
+#include "core/base/ip_address.h"
 
 namespace brindlepot::net {
 

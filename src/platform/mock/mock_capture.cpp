@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/log.h"
-#include "platform/hook_decisions.h"
+#include "core/base/log.h"
+#include "platform/hooks/hook_decisions.h"
 
 namespace brindlepot::platform {
 

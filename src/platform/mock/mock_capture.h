@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/named_thread.h"
+#include "core/base/named_thread.h"
 #include "platform/input_capture.h"
 #include "platform/mock/mock_desktop.h"
 

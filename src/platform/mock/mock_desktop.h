@@ -4,8 +4,8 @@
 #include <mutex>
 #include <optional>
 
-#include "core/clock.h"
-#include "platform/capture_state.h"
+#include "core/base/clock.h"
+#include "platform/hooks/capture_state.h"
 #include "platform/capture_stats.h"
 #include "platform/display_metrics.h"
 #include "platform/permission_status.h"

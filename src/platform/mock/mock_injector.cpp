@@ -6,8 +6,8 @@
 #include <cmath>
 #include <ostream>
 
-#include "core/debug_text.h"
-#include "platform/key_mapping.h"
+#include "core/base/debug_text.h"
+#include "platform/hooks/key_mapping.h"
 
 namespace brindlepot::platform {
 

@@ -1,0 +1,13 @@
+#include "app/base/thread_spawner.h"
+
+#include <utility>
+
+namespace brindlepot::app {
+
+ThreadSpawner system_thread_spawner() {
+  return [](std::string name, std::move_only_function<void()> body) {
+    return core::NamedThread::spawn(std::move(name), std::move(body));
+  };
+}
+
+}  // namespace brindlepot::app

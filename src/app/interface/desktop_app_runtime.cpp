@@ -1,0 +1,48 @@
+#include "app/interface/desktop_app_runtime.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "app/paths/config_folder.h"
+
+namespace brindlepot::app {
+
+void DesktopApp::start_runtime() {
+  std::optional<std::string> kept_pause = pause_reason;
+  stop_runtime();
+  pause_reason = std::move(kept_pause);
+
+  if (!agreement_accepted) {
+    notice = std::string(kAcceptAgreementNotice);
+    return;
+  }
+  if (!settings) return;
+
+  core::Config copy = settings->clone();
+  runtime_status = RuntimeStatus::Starting;
+  notice.reset();
+  runtime_started_at = clock->now();
+
+  auto handle = RuntimeHandle::start(std::move(copy), pending_connection, pause_reason, config_folder(),
+                                     runtime_parts());
+  if (!handle) {
+    std::fprintf(stderr, "start desktop runtime thread: %s\n", handle.error().message().c_str());
+    std::abort();
+  }
+  runtime.emplace(std::move(*handle));
+}
+
+void DesktopApp::stop_runtime() {
+  if (pending_prompt) {
+    pending_prompt->refuse();
+    pending_prompt.reset();
+  }
+  runtime.reset();
+  runtime_status = RuntimeStatus::Stopped;
+  last_link_status = net::LinkStatus{};
+  control_state = core::ControlState::Disconnected;
+  pause_reason.reset();
+}
+
+}  // namespace brindlepot::app

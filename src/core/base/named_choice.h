@@ -1,0 +1,77 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "core/base/read_failure.h"
+#include "core/base/utf8.h"
+
+// Closed vocabularies whose values are known by their names: in the settings file, on the wire
+// and in failure texts. An enum joins by specialising ChoiceNames with its names in declared
+// order (the enum's values must be 0, 1, 2, … in that order); the lookups below then serve it.
+// Lookup failures are the readers' texts, which each reader wraps in its own error.
+namespace brindlepot::core {
+
+template <class E>
+struct ChoiceNames;  // static constexpr std::array<std::string_view, N> kNames;
+
+template <class E>
+concept NamedChoice = std::is_enum_v<E> && requires {
+  { ChoiceNames<E>::kNames.size() } -> std::convertible_to<std::size_t>;
+};
+
+// "invalid value: integer `{n}`, expected variant index 0 <= i < {count}".
+std::string variant_index_text(std::uint64_t index, std::size_t count);
+// Exact, case-sensitive match; no trimming.
+std::optional<std::size_t> find_name(std::span<const std::string_view> names, std::string_view name);
+
+template <NamedChoice E>
+constexpr std::span<const std::string_view> variant_names() {
+  return ChoiceNames<E>::kNames;
+}
+
+template <NamedChoice E>
+constexpr std::size_t variant_count() {
+  return ChoiceNames<E>::kNames.size();
+}
+
+template <NamedChoice E>
+constexpr std::size_t variant_index(E value) {
+  return static_cast<std::size_t>(value);
+}
+
+template <NamedChoice E>
+constexpr std::string_view variant_name(E value) {
+  const std::size_t index = variant_index(value);
+  return index < variant_count<E>() ? ChoiceNames<E>::kNames[index] : std::string_view{};
+}
+
+template <NamedChoice E>
+std::expected<E, std::string> variant_from_name(std::string_view name) {
+  if (const auto index = find_name(variant_names<E>(), name)) return static_cast<E>(*index);
+  return std::unexpected(unknown_variant_text(name, variant_names<E>()));
+}
+
+// The same answer as variant_from_name for the same bytes; the failure text shows ill-formed
+// UTF-8 as U+FFFD.
+template <NamedChoice E>
+std::expected<E, std::string> variant_from_bytes(std::span<const std::uint8_t> bytes) {
+  const std::string_view name(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (const auto index = find_name(variant_names<E>(), name)) return static_cast<E>(*index);
+  return std::unexpected(unknown_variant_text(utf8_lossy(bytes), variant_names<E>()));
+}
+
+template <NamedChoice E>
+std::expected<E, std::string> variant_from_index(std::uint64_t index) {
+  if (index < variant_count<E>()) return static_cast<E>(index);
+  return std::unexpected(variant_index_text(index, variant_count<E>()));
+}
+
+}  // namespace brindlepot::core

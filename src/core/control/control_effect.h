@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "core/wire/message_values.h"
+
+namespace brindlepot::core {
+
+// One step that the engine carries out after the pointer-ownership state machine accepted an
+// event. The machine only names the steps; the engine does the input, display and network work.
+class ControlEffect {
+ public:
+  // Tell the peer that the pointer left this screen.
+  struct SendLeaveScreen {
+    ScreenEdge edge;
+    double y_ratio;
+    bool operator==(const SendLeaveScreen&) const = default;
+  };
+  // Tell the peer where the pointer entered this screen.
+  struct SendEnterScreen {
+    ScreenEdge edge;
+    double y_ratio;
+    bool operator==(const SendEnterScreen&) const = default;
+  };
+  // Forget what was forwarded as held and tell the peer to release everything.
+  struct ReleaseForwardedInputs {
+    bool operator==(const ReleaseForwardedInputs&) const = default;
+  };
+  // Release every key and button injected here on the peer's behalf.
+  struct ReleaseInjectedInputs {
+    bool operator==(const ReleaseInjectedInputs&) const = default;
+  };
+  struct ResumeLocalInput {
+    bool operator==(const ResumeLocalInput&) const = default;
+  };
+  struct SuppressLocalInput {
+    bool operator==(const SuppressLocalInput&) const = default;
+  };
+  // Put the local cursor at the entry point on that edge.
+  struct WarpToEntry {
+    ScreenEdge edge;
+    double y_ratio;
+    bool operator==(const WarpToEntry&) const = default;
+  };
+  // Put the local cursor at the screen centre.
+  struct ParkPointer {
+    bool operator==(const ParkPointer&) const = default;
+  };
+  // Clear the edge detector's push accumulation.
+  struct ResetEdgePush {
+    bool operator==(const ResetEdgePush&) const = default;
+  };
+
+  // In declared order; Kind's values (the kind byte) follow the same order.
+  using Data = std::variant<SendLeaveScreen, SendEnterScreen, ReleaseForwardedInputs, ReleaseInjectedInputs,
+                            ResumeLocalInput, SuppressLocalInput, WarpToEntry, ParkPointer, ResetEdgePush>;
+  enum class Kind : std::uint8_t {
+    SendLeaveScreen,
+    SendEnterScreen,
+    ReleaseForwardedInputs,
+    ReleaseInjectedInputs,
+    ResumeLocalInput,
+    SuppressLocalInput,
+    WarpToEntry,
+    ParkPointer,
+    ResetEdgePush,
+  };
+
+  template <class T>
+  static constexpr bool is_kind_v = []<std::size_t... I>(std::index_sequence<I...>) {
+    return (std::is_same_v<T, std::variant_alternative_t<I, Data>> || ...);
+  }
+  (std::make_index_sequence<std::variant_size_v<Data>>{});
+
+  template <class T>
+  requires(is_kind_v<std::remove_cvref_t<T>>) ControlEffect(T&& data)
+      : data_(std::forward<T>(data)) {}  // NOLINT(google-explicit-constructor)
+
+  Kind kind() const { return static_cast<Kind>(data_.index()); }
+  const Data& data() const { return data_; }
+  template <class T>
+  const T* get_if() const {
+    return std::get_if<T>(&data_);
+  }
+
+  // "SendLeaveScreen", "ResetEdgePush", …
+  std::string_view name() const;
+
+  bool operator==(const ControlEffect&) const = default;
+
+ private:
+  Data data_;
+};
+
+std::string_view control_effect_name(ControlEffect::Kind kind);
+
+// `WarpToEntry { edge: left, y_ratio: 0.25 }`, `ParkPointer`, …
+std::ostream& operator<<(std::ostream& out, const ControlEffect& effect);
+
+}  // namespace brindlepot::core

@@ -1,0 +1,76 @@
+#include "core/settings/config.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <utility>
+
+#include "core/settings/device_name.h"
+
+namespace brindlepot::core {
+namespace {
+
+std::unexpected<CoreError> config_error(std::string text) {
+  return std::unexpected(CoreError(CoreError::Config{std::move(text)}));
+}
+
+}  // namespace
+
+Config Config::create(std::string device_name, Role role, ScreenArrangement layout) {
+  Config config;
+  config.device_name = std::move(device_name);
+  config.role = role;
+  config.layout = layout;
+  return config;
+}
+
+bool is_local_listen_address(const IpAddress& address) {
+  const auto& b = address.bytes();
+  if (address.is_v4()) {
+    return (b[0] == 0 && b[1] == 0 && b[2] == 0 && b[3] == 0) ||  // unspecified
+           b[0] == 10 ||                                          // 10/8
+           b[0] == 127 ||                                         // 127/8
+           (b[0] == 172 && (b[1] & 0xf0) == 16) ||                // 172.16/12
+           (b[0] == 192 && b[1] == 168) ||                        // 192.168/16
+           (b[0] == 169 && b[1] == 254) ||                        // 169.254/16
+           (b[0] == 100 && (b[1] & 0xc0) == 64);                  // 100.64/10
+  }
+  bool leading_zero = true;
+  for (std::size_t i = 0; i < 15 && leading_zero; ++i) leading_zero = b[i] == 0;
+  return (leading_zero && (b[15] == 0 || b[15] == 1)) ||  // :: and ::1
+         (b[0] & 0xfe) == 0xfc ||                         // fc00::/7
+         (b[0] == 0xfe && (b[1] & 0xc0) == 0x80);         // fe80::/10
+}
+
+bool is_known_log_level(std::string_view level) {
+  static constexpr std::array<std::string_view, 5> kLevels{"error", "warn", "info", "debug", "trace"};
+  for (std::string_view known : kLevels) {
+    if (level == known) return true;
+  }
+  return false;
+}
+
+std::expected<void, CoreError> Config::validate() const {
+  if (auto profile = keyboard.validate(); !profile) return config_error(std::move(profile).error());
+  if (auto name = validate_device_name(device_name); !name) return config_error(std::move(name).error());
+  if (network.port == 0) return config_error("port must not be 0");
+  if (!is_local_listen_address(network.listen_addr)) {
+    return config_error(fmt::format("listen_addr {} is a public address; Velnor only listens on the local network",
+                                    to_string(network.listen_addr)));
+  }
+  if (network.heartbeat_timeout <= network.heartbeat_interval) {
+    return config_error("heartbeat_timeout must be greater than heartbeat_interval");
+  }
+  if (network.outbound_queue_capacity == 0) return config_error("outbound_queue_capacity must be positive");
+  // Written as "not greater than zero" so that NaN, which compares false with everything, is
+  // refused along with zero and negatives.
+  if (!(behaviour.edge_push_threshold_px > 0.0)) return config_error("edge_push_threshold_px must be positive");
+  if (!(behaviour.motion_scale > 0.0)) return config_error("motion_scale must be positive");
+  if (clipboard.max_bytes > ClipboardConfig::kMaxBytesCeiling) {
+    return config_error("clipboard.max_bytes must not exceed 1048576 (1 MiB)");
+  }
+  if (!is_known_log_level(logging.level)) return config_error("unknown log level " + logging.level);
+  return {};
+}
+
+}  // namespace brindlepot::core

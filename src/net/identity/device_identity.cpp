@@ -1,0 +1,233 @@
+#include "net/identity/device_identity.h"
+
+#include <array>
+#include <mutex>
+#include <vector>
+
+#include <openssl/crypto.h>
+
+#include "core/base/log.h"
+#include "core/base/sha256.h"
+#include "net/identity/hex.h"
+#include "net/protocol_constants.h"
+#include "net/identity/state_file.h"
+#include "net/identity/state_json.h"
+
+namespace brindlepot::net {
+namespace {
+
+constexpr std::string_view kLogTarget = "brindlepot_net::link";
+constexpr unsigned kOwnerOnly = 0600;
+
+// Key bytes on the heap, wiped when dropped.
+struct SecretBytes {
+  std::vector<std::uint8_t> bytes;
+  SecretBytes() = default;
+  explicit SecretBytes(std::vector<std::uint8_t> b) : bytes(std::move(b)) {}
+  SecretBytes(const SecretBytes&) = delete;
+  SecretBytes& operator=(const SecretBytes&) = delete;
+  SecretBytes(SecretBytes&&) = default;
+  SecretBytes& operator=(SecretBytes&& other) {
+    wipe();
+    bytes = std::move(other.bytes);
+    return *this;
+  }
+  ~SecretBytes() { wipe(); }
+  void wipe() { wipe_secret(bytes.data(), bytes.size()); }
+};
+
+struct ParsedIdentity {
+  DeviceIdentity identity;
+  bool stored_bare = false;  // the private key was in the file unprotected
+};
+
+std::mutex& identity_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::expected<ParsedIdentity, NetError> parse_identity_file(const std::filesystem::path& path,
+                                                            const SecretProtector& protector) {
+  auto text = read_state_file(path);
+  if (!text) return std::unexpected(text.error());
+  auto stored = parse_stored_identity(*text);
+  wipe_secret(text->data(), text->size());
+  if (!stored) return std::unexpected(stored.error());
+  if (stored->version != 1) {
+    return std::unexpected(
+        NetError::config("identity file version " + std::to_string(stored->version) + " is not supported"));
+  }
+  auto public_key = decode_hex(stored->public_key);
+  if (!public_key) {
+    return std::unexpected(
+        NetError::config("identity public key is not hex: " + public_key.error().message_without_character()));
+  }
+  auto decoded_private = decode_hex(stored->private_key);
+  wipe_secret(stored->private_key.data(), stored->private_key.size());
+  if (!decoded_private) {
+    return std::unexpected(NetError::config("identity private key is not hex: " +
+                                            decoded_private.error().message_without_character()));
+  }
+  SecretBytes private_key(std::move(*decoded_private));
+  const bool stored_bare = private_key.bytes.size() <= 32;
+  if (!stored_bare) {
+    auto opened = protector.unprotect(private_key.bytes);
+    if (!opened) return std::unexpected(opened.error());
+    private_key = SecretBytes(std::move(*opened));
+  }
+  if (public_key->size() != 32 || private_key.bytes.size() != 32) {
+    return std::unexpected(NetError::config("identity keys must be 32 bytes"));
+  }
+  X25519Key public_bytes{};
+  X25519Key private_bytes{};
+  std::copy(public_key->begin(), public_key->end(), public_bytes.begin());
+  std::copy(private_key.bytes.begin(), private_key.bytes.end(), private_bytes.begin());
+
+  // A public key that does not belong to the private key would make every peer refuse us.
+  auto derived = x25519_public_key(private_bytes);
+  if (!derived) {
+    wipe_secret(private_bytes.data(), private_bytes.size());
+    return std::unexpected(NetError::handshake("key derivation failed: " + derived.error()));
+  }
+  if (CRYPTO_memcmp(derived->data(), public_bytes.data(), public_bytes.size()) != 0) {
+    wipe_secret(private_bytes.data(), private_bytes.size());
+    return std::unexpected(
+        NetError::config("identity public key does not match its private key: " + path.string()));
+  }
+  ParsedIdentity parsed{DeviceIdentity::from_keys(public_bytes, private_bytes, std::move(stored->device_name)),
+                        stored_bare};
+  wipe_secret(private_bytes.data(), private_bytes.size());
+  return parsed;
+}
+
+}  // namespace
+
+std::string device_id_from_public_key(std::span<const std::uint8_t> public_key) {
+  core::Sha256 hash;
+  hash.update(kDeviceIdLabel);
+  hash.update(public_key);
+  const core::Sha256Digest digest = hash.finish();
+  return core::to_hex(std::span<const std::uint8_t>(digest.data(), 8));
+}
+
+DeviceIdentity DeviceIdentity::from_keys(const X25519Key& public_key, const X25519Key& private_key,
+                                         std::string device_name) {
+  DeviceIdentity identity;
+  identity.public_key = public_key;
+  identity.private_key = private_key;
+  identity.device_name = std::move(device_name);
+  identity.device_id = device_id_from_public_key(public_key);
+  return identity;
+}
+
+std::expected<StoredIdentity, NetError> parse_stored_identity(std::string_view text) {
+  if (!is_valid_utf8(text)) {
+    return std::unexpected(NetError::io(std::make_error_code(std::errc::illegal_byte_sequence),
+                                        "stream did not contain valid UTF-8"));
+  }
+  StoredIdentity stored;
+  StateJsonReader reader(text, /*quote_values=*/false);
+  const std::array<StateJsonReader::Field, 4> fields = {{
+      {"version", true, [&](StateJsonReader& r) { return r.read_u8(stored.version); }},
+      {"public_key", true, [&](StateJsonReader& r) { return r.read_string(stored.public_key); }},
+      {"private_key", true, [&](StateJsonReader& r) { return r.read_string(stored.private_key); }},
+      {"device_name", true, [&](StateJsonReader& r) { return r.read_string(stored.device_name); }},
+  }};
+  if (auto read = reader.read_record("struct StoredIdentity", fields); !read) {
+    wipe_secret(stored.private_key.data(), stored.private_key.size());
+    return std::unexpected(NetError(read.error()));
+  }
+  if (auto end = reader.finish(); !end) {
+    wipe_secret(stored.private_key.data(), stored.private_key.size());
+    return std::unexpected(NetError(end.error()));
+  }
+  return stored;
+}
+
+std::expected<std::string, NetError> render_stored_identity(const StoredIdentity& stored) {
+  StateJsonWriter writer;
+  writer.begin_object();
+  writer.key("version");
+  writer.value(std::uint64_t{stored.version});
+  writer.key("public_key");
+  writer.value(stored.public_key);
+  writer.key("private_key");
+  writer.value(stored.private_key);
+  writer.key("device_name");
+  writer.value(stored.device_name);
+  writer.end_object();
+  auto text = std::move(writer).finish();
+  if (!text) return std::unexpected(NetError(text.error()));
+  return std::move(*text);
+}
+
+std::expected<DeviceIdentity, NetError> parse_identity(const std::filesystem::path& path,
+                                                       const SecretProtector& protector) {
+  auto parsed = parse_identity_file(path, protector);
+  if (!parsed) return std::unexpected(parsed.error());
+  return std::move(parsed->identity);
+}
+
+std::expected<void, NetError> write_identity(const std::filesystem::path& path, const DeviceIdentity& identity,
+                                             const SecretProtector& protector) {
+  if (const auto folder = path.parent_path(); !folder.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return std::unexpected(NetError(error));
+  }
+  auto protected_key = protector.protect(identity.private_key);
+  if (!protected_key) return std::unexpected(protected_key.error());
+  StoredIdentity stored{1, core::to_hex(identity.public_key), core::to_hex(*protected_key), identity.device_name};
+  wipe_secret(protected_key->data(), protected_key->size());
+  auto text = render_stored_identity(stored);
+  wipe_secret(stored.private_key.data(), stored.private_key.size());
+  if (!text) return std::unexpected(text.error());
+  auto written = atomic_write_file(path, *text, {.posix_mode = kOwnerOnly});
+  wipe_secret(text->data(), text->size());
+  return written;
+}
+
+std::expected<DeviceIdentity, NetError> generate_identity(std::string device_name) {
+  auto pair = generate_x25519_key_pair();
+  if (!pair) return std::unexpected(NetError::handshake("key generation failed: " + pair.error()));
+  DeviceIdentity identity = DeviceIdentity::from_keys(pair->public_key, pair->private_key, std::move(device_name));
+  wipe_secret(pair->private_key.data(), pair->private_key.size());
+  return identity;
+}
+
+std::expected<DeviceIdentity, NetError> load_or_create_identity(const std::filesystem::path& folder,
+                                                                std::string_view device_name,
+                                                                const SecretProtector& protector) {
+  const std::lock_guard lock(identity_mutex());
+  const std::filesystem::path path = folder / kIdentityFileName;
+  auto exists = state_file_exists(path);
+  if (!exists) return std::unexpected(exists.error());
+  if (!*exists) {
+    auto identity = generate_identity(std::string(device_name));
+    if (!identity) return identity;
+    if (auto written = write_identity(path, *identity, protector); !written) return std::unexpected(written.error());
+    return identity;
+  }
+
+  auto parsed = parse_identity_file(path, protector);
+  if (!parsed) return std::unexpected(parsed.error());
+  DeviceIdentity& identity = parsed->identity;
+  const bool renamed = identity.device_name != device_name;
+  // A bare key is accepted, but not left bare on disk until some later change rewrites the file.
+  const bool reprotect = parsed->stored_bare && protector.protects();
+  if (reprotect) {
+    core::log::warn(kLogTarget, "identity private key was stored unprotected; storing it protected",
+                    {{"path", path.string()}});
+  }
+  if (renamed) identity.device_name = std::string(device_name);
+  if (renamed || reprotect) {
+    if (auto written = write_identity(path, identity, protector); !written) {
+      if (renamed) return std::unexpected(written.error());
+      core::log::warn(kLogTarget, "could not store the identity private key protected",
+                      {{"path", path.string()}, {"error", written.error().message()}});
+    }
+  }
+  return std::move(identity);
+}
+
+}  // namespace brindlepot::net

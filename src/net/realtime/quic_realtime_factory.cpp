@@ -1,0 +1,91 @@
+#include "net/realtime/quic_realtime_factory.h"
+
+#include <utility>
+
+#include "core/wire/message.h"
+#include "net/link/link_shared.h"
+#include "net/realtime/udp_socket.h"
+
+namespace brindlepot::net {
+
+MotionSink realtime_motion_sink(RealtimeMotionPoster poster) {
+  // MotionSink must be copyable; the poster's one kept sample must not be copied with it.
+  auto shared = std::make_shared<RealtimeMotionPoster>(std::move(poster));
+  return [shared](const MotionSample& sample) {
+    shared->post(sample);
+    if (shared->pending()) return MotionDelivery::Full;
+    // Nothing kept: delivered, or dropped because the runtime is gone, which flush tells.
+    return shared->flush() ? MotionDelivery::Delivered : MotionDelivery::ReceiverGone;
+  };
+}
+
+std::expected<MotionChannelListening, NetError> listen_motion_channel(const SocketAddress& bind_address,
+                                                                      std::shared_ptr<core::Telemetry> telemetry,
+                                                                      RealtimeMotionPoster poster,
+                                                                      MotionChannelOptions options) {
+  auto listening = QuicMotionChannel::listen(UdpAddress::from_socket_address(bind_address),
+                                             realtime_motion_sink(std::move(poster)), std::move(telemetry), options);
+  if (!listening) return std::unexpected(listening.error());
+  return MotionChannelListening{std::make_shared<QuicMotionChannel>(std::move(listening->channel)),
+                                std::move(listening->offer)};
+}
+
+std::expected<MotionChannelListening, NetError> listen_motion_channel(const SocketAddress& bind_address,
+                                                                      const LinkShared& shared,
+                                                                      MotionChannelOptions options) {
+  return listen_motion_channel(bind_address, shared.telemetry(), shared.realtime_motion_poster(), options);
+}
+
+std::expected<std::shared_ptr<QuicMotionChannel>, NetError> connect_motion_channel(
+    const SocketAddress& peer, const MotionOffer& offer, std::shared_ptr<core::Telemetry> telemetry,
+    RealtimeMotionPoster poster, MotionChannelOptions options) {
+  // The offer came from the network; the message reader checks it too, but a caller that built
+  // it some other way must not reach the socket with a port of 0 or a token the peer can never
+  // accept.
+  if (auto valid = core::Message(offer.to_message()).validate(); !valid) {
+    return std::unexpected(NetError::core(valid.error().message()));
+  }
+  auto channel = QuicMotionChannel::connect(peer, offer, realtime_motion_sink(std::move(poster)), std::move(telemetry),
+                                            options);
+  if (!channel) return std::unexpected(channel.error());
+  return std::make_shared<QuicMotionChannel>(std::move(*channel));
+}
+
+std::expected<std::shared_ptr<QuicMotionChannel>, NetError> connect_motion_channel(const SocketAddress& peer,
+                                                                                   const MotionOffer& offer,
+                                                                                   const LinkShared& shared,
+                                                                                   MotionChannelOptions options) {
+  return connect_motion_channel(peer, offer, shared.telemetry(), shared.realtime_motion_poster(), options);
+}
+
+namespace {
+
+RealtimeSetup setup_of(std::shared_ptr<QuicMotionChannel> channel) {
+  RealtimeSetup setup;
+  setup.wait_ready = [channel] { return channel->wait_ready(); };
+  setup.channel = std::move(channel);
+  return setup;
+}
+
+}  // namespace
+
+RealtimeFactory quic_realtime_factory(MotionChannelOptions options) {
+  RealtimeFactory factory;
+  factory.listen = [options](const SocketAddress& bind,
+                             const RealtimeContext& context) -> std::expected<RealtimeListening, NetError> {
+    auto listening =
+        listen_motion_channel(bind, context.telemetry, RealtimeMotionPoster(context.events), options);
+    if (!listening) return std::unexpected(std::move(listening.error()));
+    return RealtimeListening{setup_of(std::move(listening->channel)), listening->offer.to_message()};
+  };
+  factory.connect = [options](const SocketAddress& target, const core::msg::RealtimeOffer& offer,
+                              const RealtimeContext& context) -> std::expected<RealtimeSetup, NetError> {
+    auto channel = connect_motion_channel(target, MotionOffer::from_message(offer), context.telemetry,
+                                          RealtimeMotionPoster(context.events), options);
+    if (!channel) return std::unexpected(std::move(channel.error()));
+    return setup_of(std::move(*channel));
+  };
+  return factory;
+}
+
+}  // namespace brindlepot::net

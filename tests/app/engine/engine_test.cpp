@@ -1,0 +1,153 @@
+#include "app/engine/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <vector>
+
+#include "core/base/named_choice.h"
+#include "app/engine/engine_harness.h"
+
+namespace brindlepot::app {
+namespace {
+
+using core::KeyCode;
+using test_engine::default_config;
+using test_engine::EngineBench;
+using test_engine::kinds;
+
+core::KeyboardProfile profile_with(bool enabled, std::vector<std::pair<std::size_t, core::KeyboardAction>> actions) {
+  core::KeyboardProfile profile;
+  profile.enabled = enabled;
+  for (const auto& [slot, action] : actions) profile.slots[slot].action = action;
+  return profile;
+}
+
+struct GeometryCase {
+  core::ScreenArrangement layout;
+  double threshold;
+  core::ScreenEdge edge;
+  double expected_threshold;
+};
+
+class EngineGeometry : public ::testing::TestWithParam<GeometryCase> {};
+
+void PrintTo(const GeometryCase& geometry, std::ostream* out) {
+  *out << core::variant_name(geometry.layout) << " threshold " << geometry.threshold;
+}
+
+TEST_P(EngineGeometry, SharedEdgeFollowsTheLayoutAndThePushIsAtLeastOnePixel) {
+  EngineConfig config = default_config();
+  config.layout = GetParam().layout;
+  config.edge_push_threshold_px = GetParam().threshold;
+  EngineBench bench(config);
+  EXPECT_EQ(bench.engine->edge_detector().shared_edge, GetParam().edge);
+  EXPECT_EQ(bench.engine->edge_detector().push_threshold_px, GetParam().expected_threshold);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, EngineGeometry,
+    ::testing::Values(GeometryCase{core::ScreenArrangement::WindowsLeft, 12.0, core::ScreenEdge::Right, 12.0},
+                      GeometryCase{core::ScreenArrangement::MacLeft, 0.2, core::ScreenEdge::Left, 1.0},
+                      GeometryCase{core::ScreenArrangement::MacLeft, std::numeric_limits<double>::quiet_NaN(),
+                                   core::ScreenEdge::Left, 1.0}));
+
+TEST(Engine, StartsFromTheDisplayAndCursorOrFromDefaultsWhenThePlatformCannotTell) {
+  platform::MockPlatformOptions options;
+  options.display = {2560.0, 1440.0, 1.5};
+  options.cursor = platform::PixelPoint{100, 200};
+  EngineBench known(default_config(), options);
+  EXPECT_EQ(known.engine->display_metrics(), (platform::DisplayMetrics{2560.0, 1440.0, 1.5}));
+  EXPECT_EQ(known.engine->cursor(), (platform::ScreenPoint{100.0, 200.0}));
+  EXPECT_EQ(known.engine->control_state(), core::ControlState::Disconnected);
+
+  // Failing queries at construction and at the refresh leave the defaults for the engine's life.
+  EngineBench blind(default_config(), options, [](platform::MockAdapter& mock) {
+    mock.desktop().fail_display(platform::PlatformError::os("GetSystemMetrics returned no display"));
+    mock.desktop().fail_cursor(platform::PlatformError::os("GetCursorPos failed"));
+  });
+  blind.engine->refresh_display_metrics();
+  EXPECT_EQ(blind.engine->display_metrics(), (platform::DisplayMetrics{1920.0, 1080.0, 1.0}));
+  EXPECT_EQ(blind.engine->edge_detector().metrics, blind.engine->display_metrics());
+  EXPECT_EQ(blind.engine->cursor(), (platform::ScreenPoint{960.0, 540.0}));
+}
+
+TEST(Engine, RefreshInstallsTheNewDisplayAndDropsAPendingReturnCrossing) {
+  EngineBench bench;
+  EngineTestPeer::set_pending_return_edge(*bench.engine, core::ScreenEdge::Right);
+  bench.mock->set_display({3840.0, 2160.0, 2.0});
+  bench.engine->refresh_display_metrics();
+  EXPECT_EQ(bench.engine->display_metrics(), (platform::DisplayMetrics{3840.0, 2160.0, 2.0}));
+  EXPECT_EQ(bench.engine->edge_detector().metrics, bench.engine->display_metrics());
+  EXPECT_FALSE(bench.engine->pending_return_edge());
+}
+
+TEST(Engine, InterceptsTheTriggersOfSlotsWithActionsWhileEnabledAndNotPaused) {
+  EngineConfig config = default_config();
+  config.keyboard = profile_with(true, {{4, core::KeyboardAction::Mute}, {0, core::KeyboardAction::VolumeUp}});
+  EngineBench bench(config);
+  const std::vector<KeyCode> expected{KeyCode::F1, KeyCode::F5};
+  ASSERT_FALSE(bench.capture->intercepted.empty());
+  EXPECT_EQ(bench.capture->intercepted.back(), expected);
+
+  bench.engine->set_keyboard_profile(profile_with(false, {{1, core::KeyboardAction::Mute}}));
+  EXPECT_TRUE(bench.capture->intercepted.back().empty()) << "a disabled profile intercepts nothing";
+  bench.engine->set_keyboard_profile(profile_with(true, {}));
+  EXPECT_TRUE(bench.capture->intercepted.back().empty()) << "slots without actions intercept nothing";
+
+  bench.engine->set_keyboard_profile(profile_with(true, {{2, core::KeyboardAction::Mute}}));
+  EXPECT_EQ(bench.capture->intercepted.back(), std::vector<KeyCode>{KeyCode::F3});
+  // Two actions on one key fail validation: the profile and the keys in use stay.
+  core::KeyboardProfile duplicate =
+      profile_with(true, {{0, core::KeyboardAction::Mute}, {1, core::KeyboardAction::Calculator}});
+  duplicate.slots[1].trigger = KeyCode::F1;
+  const std::size_t calls = bench.capture->intercepted.size();
+  bench.engine->set_keyboard_profile(duplicate);
+  EXPECT_EQ(bench.capture->intercepted.size(), calls);
+  EXPECT_EQ(bench.engine->intercepted_keys(), std::vector<KeyCode>{KeyCode::F3});
+
+  bench.engine->pause_for_safety("Sharing paused from the Windows tray.");
+  EXPECT_TRUE(bench.capture->intercepted.back().empty());
+  bench.engine->set_keyboard_profile(profile_with(true, {{6, core::KeyboardAction::Mute}}));
+  EXPECT_TRUE(bench.capture->intercepted.back().empty()) << "nothing is intercepted while paused";
+  EXPECT_TRUE(bench.engine->resume_sharing(false));
+  EXPECT_EQ(bench.capture->intercepted.back(), std::vector<KeyCode>{KeyCode::F7});
+}
+
+TEST(Engine, ShutdownSendsReleaseAllInputsOnlyWhenSomethingIsForwardedAsHeld) {
+  EngineBench bench;
+  bench.connect(core::Role::Controller);
+  bench.engine->shutdown();
+  EXPECT_TRUE(bench.sent->take().empty());
+
+  EngineTestPeer::forwarded_held(*bench.engine).set_key(KeyCode::A, true);
+  EngineTestPeer::peer_held(*bench.engine).set_button(core::MouseButton::Right, true);
+  bench.engine->shutdown();
+  EXPECT_EQ(kinds(bench.sent->take()), std::vector<std::string>{"release_all_inputs"});
+  EXPECT_TRUE(bench.engine->forwarded_held().empty());
+  // What was injected for the peer is let go through the pointer output.
+  ASSERT_EQ(bench.output.buttons().size(), 1U);
+  EXPECT_EQ(bench.output.buttons()[0].button, core::MouseButton::Right);
+  EXPECT_FALSE(bench.output.buttons()[0].pressed);
+  EXPECT_FALSE(bench.output.buttons()[0].motion);
+
+  bench.engine->shutdown();
+  EXPECT_TRUE(bench.sent->take().empty());
+}
+
+TEST(Engine, AThreadThatCannotStartFailsConstruction) {
+  EngineOptions options;
+  options.start_pointer_output = [](std::shared_ptr<platform::InputInjector>,
+                                    std::shared_ptr<core::Telemetry>) -> std::expected<MotionInjector, AppError> {
+    return std::unexpected(AppError("could not start the pointer output thread"));
+  };
+  auto engine = Engine::create(std::make_unique<platform::MockAdapter>(), nullptr, default_config(),
+                               std::make_shared<core::Telemetry>(), std::move(options));
+  ASSERT_FALSE(engine);
+  EXPECT_EQ(engine.error().message(), "could not start the pointer output thread");
+}
+
+}  // namespace
+}  // namespace brindlepot::app

@@ -1,0 +1,436 @@
+#include "app/runtime/desktop_runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/runtime/runtime_link_config.h"
+#include "core/base/log.h"
+#include "core/base/unix_time.h"
+#include "net/link/peer_link.h"
+#include "net/socket_net_error.h"
+#include "net/sockets/tcp_listener.h"
+#include "platform/mock/mock_adapter.h"
+#include "support/file_util.h"
+#include "support/temp_dir.h"
+
+namespace brindlepot::app {
+namespace {
+
+using platform::MockAdapter;
+using platform::PermissionKind;
+using platform::PermissionState;
+using platform::PermissionStatus;
+
+// A platform whose mock computer the test keeps after the runtime has let go of the adapter, and
+// whose permission report the test may script apart from what capture does.
+class SharedMockAdapter final : public platform::PlatformAdapter {
+ public:
+  SharedMockAdapter(std::shared_ptr<MockAdapter> mock, std::optional<std::vector<PermissionStatus>> report)
+      : mock_(std::move(mock)), report_(std::move(report)) {}
+
+  std::string_view name() const override { return mock_->name(); }
+  bool is_macos() const override { return false; }
+  std::vector<PermissionStatus> permissions() override { return report_ ? *report_ : mock_->permissions(); }
+  platform::InputCapture& capture() override { return mock_->capture(); }
+  platform::InputInjector& injector() override { return mock_->injector(); }
+  std::shared_ptr<platform::InputInjector> shared_injector() override { return mock_->shared_injector(); }
+  platform::ClipboardAccess& clipboard() override { return mock_->clipboard(); }
+  std::shared_ptr<platform::CrossingOverlay> create_crossing_overlay() override {
+    return mock_->create_crossing_overlay();
+  }
+  std::shared_ptr<platform::DictationHud> create_dictation_hud() override { return mock_->create_dictation_hud(); }
+  std::shared_ptr<platform::CaptureStats> capture_stats() override { return mock_->capture_stats(); }
+
+ private:
+  std::shared_ptr<MockAdapter> mock_;
+  std::optional<std::vector<PermissionStatus>> report_;
+};
+
+// Counts the companion threads (burst, trace) that are running.
+struct ThreadCounter {
+  std::shared_ptr<std::atomic<int>> live = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<std::atomic<int>> started = std::make_shared<std::atomic<int>>(0);
+
+  ThreadSpawner spawner() const {
+    return [live = live, started = started](std::string name, std::move_only_function<void()> body) {
+      ++*started;
+      ++*live;
+      return system_thread_spawner()(std::move(name), [live, body = std::move(body)]() mutable {
+        body();
+        --*live;
+      });
+    };
+  }
+};
+
+class DesktopRuntimeTest : public ::testing::Test {
+ protected:
+  DesktopRuntimeTest() {
+    settings_ = core::Config::create("Desk PC", core::Role::Controller, core::ScreenArrangement::MacLeft);
+    settings_.network.listen_addr = core::IpAddress::v4(127, 0, 0, 1);
+    settings_.network.port = 0;  // a free port for every runtime of the test process
+    settings_.clipboard.poll_interval = std::chrono::milliseconds(250);
+  }
+
+  RuntimeStart start_record() {
+    RuntimeStart start;
+    start.settings = settings_.clone();
+    start.identity = net::generate_identity("Desk PC").value();
+    start.pairing_confirmer = [](std::string_view, std::string_view, std::string_view) { return false; };
+    start.config_folder = folder_;
+    return start;
+  }
+
+  RuntimeParts parts() {
+    RuntimeParts parts;
+    parts.make_platform =
+        [this](bool crossing_effect) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {
+      crossing_effect_asked_ = crossing_effect;
+      platform::MockPlatformOptions options;
+      options.crossing_effect = crossing_effect;
+      options.recording_overlays = true;
+      mock_ = std::make_shared<MockAdapter>(options);
+      mock_->set_permission(capture_permission_);
+      return std::make_unique<SharedMockAdapter>(mock_, permission_report_);
+    };
+    parts.start_link = [this](net::LinkConfig config) -> std::expected<net::PeerLink, net::NetError> {
+      config.run_session = [](net::SessionAttempt&) -> std::expected<void, net::NetError> { return {}; };
+      link_config_ = config;
+      auto link = net::PeerLink::start(std::move(config));
+      if (link) {
+        link_state_ = link->shared();
+        bound_ = link->listen_address();
+      }
+      return link;
+    };
+    parts.make_dictation = [this](core::DictationConfig settings, std::shared_ptr<platform::DictationHud> hud,
+                                  std::string label) -> std::unique_ptr<DictationService> {
+      dictation_settings_ = settings;
+      dictation_hud_ = hud != nullptr;
+      dictation_label_ = label;
+      return std::make_unique<IdleDictationService>();
+    };
+    parts.spawn_thread = threads_.spawner();
+    return parts;
+  }
+
+  std::expected<DesktopRuntime, AppError> start() { return DesktopRuntime::start(start_record(), parts()); }
+
+  // Nothing of a runtime keeps running: no link thread (they hold the link's state), no capture,
+  // no companion thread.
+  void expect_nothing_running() {
+    EXPECT_TRUE(link_state_.expired()) << "a link thread or handle is still alive";
+    if (mock_) {
+      EXPECT_FALSE(mock_->mock_capture().started());
+      EXPECT_EQ(mock_->mock_capture().sink(), nullptr);
+    }
+    EXPECT_EQ(threads_.live->load(), 0);
+  }
+
+  test::TempDir dir_;
+  std::filesystem::path folder_ = dir_ / "config";
+  core::Config settings_;
+
+  PermissionState capture_permission_ = PermissionState::Granted;
+  std::optional<std::vector<PermissionStatus>> permission_report_;
+  std::optional<bool> crossing_effect_asked_;
+  std::shared_ptr<MockAdapter> mock_;
+  std::optional<net::LinkConfig> link_config_;
+  std::weak_ptr<net::LinkShared> link_state_;
+  std::optional<net::SocketAddress> bound_;
+  std::optional<core::DictationConfig> dictation_settings_;
+  bool dictation_hud_ = false;
+  std::string dictation_label_;
+  ThreadCounter threads_;
+};
+
+TEST_F(DesktopRuntimeTest, StartsAgainstTheMockPlatformWithAGivenFolder) {
+  settings_.dictation.model = core::DictationQuality::Accurate;
+  auto runtime = start();
+  ASSERT_TRUE(runtime) << runtime.error().full_message();
+
+  // The link listens where the settings say, and keeps its files in the given folder.
+  ASSERT_TRUE(runtime->link().listen_address());
+  EXPECT_EQ(runtime->link().listen_address()->ip(), net::IpAddress::v4_loopback());
+  ASSERT_TRUE(link_config_);
+  EXPECT_EQ(link_config_->trust_store_path, folder_ / "trusted_peers.json");
+  EXPECT_TRUE(std::filesystem::is_directory(folder_));
+  EXPECT_FALSE(runtime->link_ready());
+
+  // Captured input reaches the capture channel, stamped with the wall clock.
+  ASSERT_TRUE(mock_->mock_capture().started());
+  const auto before = core::unix_time_us(core::system_clock());
+  mock_->mock_capture().press(core::KeyCode::F5);
+  auto captured = runtime->capture_events().try_recv();
+  ASSERT_TRUE(captured);
+  const auto* key = std::get_if<platform::KeyChanged>(&captured->event);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->key, core::KeyCode::F5);
+  EXPECT_GE(captured->captured_at_us, before);
+  EXPECT_LE(captured->captured_at_us, core::unix_time_us(core::system_clock()));
+
+  // Companions: burst driver, dictation service from the settings' table, motion trace.
+  EXPECT_EQ(crossing_effect_asked_, true);
+  EXPECT_TRUE(runtime->burst_driver().running());
+  EXPECT_EQ(dictation_settings_, settings_.dictation);
+  EXPECT_TRUE(dictation_hud_);
+  EXPECT_EQ(dictation_label_, "PC");
+  EXPECT_TRUE(runtime->has_motion_trace());
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "velnor-motion-trace.jsonl"));
+  EXPECT_EQ(threads_.live->load(), 2);
+
+  // The state the tick starts from.
+  EXPECT_EQ(runtime->own_device_id(), link_config_->identity.device_id);
+  EXPECT_EQ(runtime->engine().config().local_device_id, runtime->own_device_id());
+  EXPECT_EQ(runtime->engine().config().emergency_cooldown, std::chrono::seconds(3));
+  EXPECT_EQ(runtime->settings(), settings_);
+  EXPECT_EQ(runtime->clipboard_poll_interval(), std::chrono::milliseconds(250));
+  EXPECT_FALSE(runtime->stop_flag()->load());
+  EXPECT_FALSE(runtime->source_negotiated());
+  EXPECT_FALSE(runtime->session_peer_id());
+  EXPECT_FALSE(runtime->peer_platform());
+  EXPECT_FALSE(runtime->burst_sequence());
+  EXPECT_FALSE(runtime->motion_stall());
+  EXPECT_EQ(runtime->last_capture_callbacks(), 0U);
+  EXPECT_EQ(runtime->pending_events(), PendingRuntimeEvents{});
+  const RuntimeTimers& timers = runtime->timers();
+  EXPECT_EQ(timers, RuntimeTimers::at_start(timers.clipboard_polled_at));
+
+  // Dropping the runtime stops everything it started.
+  runtime = std::unexpected(AppError("dropped"));
+  expect_nothing_running();
+  EXPECT_EQ(mock_->capture_state().capturing.load(), false);
+}
+
+TEST_F(DesktopRuntimeTest, TwoRuntimesLiveInOneProcess) {
+  auto first = start();
+  ASSERT_TRUE(first) << first.error().full_message();
+  const auto first_mock = mock_;
+  folder_ = dir_ / "second";
+  auto second = start();
+  ASSERT_TRUE(second) << second.error().full_message();
+
+  EXPECT_NE(first->link().listen_address(), second->link().listen_address());
+  EXPECT_NE(first->own_device_id(), second->own_device_id());
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "config" / "velnor-motion-trace.jsonl"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "second" / "velnor-motion-trace.jsonl"));
+
+  // Each runtime hears only its own platform.
+  first_mock->mock_capture().press(core::KeyCode::A);
+  EXPECT_TRUE(first->capture_events().try_recv());
+  EXPECT_FALSE(second->capture_events().try_recv());
+}
+
+TEST_F(DesktopRuntimeTest, WithoutTheCrossingEffectNoBurstThreadRuns) {
+  RuntimeStart record = start_record();
+  record.crossing_effect = false;
+  auto runtime = DesktopRuntime::start(std::move(record), parts());
+  ASSERT_TRUE(runtime) << runtime.error().full_message();
+  EXPECT_EQ(crossing_effect_asked_, false);
+  EXPECT_FALSE(runtime->burst_driver().running());
+  EXPECT_EQ(threads_.live->load(), 1);  // the trace writer only
+}
+
+TEST_F(DesktopRuntimeTest, ATraceFileThatCannotBeCreatedLeavesTheRuntimeWithoutATrace) {
+  std::filesystem::create_directories(folder_ / "velnor-motion-trace.jsonl");
+  core::log::ScopedCapture log;
+  auto runtime = start();
+  ASSERT_TRUE(runtime) << runtime.error().full_message();
+  EXPECT_FALSE(runtime->has_motion_trace());
+  EXPECT_EQ(log.sink().count("could not start the motion diagnostics trace"), 1U);
+}
+
+TEST_F(DesktopRuntimeTest, ACompanionThreadThatCannotStartIsNoFailure) {
+  RuntimeParts refusing = parts();
+  refusing.spawn_thread = [](std::string,
+                             std::move_only_function<void()>) -> std::expected<core::NamedThread, std::error_code> {
+    return std::unexpected(std::make_error_code(std::errc::resource_unavailable_try_again));
+  };
+  auto runtime = DesktopRuntime::start(start_record(), std::move(refusing));
+  ASSERT_TRUE(runtime) << runtime.error().full_message();
+  EXPECT_FALSE(runtime->burst_driver().running());
+  EXPECT_FALSE(runtime->has_motion_trace());
+}
+
+// --- Start failures ---------------------------------------------------------------------------------
+
+TEST_F(DesktopRuntimeTest, APlatformThatCannotBeMadeFailsTheStart) {
+  RuntimeParts failing = parts();
+  failing.make_platform = [](bool) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {
+    return std::unexpected(platform::PlatformError::unsupported("no display"));
+  };
+  auto runtime = DesktopRuntime::start(start_record(), std::move(failing));
+  ASSERT_FALSE(runtime);
+  EXPECT_EQ(runtime.error().message(), "could not initialise the platform adapter");
+  EXPECT_EQ(runtime.error().full_message(),
+            "could not initialise the platform adapter: unsupported on this platform: no display");
+  EXPECT_FALSE(link_config_) << "nothing after the adapter is built";
+  expect_nothing_running();
+}
+
+TEST_F(DesktopRuntimeTest, DeniedPermissionsFailTheStartWithOneTextListingEach) {
+  permission_report_ = std::vector<PermissionStatus>{
+      {PermissionKind::Accessibility, PermissionState::Denied, "Allow Velnor to control the computer."},
+      {PermissionKind::InputMonitoring, PermissionState::Granted, "fine"},
+      {PermissionKind::LowLevelHooks, PermissionState::Denied, "Hooks were refused."},
+      {PermissionKind::InputMonitoring, PermissionState::Unknown, "not asked"},
+  };
+  auto runtime = start();
+  ASSERT_FALSE(runtime);
+  EXPECT_EQ(runtime.error().message(),
+            "Velnor is missing a required permission:\n\n"
+            "accessibility\nAllow Velnor to control the computer.\n\n"
+            "low_level_hooks\nHooks were refused.");
+  EXPECT_FALSE(runtime.error().cause());
+  EXPECT_FALSE(link_config_);
+  expect_nothing_running();
+}
+
+TEST(MissingPermissionsText, NothingDeniedIsNoFailure) {
+  EXPECT_FALSE(missing_permissions_text({}));
+  const std::vector<PermissionStatus> granted{{PermissionKind::LowLevelHooks, PermissionState::Granted, "x"},
+                                              {PermissionKind::Accessibility, PermissionState::Unknown, "y"}};
+  EXPECT_FALSE(missing_permissions_text(granted));
+}
+
+TEST_F(DesktopRuntimeTest, AnUnusableConfigurationFolderFailsTheStartWithItsOwnError) {
+  test::write_file(folder_, "not a folder");
+  auto runtime = start();
+  ASSERT_FALSE(runtime);
+  EXPECT_EQ(runtime.error().message(), "could not create " + folder_.string());
+  EXPECT_FALSE(link_config_);
+  expect_nothing_running();
+}
+
+TEST_F(DesktopRuntimeTest, ALinkThatCannotListenFailsTheStart) {
+  auto taken = net::TcpListener::bind(net::SocketAddress(net::IpAddress::v4_loopback(), 0)).value();
+  settings_.network.port = taken.local_address().value().port();
+  auto runtime = start();
+  ASSERT_FALSE(runtime);
+  EXPECT_EQ(runtime.error().message(), "could not start the peer link");
+  const auto* cause = runtime.error().cause_if<net::NetError>();
+  ASSERT_NE(cause, nullptr);
+  EXPECT_TRUE(net::is_address_in_use(*cause));
+  EXPECT_EQ(runtime.error().error_code(), cause->io_error().code);
+  expect_nothing_running();
+}
+
+TEST_F(DesktopRuntimeTest, CaptureThatCannotStartFailsTheStartAndStopsTheLink) {
+  // The report says granted; the hooks are refused all the same.
+  permission_report_ = std::vector<PermissionStatus>{{PermissionKind::LowLevelHooks, PermissionState::Granted, ""}};
+  capture_permission_ = PermissionState::Denied;
+  auto runtime = start();
+  ASSERT_FALSE(runtime);
+  EXPECT_EQ(runtime.error().message(), "could not start input capture");
+  const auto* cause = runtime.error().cause_if<platform::PlatformError>();
+  ASSERT_NE(cause, nullptr);
+  EXPECT_EQ(cause->kind(), platform::PlatformError::Kind::PermissionDenied);
+  ASSERT_TRUE(bound_) << "the link had been started";
+  expect_nothing_running();
+  // Its listener is gone too: the port can be bound again.
+  EXPECT_TRUE(net::TcpListener::bind(*bound_));
+}
+
+TEST_F(DesktopRuntimeTest, APointerOutputThatCannotStartFailsTheStartAndUndoesEverything) {
+  RuntimeParts failing = parts();
+  failing.start_pointer_output = [](std::shared_ptr<platform::InputInjector>,
+                                    std::shared_ptr<core::Telemetry>) -> std::expected<MotionInjector, AppError> {
+    return std::unexpected(AppError("could not start the pointer output thread",
+                                    std::make_error_code(std::errc::resource_unavailable_try_again)));
+  };
+  auto runtime = DesktopRuntime::start(start_record(), std::move(failing));
+  ASSERT_FALSE(runtime);
+  EXPECT_EQ(runtime.error().message(), "could not start the pointer output thread");
+  EXPECT_EQ(threads_.started->load(), 1) << "the burst thread had started";
+  expect_nothing_running();
+}
+
+// --- The link's start record ---------------------------------------------------------------------------
+
+class RuntimeLinkConfigTest : public ::testing::Test {
+ protected:
+  RuntimeLinkConfigTest() {
+    settings_ = core::Config::create("Desk PC", core::Role::Receiver, core::ScreenArrangement::WindowsLeft);
+    settings_.network.listen_addr = core::IpAddress::v4(192, 168, 1, 5);
+    settings_.network.port = 47000;
+    settings_.network.peer_addr = "mac.local";
+    settings_.network.heartbeat_interval = std::chrono::milliseconds(750);
+    settings_.network.heartbeat_timeout = std::chrono::milliseconds(3500);
+    settings_.network.reconnect_initial_delay = std::chrono::milliseconds(300);
+    settings_.network.reconnect_max_delay = std::chrono::milliseconds(20000);
+    settings_.network.outbound_queue_capacity = 77;
+  }
+
+  net::LinkConfig build(const std::optional<PendingRoute>& route) {
+    auto confirmer = [this](std::string_view code, std::string_view, std::string_view) {
+      asked_ = std::string(code);
+      return true;
+    };
+    return build_link_config(settings_, identity_, "/cfg/trusted_peers.json", confirmer, route);
+  }
+
+  core::Config settings_;
+  net::DeviceIdentity identity_ = net::generate_identity("Desk PC").value();
+  std::string asked_;
+};
+
+TEST_F(RuntimeLinkConfigTest, APendingRouteIsDialledAndItsDeviceExpected) {
+  const PendingRoute route{.device_id = "0123456789abcdef",
+                           .address = net::SocketAddress(net::IpAddress::v4(192, 168, 1, 20), 47921)};
+  const net::LinkConfig config = build(route);
+
+  EXPECT_EQ(config.peer_address, "192.168.1.20:47921");
+  EXPECT_EQ(config.expected_peer_device_id, "0123456789abcdef");
+
+  EXPECT_EQ(config.identity.device_id, identity_.device_id);
+  EXPECT_EQ(config.identity.device_name, "Desk PC");
+  EXPECT_EQ(config.identity.public_key, identity_.public_key);
+  EXPECT_EQ(config.identity.private_key, identity_.private_key);
+  EXPECT_EQ(config.trust_store_path, "/cfg/trusted_peers.json");
+  EXPECT_EQ(config.backoff.initial_delay, std::chrono::milliseconds(300));
+  EXPECT_EQ(config.backoff.max_delay, std::chrono::milliseconds(20000));
+  EXPECT_EQ(config.backoff.multiplier, 2.0);
+  EXPECT_EQ(config.backoff.jitter, 0.2);
+  EXPECT_FALSE(config.backoff.max_attempts);
+  EXPECT_EQ(config.heartbeat_interval, std::chrono::milliseconds(750));
+  EXPECT_EQ(config.heartbeat_timeout, std::chrono::milliseconds(3500));
+  EXPECT_EQ(config.handshake_timeout, std::chrono::seconds(5));
+  EXPECT_EQ(config.pairing_timeout, std::chrono::seconds(120));
+  EXPECT_EQ(config.listen_addr, net::SocketAddress(net::IpAddress::v4(192, 168, 1, 5), 47000));
+  EXPECT_EQ(config.queue_capacity, 77U);
+  EXPECT_EQ(config.default_port, 47000);
+  ASSERT_TRUE(config.pairing_confirmer);
+  EXPECT_TRUE(config.pairing_confirmer("123456", "Mac", "0123456789abcdef"));
+  EXPECT_EQ(asked_, "123456");
+  EXPECT_FALSE(config.run_session) << "the starter supplies the session runner";
+}
+
+TEST_F(RuntimeLinkConfigTest, PeerAddressComesFromTheRouteElseTheSettingsElseNowhere) {
+  EXPECT_EQ(build(std::nullopt).peer_address, "mac.local");
+  EXPECT_FALSE(build(std::nullopt).expected_peer_device_id);
+
+  const PendingRoute v6{.device_id = "fedcba9876543210",
+                        .address = net::SocketAddress(net::IpAddress::v6_groups({0xfd00, 0, 0, 0, 0, 0, 0, 7}), 47921)};
+  EXPECT_EQ(build(v6).peer_address, "[fd00::7]:47921");
+
+  settings_.network.peer_addr.reset();
+  const net::LinkConfig listen_only = build(std::nullopt);
+  EXPECT_FALSE(listen_only.peer_address);
+  EXPECT_FALSE(listen_only.expected_peer_device_id);
+}
+
+TEST_F(RuntimeLinkConfigTest, AnIpv6ListenAddressKeepsItsFamily) {
+  settings_.network.listen_addr = *core::parse_ip_address("::");
+  EXPECT_EQ(build(std::nullopt).listen_addr, net::SocketAddress(net::IpAddress::v6_unspecified(), 47000));
+}
+
+}  // namespace
+}  // namespace brindlepot::app

@@ -1,0 +1,478 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/runtime/desktop_runtime.h"
+#include "app/runtime/motion_stall.h"
+#include "app/runtime/revision_merge.h"
+#include "core/base/log.h"
+#include "core/base/unix_time.h"
+#include "net/link/peer_link.h"
+#include "platform/mock/mock_adapter.h"
+#include "support/fake_clock.h"
+#include "support/file_util.h"
+#include "support/temp_dir.h"
+
+namespace brindlepot::app {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+constexpr std::string_view kOwnId = "5555555555555555";
+constexpr std::string_view kGreaterPeer = "9999999999999999";
+constexpr std::string_view kSmallerPeer = "1111111111111111";
+
+// Moves on by a fixed step at every reading, as time passes while a tick works.
+class SteppingClock final : public core::Clock {
+ public:
+  core::Instant now() const override { return core::Instant(now_ += std::chrono::microseconds(50)); }
+  std::int64_t unix_micros() const override { return 1'700'000'000'000'000; }
+  void sleep_for(core::Duration duration) const override { now_ += duration; }
+
+ private:
+  mutable core::Duration now_ = std::chrono::hours(1);
+};
+
+// A runtime on the mock platform whose link runs no sessions: the test opens a session on the
+// link's shared state, posts the link's events and reads what the runtime queued for the peer.
+class RuntimeTickTest : public ::testing::Test {
+ protected:
+  RuntimeTickTest() {
+    settings_ = core::Config::create("Desk PC", core::Role::Controller, core::ScreenArrangement::MacLeft);
+    settings_.network.listen_addr = core::IpAddress::v4(127, 0, 0, 1);
+    settings_.network.port = 0;
+  }
+
+  void start() {
+    RuntimeStart record;
+    record.settings = settings_.clone();
+    record.identity = net::generate_identity("Desk PC").value();
+    record.identity.device_id = std::string(kOwnId);
+    record.pairing_confirmer = [](std::string_view, std::string_view, std::string_view) { return false; };
+    record.config_folder = folder_;
+    record.crossing_effect = false;
+    RuntimeParts parts;
+    parts.clock = runtime_clock_;
+    parts.make_platform = [this](bool) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {
+      auto mock = std::make_unique<platform::MockAdapter>(platform::MockPlatformOptions{});
+      mock_ = mock.get();
+      return mock;
+    };
+    parts.start_link = [](net::LinkConfig config) {
+      config.run_session = [](net::SessionAttempt&) -> std::expected<void, net::NetError> { return {}; };
+      config.clock = &core::system_clock();
+      return net::PeerLink::start(std::move(config));
+    };
+    auto made = DesktopRuntime::start(std::move(record), std::move(parts));
+    ASSERT_TRUE(made) << made.error().full_message();
+    runtime_.emplace(std::move(*made));
+    runtime_->set_diagnostic_writer([this](std::string_view line) { stderr_lines_.emplace_back(line); });
+  }
+
+  net::LinkShared& link() { return *runtime_->link().shared(); }
+
+  void connect(std::string_view peer, bool inbound = true, std::optional<net::SocketAddress> addr = std::nullopt) {
+    link().begin_session(net::SessionPeer{.device_id = std::string(peer),
+                                          .device_name = "Mac",
+                                          .platform = core::Platform::Macos,
+                                          .addr = addr,
+                                          .inbound = inbound});
+    runtime_->tick(milliseconds(8));
+  }
+
+  void receive(core::Message message) {
+    link().post_event(net::LinkEvent::Message{std::move(message)});
+    runtime_->tick(milliseconds(8));
+  }
+
+  std::vector<core::Message> sent() {
+    std::vector<core::Message> out;
+    while (auto message = link().pop_outbound()) out.push_back(std::move(*message));
+    return out;
+  }
+  std::vector<std::string> sent_kinds() {
+    std::vector<std::string> kinds;
+    for (const auto& message : sent()) {
+      if (const auto* status = message.get_if<core::msg::Status>()) {
+        kinds.push_back("status:" + status->code);
+      } else {
+        kinds.emplace_back(message.kind_name());
+      }
+    }
+    return kinds;
+  }
+
+  std::filesystem::path settings_path() const { return folder_ / "brindlepot.toml"; }
+
+  // A session with a peer that agrees this computer holds the pointer.
+  void negotiate_local() {
+    connect(kSmallerPeer);
+    receive(core::msg::InputSourceState{std::string(kOwnId), 0, std::string(kSmallerPeer)});
+    ASSERT_TRUE(runtime_->source_negotiated());
+    ASSERT_EQ(runtime_->engine().control_state(), core::ControlState::Local);
+  }
+
+  void post_realtime(std::uint64_t handoff_sequence) {
+    link().post_event(net::LinkEvent::RealtimeMotion{net::MotionSample{.handoff_sequence = handoff_sequence,
+                                                                       .sequence = 1,
+                                                                       .captured_at_us = 1,
+                                                                       .sent_at_us = 2,
+                                                                       .target_dx = 1.0,
+                                                                       .target_dy = 0.0}});
+    runtime_->tick(milliseconds(8));
+  }
+
+  test::FakeClock clock_;
+  SteppingClock stepping_clock_;
+  // Outlives the runtime, whose threads read it to the end.
+  const core::Clock* runtime_clock_ = &clock_;
+  test::TempDir dir_;
+  std::filesystem::path folder_ = dir_ / "config";
+  core::Config settings_;
+  platform::MockAdapter* mock_ = nullptr;
+  std::optional<DesktopRuntime> runtime_;
+  std::vector<std::string> stderr_lines_;
+};
+
+TEST_F(RuntimeTickTest, SessionStartSendsFourMessagesInOrderAndGatesPeerInput) {
+  start();
+  connect(kSmallerPeer);
+  const auto first = sent();
+  std::vector<std::string> kinds;
+  for (const auto& message : first) kinds.emplace_back(message.kind_name());
+  ASSERT_GE(kinds.size(), 4U);
+  EXPECT_EQ(
+      std::vector<std::string>(kinds.begin(), kinds.begin() + 4),
+      (std::vector<std::string>{"keyboard_profile_state", "shared_settings", "input_source_state", "layout_state"}));
+  const auto* claim = first[2].get_if<core::msg::InputSourceState>();
+  ASSERT_NE(claim, nullptr);
+  EXPECT_EQ(claim->controller_device_id, kOwnId);
+  EXPECT_EQ(runtime_->session_peer_id(), std::string(kSmallerPeer));
+
+  // Before the source is negotiated only the runtime's own statuses count.
+  core::log::ScopedCapture log;
+  receive(core::msg::Status{.level = core::StatusLevel::Warning, .code = "input_safety_pause_v1", .message = "x"});
+  EXPECT_EQ(log.sink().count("ignored input before source negotiation"), 1U);
+  EXPECT_FALSE(runtime_->engine().paused());
+  const auto before = *runtime_->timers().peer_alive_at;
+  clock_.advance(milliseconds(500));
+  receive(core::msg::Status{.level = core::StatusLevel::Info, .code = "input_runtime_alive_v1", .message = {}});
+  EXPECT_GE(*runtime_->timers().peer_alive_at, before + milliseconds(500));
+  EXPECT_FALSE(runtime_->source_negotiated());
+}
+
+TEST_F(RuntimeTickTest, AliveEvery250msAndPeerSilencePausesAfterTwoSecondsUntilDisconnected) {
+  start();
+  connect(kSmallerPeer);
+  (void)sent();
+  int alive = 0;
+  for (int i = 0; i < 100; ++i) {  // 100 ticks of 8 ms (the fake clock moves only by the sleeps)
+    runtime_->tick(milliseconds(8));
+    for (const auto& kind : sent_kinds()) alive += kind == "status:input_runtime_alive_v1";
+  }
+  // 100 ticks × 4 ms of sleep = 400 ms → one alive at 250 ms (the first went out at connect).
+  EXPECT_EQ(alive, 1);
+  EXPECT_FALSE(runtime_->engine().paused());
+  clock_.advance(milliseconds(1700));
+  runtime_->tick(milliseconds(8));
+  ASSERT_TRUE(runtime_->engine().paused());
+  EXPECT_EQ(*runtime_->engine().safety_pause_reason(),
+            "The other computer stopped responding to input; physical controls have been released.");
+
+  link().post_event(net::LinkEvent::Disconnected{"gone", true});
+  runtime_->tick(milliseconds(8));
+  EXPECT_FALSE(runtime_->timers().peer_alive_at);
+  EXPECT_FALSE(runtime_->session_peer_id());
+  ASSERT_TRUE(runtime_->pending_events().profile_saved_on_peer);
+  EXPECT_FALSE(*runtime_->pending_events().profile_saved_on_peer);
+}
+
+TEST_F(RuntimeTickTest, StopFlagMakesTheTickDoNothing) {
+  start();
+  mock_->mock_capture().press(core::KeyCode::A);
+  runtime_->stop_flag()->store(true);
+  EXPECT_FALSE(runtime_->tick(milliseconds(8)));
+  EXPECT_TRUE(runtime_->capture_events().try_recv());
+}
+
+struct SourceCase {
+  std::string name;
+  core::Role local_role;
+  std::uint64_t local_revision;
+  std::string_view peer;
+  bool peer_claims_controller;
+  std::uint64_t peer_revision;
+  core::Role expected_role;
+  std::uint64_t expected_revision;
+  bool synced;
+};
+
+TEST_F(RuntimeTickTest, InputSourceMergesByRevisionThenDeviceId) {
+  const std::vector<SourceCase> cases = {
+      {"both_claim_greater_peer_wins", core::Role::Controller, 0, kGreaterPeer, true, 0, core::Role::Receiver, 0, true},
+      {"both_claim_smaller_peer_loses", core::Role::Controller, 0, kSmallerPeer, true, 0, core::Role::Controller, 0,
+       false},
+      {"higher_revision_adopted", core::Role::Controller, 5, kSmallerPeer, true, 9, core::Role::Receiver, 9, true},
+      {"lower_revision_ignored", core::Role::Receiver, 9, kGreaterPeer, false, 3, core::Role::Receiver, 9, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings_.role = c.local_role;
+    settings_.source_revision = c.local_revision;
+    folder_ = dir_ / c.name;
+    start();
+    connect(c.peer);
+    (void)sent();
+    receive(core::msg::InputSourceState{
+        .controller_device_id = c.peer_claims_controller ? std::string(c.peer) : std::string(kOwnId),
+        .revision = c.peer_revision,
+        .author_device_id = std::string(c.peer)});
+    EXPECT_TRUE(runtime_->source_negotiated());
+    EXPECT_EQ(runtime_->settings().role, c.expected_role);
+    EXPECT_EQ(runtime_->settings().source_revision, c.expected_revision);
+    EXPECT_EQ(runtime_->engine().control_state(),
+              c.expected_role == core::Role::Controller ? core::ControlState::Local : core::ControlState::Remote);
+    EXPECT_EQ(runtime_->pending_events().input_source_synced.has_value(), c.synced);
+    EXPECT_EQ(std::filesystem::exists(settings_path()), c.synced);
+    runtime_.reset();
+  }
+}
+
+TEST_F(RuntimeTickTest, InvalidClaimsDropTheSession) {
+  struct Case {
+    std::string name;
+    core::Message claim;
+  };
+  const std::string peer(kSmallerPeer);
+  const std::vector<Case> cases = {
+      {"third_device_controller", core::Message(core::msg::InputSourceState{"7777777777777777", 1, peer})},
+      {"foreign_author", core::Message(core::msg::InputSourceState{peer, 1, "7777777777777777"})},
+      {"unstorable_source_revision", core::Message(core::msg::InputSourceState{peer, kRevisionLimit, peer})},
+      {"foreign_layout_author",
+       core::Message(core::msg::LayoutState{core::ScreenArrangement::WindowsLeft, 1, "7777777777777777"})},
+      {"unstorable_layout_revision",
+       core::Message(core::msg::LayoutState{core::ScreenArrangement::WindowsLeft, ~0ULL, peer})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder_ = dir_ / c.name;
+    start();
+    connect(kSmallerPeer);
+    ASSERT_TRUE(runtime_->link_ready());
+    core::log::ScopedCapture log;
+    receive(c.claim);
+    EXPECT_FALSE(runtime_->link_ready());
+    EXPECT_EQ(log.sink().count("ignored an invalid input-source claim from the peer") +
+                  log.sink().count("ignored an invalid layout claim from the peer"),
+              1U);
+    EXPECT_EQ(runtime_->settings(), settings_);
+    EXPECT_FALSE(std::filesystem::exists(settings_path()));
+    runtime_.reset();
+  }
+}
+
+TEST_F(RuntimeTickTest, SharedSettingsMergeAndUnstorableRevisionIsDropped) {
+  start();
+  connect(kGreaterPeer);
+  (void)sent();
+  const std::string peer(kGreaterPeer);
+  // Unstorable: dropped quietly, nothing answered.
+  receive(core::msg::SharedSettings{kRevisionLimit, peer, false, std::nullopt, core::DictationQuality::Accurate});
+  EXPECT_EQ(runtime_->settings().shared_revision, 0U);
+  EXPECT_TRUE(sent().empty());
+  // Equal revision from the greater id wins; a microphone of a third computer becomes none.
+  receive(core::msg::SharedSettings{0, peer, false, core::SharedMicrophone{"7777777777777777", "USB"},
+                                    core::DictationQuality::Accurate});
+  EXPECT_FALSE(runtime_->settings().clipboard.enabled);
+  EXPECT_FALSE(runtime_->settings().dictation.microphone);
+  ASSERT_TRUE(runtime_->pending_events().settings_from_peer);
+  EXPECT_FALSE(runtime_->engine().config().clipboard_enabled);
+  // A lower revision is answered with this computer's settings.
+  runtime_->apply_dictation_choice(true, core::DictationConfig{}, 7);
+  (void)sent();
+  receive(core::msg::SharedSettings{3, peer, false, std::nullopt, core::DictationQuality::Balanced});
+  const auto answer = sent();
+  ASSERT_EQ(answer.size(), 1U);
+  EXPECT_EQ(answer[0].get_if<core::msg::SharedSettings>()->revision, 7U);
+}
+
+TEST_F(RuntimeTickTest, AnUnreadableSettingsFileIsLeftAloneAndTheChangeKept) {
+  start();
+  std::filesystem::create_directories(folder_);
+  test::write_file(settings_path(), "this is = = not toml");
+  connect(kGreaterPeer);
+  core::log::ScopedCapture log;
+  receive(core::msg::LayoutState{core::ScreenArrangement::WindowsLeft, 4, std::string(kGreaterPeer)});
+  EXPECT_EQ(test::read_file(settings_path()), "this is = = not toml");
+  EXPECT_EQ(log.sink().count("could not persist the pair-wide screen arrangement"), 1U);
+  EXPECT_EQ(runtime_->settings().layout, core::ScreenArrangement::WindowsLeft);
+  EXPECT_EQ(runtime_->engine().config().layout, core::ScreenArrangement::WindowsLeft);
+  EXPECT_TRUE(runtime_->pending_events().layout_synced);
+
+  // A readable file gets only the change, not the runtime's copy.
+  core::Config on_disk = settings_.clone();
+  on_disk.device_name = "Renamed by the interface";
+  on_disk.network.port = 47921;  // a port of 0 does not load
+  ASSERT_TRUE(on_disk.save(settings_path()));
+  receive(core::msg::LayoutState{core::ScreenArrangement::MacLeft, 5, std::string(kGreaterPeer)});
+  auto stored = core::Config::load(settings_path());
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->device_name, "Renamed by the interface");
+  EXPECT_EQ(stored->layout_revision, 5U);
+}
+
+TEST_F(RuntimeTickTest, AnInvalidKeyboardProfileNeverReachesTheSettings) {
+  start();
+  connect(kGreaterPeer);
+  core::KeyboardProfile invalid = settings_.keyboard;
+  invalid.slots[0].trigger = core::KeyCode::A;  // not a key a shortcut may use
+  ASSERT_FALSE(invalid.validate());
+  runtime_->keyboard_profile_saved(invalid);
+  EXPECT_EQ(runtime_->settings().keyboard, settings_.keyboard);
+  receive(core::msg::KeyboardProfileUpdate{invalid});
+  EXPECT_FALSE(runtime_->pending_events().peer_keyboard_profile);
+  EXPECT_FALSE(std::filesystem::exists(settings_path()));
+}
+
+TEST_F(RuntimeTickTest, ControlChangesReachStandardErrorAfterTheEngineTick) {
+  start();
+  connect(kSmallerPeer);
+  receive(core::msg::InputSourceState{std::string(kOwnId), 0, std::string(kSmallerPeer)});
+  ASSERT_FALSE(stderr_lines_.empty());
+  EXPECT_EQ(stderr_lines_.back(), "[brindlepot] control: disconnected -> local\n");
+}
+
+TEST_F(RuntimeTickTest, CapturedInputStopsAtTheDeadlineAndTheRestWaits) {
+  runtime_clock_ = &stepping_clock_;
+  start();
+  for (int i = 0; i < 500; ++i) mock_->mock_capture().move_mouse(0.0, 1.0);
+  runtime_->tick(milliseconds(8));
+  std::size_t left = 0;
+  while (runtime_->capture_events().try_recv()) ++left;
+  EXPECT_GT(left, 0U);
+  EXPECT_LT(left, 500U);
+}
+
+TEST_F(RuntimeTickTest, RealTimeMotionWaitsForNegotiationThenIsInjectedOrCountedStale) {
+  start();
+  connect(kSmallerPeer);
+  core::log::ScopedCapture log;
+  post_realtime(0);
+  EXPECT_EQ(log.sink().count("ignored real-time motion before source negotiation"), 1U);
+
+  receive(core::msg::InputSourceState{std::string(kOwnId), 0, std::string(kSmallerPeer)});
+  ASSERT_EQ(runtime_->engine().control_state(), core::ControlState::Local);
+  const auto telemetry = link().telemetry();
+  const std::uint64_t generation = runtime_->engine().inbound_generation();
+  post_realtime(generation + 1);
+  EXPECT_EQ(telemetry->snapshot(0).stale_events, 1U);
+  post_realtime(generation);
+  EXPECT_EQ(telemetry->snapshot(0).stale_events, 1U);
+  EXPECT_EQ(log.sink().count("ignored real-time motion before source negotiation"), 1U);
+}
+
+TEST_F(RuntimeTickTest, ACrossingBurstStartsOncePerInboundHandoff) {
+  start();
+  auto inbound = [](HandoffPhase phase, std::uint64_t sequence, std::optional<HandoffPoint> observed,
+                    std::optional<bool> success = std::nullopt) {
+    HandoffDiagnostic diagnostic;
+    diagnostic.direction = HandoffDirection::Inbound;
+    diagnostic.phase = phase;
+    diagnostic.sequence = sequence;
+    diagnostic.observed_position = observed;
+    diagnostic.success = success;
+    return EngineOutput(diagnostic);
+  };
+  HandoffDiagnostic outbound;
+  outbound.phase = HandoffPhase::LeaveSent;
+  outbound.sequence = 9;
+  outbound.observed_position = HandoffPoint{1, 1};
+  auto& outputs = runtime_->engine().outputs();
+  outputs.push(inbound(HandoffPhase::EntryWarpCompleted, 3, HandoffPoint{10, 20}, true));
+  outputs.push(inbound(HandoffPhase::FirstLocalMotion, 3, HandoffPoint{11, 21}));  // same handoff
+  outputs.push(EngineOutput(outbound));
+  outputs.push(inbound(HandoffPhase::EntryWarpCompleted, 5, HandoffPoint{10, 20}, false));
+  outputs.push(inbound(HandoffPhase::FirstLocalMotion, 5, std::nullopt));
+  outputs.push(inbound(HandoffPhase::FirstLocalMotion, 5, HandoffPoint{12, 22}));
+  core::log::ScopedCapture log;
+  runtime_->tick(milliseconds(8));
+  EXPECT_EQ(log.sink().count("starting a crossing burst"), 2U);
+  EXPECT_EQ(log.sink().count("entry warp reported failure; waiting for first local motion"), 1U);
+  EXPECT_EQ(log.sink().count("inbound handoff carried no pointer; no crossing burst"), 1U);
+  EXPECT_EQ(runtime_->burst_sequence(), 5U);
+}
+
+TEST_F(RuntimeTickTest, AMotionStallIsLoggedOnceAndSoIsItsEnd) {
+  start();
+  negotiate_local();
+  const auto telemetry = link().telemetry();
+  const auto wall_now = [] { return core::unix_time_us(core::system_clock()); };
+  telemetry->record_motion_arrival(1, 2, wall_now() - 1'000'000);
+  // The peer stays alive, or its silence would pause sharing and end the receiving side.
+  const auto check_a_second_later = [this] {
+    clock_.advance(seconds(1));
+    receive(core::msg::Status{.level = core::StatusLevel::Info, .code = "input_runtime_alive_v1", .message = {}});
+  };
+  core::log::ScopedCapture log;
+  check_a_second_later();
+  check_a_second_later();
+  EXPECT_EQ(log.sink().count("pointer motion stalled"), 1U);
+  EXPECT_EQ(runtime_->motion_stall(), MotionStallStage::NoArrivals);
+
+  telemetry->record_motion_arrival(1, 2, wall_now());
+  check_a_second_later();
+  EXPECT_EQ(log.sink().count("pointer motion resumed"), 1U);
+  EXPECT_FALSE(runtime_->motion_stall());
+}
+
+TEST(MotionStallStage, JudgesTheStagesOfTheSideThisComputerPlays) {
+  struct Case {
+    std::string name;
+    core::ControlState state;
+    core::MotionAges ages;
+    bool callbacks_grew;
+    std::optional<MotionStallStage> expected;
+  };
+  // Ages in field order: capture, send, arrival, injection.
+  const std::optional<double> old = kMotionStallThresholdMs;
+  const std::optional<double> fresh = kMotionStallThresholdMs - 1.0;
+  const std::optional<double> none;
+  const std::vector<Case> cases = {
+      {"remote_capture_silent",
+       core::ControlState::Remote,
+       {old, none, none, none},
+       false,
+       MotionStallStage::CaptureCallbacksStopped},
+      {"remote_capture_discarded",
+       core::ControlState::TransitioningToRemote,
+       {old, none, none, none},
+       true,
+       MotionStallStage::CaptureDiscarded},
+      {"remote_send_stalled",
+       core::ControlState::Remote,
+       {fresh, old, none, none},
+       false,
+       MotionStallStage::SendStalled},
+      {"remote_ignores_arrivals", core::ControlState::Remote, {none, none, old, none}, false, std::nullopt},
+      {"local_no_arrivals", core::ControlState::Local, {none, none, old, old}, false, MotionStallStage::NoArrivals},
+      {"local_injection_stalled",
+       core::ControlState::TransitioningToLocal,
+       {none, none, fresh, old},
+       false,
+       MotionStallStage::InjectionStalled},
+      {"local_ignores_capture", core::ControlState::Local, {old, none, none, none}, false, std::nullopt},
+      {"absent_ages_never_stall", core::ControlState::Local, {none, none, none, none}, false, std::nullopt},
+      {"disconnected", core::ControlState::Disconnected, {old, old, old, old}, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(motion_stall_stage(c.state, c.ages, c.callbacks_grew), c.expected) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace brindlepot::app

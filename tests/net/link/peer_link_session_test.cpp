@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/link/peer_link.h"
+#include "net/realtime/quic_realtime_factory.h"
+#include "net/link/session_test_util.h"
+#include "support/eventually.h"
+#include "support/temp_dir.h"
+
+namespace brindlepot::net {
+namespace {
+
+using namespace std::chrono_literals;
+namespace msg = core::msg;
+
+// One computer of the pair: a fixed identity and trust store in a folder of its own, and a
+// confirmer that records every code it is shown.
+class Computer {
+ public:
+  Computer(const test::TempDir& dir, const std::string& name) : folder_(dir / name) {
+    std::filesystem::create_directories(folder_);
+    identity = test::identity_named(name);
+  }
+
+  LinkConfig config() {
+    LinkConfig config;
+    config.identity = identity;
+    config.trust_store_path = trust_path();
+    config.backoff = {
+        .initial_delay = 1ms, .max_delay = 5ms, .multiplier = 2.0, .jitter = 0.2, .max_attempts = std::nullopt};
+    config.heartbeat_interval = 20ms;
+    config.heartbeat_timeout = heartbeat_timeout;
+    config.handshake_timeout = 3s;
+    config.pairing_timeout = 3s;
+    if (quic) config.realtime = quic_realtime_factory();
+    config.pairing_confirmer = [this](std::string_view code, std::string_view, std::string_view) {
+      std::lock_guard lock(mutex_);
+      codes_.emplace_back(code);
+      return accept.load();
+    };
+    return config;
+  }
+
+  // Accepts on 127.0.0.1.
+  PeerLink listen() {
+    auto settings = config();
+    settings.listen_addr = test::loopback(0);
+    return PeerLink::start(std::move(settings)).value();
+  }
+  // Dials `peer` and accepts nothing.
+  PeerLink dial(const PeerLink& peer) {
+    auto settings = config();
+    settings.peer_address = "127.0.0.1:" + std::to_string(peer.listen_address()->port());
+    return PeerLink::start(std::move(settings)).value();
+  }
+
+  std::vector<std::string> codes() {
+    std::lock_guard lock(mutex_);
+    return codes_;
+  }
+  std::filesystem::path trust_path() const { return folder_ / kTrustedPeersFileName; }
+  TrustStore trust() const { return test::trust_at(trust_path()); }
+  const std::string& id() const { return identity.device_id; }
+
+  DeviceIdentity identity;
+  std::atomic<bool> accept{true};
+  bool quic = false;
+  // Also the time-out of a blocked socket write.
+  core::Duration heartbeat_timeout = 2s;
+
+ private:
+  std::filesystem::path folder_;
+  std::mutex mutex_;
+  std::vector<std::string> codes_;
+};
+
+// Takes events until one of kind T arrives (within a few seconds); `seen` keeps all of them.
+template <class T>
+const T* await(PeerLink& link, std::vector<LinkEvent>& seen) {
+  const auto end = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < end) {
+    auto event = link.events().recv_for(100ms);
+    if (!event) continue;
+    seen.push_back(std::move(*event));
+    if (const auto* wanted = seen.back().get_if<T>()) return wanted;
+  }
+  return nullptr;
+}
+
+template <class T>
+std::size_t count_of(const std::vector<LinkEvent>& events) {
+  std::size_t count = 0;
+  for (const auto& event : events) count += event.get_if<T>() != nullptr ? 1 : 0;
+  return count;
+}
+
+// The runtime's view of an established link: Connected, preceded by the pairing events when
+// there was a pairing.
+std::vector<LinkEvent> until_connected(PeerLink& link) {
+  std::vector<LinkEvent> seen;
+  EXPECT_NE(await<LinkEvent::Connected>(link, seen), nullptr);
+  return seen;
+}
+
+using test::eventually;
+
+class TwoComputers : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  Computer pc{dir, "Office PC"};
+  Computer mac{dir, "Studio Mac"};
+};
+
+// The Mac's runtime stops taking events, so its reader stops reading and the PC's writer ends up
+// blocked in a write. Stopping the PC must not wait for that write's time-out (a minute here).
+TEST_F(TwoComputers, StopDoesNotWaitForAPeerThatReadsNothing) {
+  pc.heartbeat_timeout = 60s;
+  mac.heartbeat_timeout = 60s;
+  PeerLink pc_link = pc.listen();
+  PeerLink mac_link = mac.dial(pc_link);
+  until_connected(pc_link);
+  until_connected(mac_link);
+
+  // Enough small messages to fill the Mac's event channel, then far more bytes than the two
+  // sockets' buffers hold.
+  for (std::size_t i = 0; i < LinkEventSender::kPeerEventCapacity + 16; ++i) {
+    ASSERT_TRUE(pc_link.send(msg::Key{.key = core::KeyCode::A, .pressed = (i % 2) == 0}).has_value());
+  }
+  const std::string megabyte(core::kMaxClipboardBytes, 'x');
+  for (std::uint64_t i = 0; i < 32; ++i) {
+    ASSERT_TRUE(pc_link
+                    .send(msg::ClipboardText{
+                        .change_id = i + 1, .origin = pc.id(), .sha256 = std::string(64, '0'), .text = megabyte})
+                    .has_value());
+  }
+  // The writer is stuck once the queue stops shrinking (heartbeats still join it).
+  std::uint64_t last = 0;
+  ASSERT_TRUE(eventually([&] {
+    const std::uint64_t now = pc_link.status().queue_len;
+    const bool stuck = last > 0 && now >= last;
+    last = now;
+    if (!stuck) std::this_thread::sleep_for(100ms);
+    return stuck;
+  }));
+
+  const auto started = std::chrono::steady_clock::now();
+  pc_link.stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+}
+
+TEST_F(TwoComputers, PairOnFirstContactTalkBothWaysAndPartWithAGoodbye) {
+  PeerLink pc_link = pc.listen();
+  PeerLink mac_link = mac.dial(pc_link);
+
+  for (PeerLink* link : {&pc_link, &mac_link}) {
+    const auto events = until_connected(*link);
+    ASSERT_EQ(count_of<LinkEvent::PairingStarted>(events), 1u);
+    ASSERT_EQ(count_of<LinkEvent::Paired>(events), 1u);
+    EXPECT_NE(events.front().get_if<LinkEvent::PairingStarted>(), nullptr);
+  }
+  ASSERT_EQ(pc.codes().size(), 1u);
+  EXPECT_EQ(pc.codes(), mac.codes());
+  EXPECT_TRUE(pc.trust().get(mac.id()).has_value());
+  EXPECT_TRUE(mac.trust().get(pc.id()).has_value());
+  EXPECT_EQ(mac_link.status().peer_device_name, "Office PC");
+
+  const core::Message key = msg::Key{.key = core::KeyCode::A, .pressed = true};
+  const core::Message ack = msg::ScreenAck{.seq = 4, .accepted = true};
+  ASSERT_TRUE(mac_link.send(key).has_value());
+  ASSERT_TRUE(pc_link.send(ack).has_value());
+  std::vector<LinkEvent> pc_seen, mac_seen;
+  const auto* at_pc = await<LinkEvent::Message>(pc_link, pc_seen);
+  const auto* at_mac = await<LinkEvent::Message>(mac_link, mac_seen);
+  ASSERT_NE(at_pc, nullptr);
+  ASSERT_NE(at_mac, nullptr);
+  EXPECT_EQ(at_pc->message, key);
+  EXPECT_EQ(at_mac->message, ack);
+
+  // Heartbeats go both ways and their answers give each side a round trip.
+  EXPECT_TRUE(eventually([&] { return mac_link.status().round_trip_ms.has_value(); }));
+  EXPECT_TRUE(eventually([&] { return pc_link.status().round_trip_ms.has_value(); }));
+  EXPECT_TRUE(mac_link.status().telemetry.clock_offset_ms.has_value());
+
+  mac_link.stop();
+  pc_seen.clear();
+  const auto* goodbye = await<LinkEvent::Disconnected>(pc_link, pc_seen);
+  ASSERT_NE(goodbye, nullptr);
+  EXPECT_EQ(goodbye->reason, "shutting down");
+  EXPECT_EQ(goodbye->retryable, true);
+  const auto* ended = await<LinkEvent::Disconnected>(pc_link, pc_seen);
+  ASSERT_NE(ended, nullptr);
+  EXPECT_EQ(ended->reason, "session ended");
+  EXPECT_EQ(ended->retryable, true);
+
+  // Later the two meet again without pairing.
+  PeerLink mac_again = mac.dial(pc_link);
+  const auto events = until_connected(pc_link);
+  EXPECT_EQ(count_of<LinkEvent::PairingStarted>(events), 0u);
+  EXPECT_EQ(count_of<LinkEvent::PairingStarted>(until_connected(mac_again)), 0u);
+  EXPECT_EQ(pc.codes().size(), 1u);
+  EXPECT_EQ(pc_link.status().state, ConnectionState::Connected);
+}
+
+TEST_F(TwoComputers, AfterOneSideForgotTheOtherTheyPairAgain) {
+  PeerLink pc_link = pc.listen();
+  {
+    PeerLink mac_link = mac.dial(pc_link);
+    until_connected(mac_link);
+    until_connected(pc_link);
+  }
+  ASSERT_TRUE(update_trusted_peers(mac.trust_path(), [&](TrustStore& store) { store.remove(pc.id()); }));
+  mac.identity.device_name = "Studio Mac Pro";
+
+  PeerLink mac_link = mac.dial(pc_link);
+  std::vector<LinkEvent> pc_seen;
+  const auto* paired = await<LinkEvent::Paired>(pc_link, pc_seen);
+  ASSERT_NE(paired, nullptr);
+  EXPECT_EQ(paired->peer.device_name, "Studio Mac Pro");
+  until_connected(mac_link);
+
+  EXPECT_EQ(mac.codes().size(), 2u);
+  EXPECT_EQ(pc.trust().size(), 1u);
+  EXPECT_EQ(pc.trust().get(mac.id())->device_name, "Studio Mac Pro");
+  EXPECT_TRUE(mac.trust().get(pc.id()).has_value());
+}
+
+TEST_F(TwoComputers, ARefusedPairingReachesBothSidesAsNotRetryable) {
+  mac.accept = false;
+  PeerLink pc_link = pc.listen();
+  PeerLink mac_link = mac.dial(pc_link);
+
+  for (PeerLink* link : {&pc_link, &mac_link}) {
+    std::vector<LinkEvent> seen;
+    const auto* ended = await<LinkEvent::Disconnected>(*link, seen);
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(ended->reason, "pairing was declined");
+    EXPECT_EQ(ended->retryable, false);
+    EXPECT_EQ(link->status().last_error, "pairing was declined");
+  }
+  EXPECT_TRUE(pc.trust().empty());
+  EXPECT_TRUE(mac.trust().empty());
+}
+
+TEST_F(TwoComputers, APeerThatFallsSilentIsDroppedAfterTheHeartbeatTimeout) {
+  auto settings = pc.config();
+  settings.listen_addr = test::loopback(0);
+  settings.heartbeat_timeout = 300ms;
+  PeerLink pc_link = PeerLink::start(std::move(settings)).value();
+
+  // The Mac pairs, takes the real-time refusal, and then says nothing more.
+  auto socket = TcpStream::connect(*pc_link.listen_address(), 2s).value();
+  (void)socket.set_timeouts(5s);
+  test::ScriptedPeer silent(mac.identity, std::move(socket));
+  ASSERT_TRUE(silent.handshake(HandshakeRole::Initiator).has_value());
+  silent.greet(false);
+  silent.send(msg::PairRequest{.device_name = "Studio Mac"});
+  (void)silent.receive();
+  silent.send(msg::PairConfirm{.accepted = true});
+  (void)silent.receive();
+  silent.send(msg::PairResult{.paired = true, .reason = std::nullopt});
+  (void)silent.receive();
+  const auto offer = silent.receive();
+  ASSERT_TRUE(offer.has_value());
+  EXPECT_EQ(*offer, core::Message(msg::RealtimeUnavailable{}));
+
+  std::vector<LinkEvent> seen;
+  ASSERT_NE(await<LinkEvent::Connected>(pc_link, seen), nullptr);
+  const auto connected_at = std::chrono::steady_clock::now();
+  const auto* ended = await<LinkEvent::Disconnected>(pc_link, seen);
+
+  ASSERT_NE(ended, nullptr);
+  EXPECT_GE(std::chrono::steady_clock::now() - connected_at, 250ms);
+  EXPECT_EQ(ended->reason, "the peer did not respond within the heartbeat timeout");
+  EXPECT_EQ(ended->retryable, true);
+}
+
+}  // namespace
+}  // namespace brindlepot::net
+
+namespace brindlepot::net {
+namespace {
+
+core::Message motion_sample(std::uint64_t sequence) {
+  return core::msg::MouseMotion{.handoff_sequence = 1,
+                                .sequence = sequence,
+                                .captured_at_us = 1'700'000'000'000'000,
+                                .sent_at_us = 0,
+                                .target_dx = 3.5,
+                                .target_dy = -2.0};
+}
+
+// With QUIC on both sides motion skips the reliable queue and arrives as real-time motion;
+// without it, the same send goes through the queue and arrives as a message.
+TEST_F(TwoComputers, MotionTakesTheQuicChannelWhenItIsUpAndTheReliableLinkOtherwise) {
+  pc.quic = true;
+  mac.quic = true;
+  {
+    PeerLink pc_link = pc.listen();
+    PeerLink mac_link = mac.dial(pc_link);
+    until_connected(pc_link);
+    until_connected(mac_link);
+    ASSERT_TRUE(eventually([&] { return mac_link.status().realtime_active && pc_link.status().realtime_active; }));
+
+    const auto pushed_before = mac_link.status().pushed;
+    ASSERT_TRUE(mac_link.send(motion_sample(7)).has_value());
+    std::vector<LinkEvent> seen;
+    const auto* motion = await<LinkEvent::RealtimeMotion>(pc_link, seen);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(motion->motion.sequence, 7u);
+    EXPECT_EQ(motion->motion.target_dx, 3.5);
+    EXPECT_EQ(mac_link.status().pushed, pushed_before) << "nothing went through the reliable queue";
+  }
+
+  pc.quic = false;
+  mac.quic = false;
+  PeerLink pc_link = pc.listen();
+  PeerLink mac_link = mac.dial(pc_link);
+  until_connected(pc_link);
+  until_connected(mac_link);
+  EXPECT_FALSE(mac_link.status().realtime_active);
+  ASSERT_TRUE(mac_link.send(motion_sample(8)).has_value());
+  std::vector<LinkEvent> seen;
+  const LinkEvent::Message* message = nullptr;
+  while ((message = await<LinkEvent::Message>(pc_link, seen)) != nullptr) {
+    if (message->message.holds<core::msg::MouseMotion>()) break;
+  }
+  ASSERT_NE(message, nullptr);
+  const auto* arrived = message->message.get_if<core::msg::MouseMotion>();
+  EXPECT_EQ(arrived->sequence, 8u);
+  EXPECT_EQ(arrived->target_dx, 3.5);
+  EXPECT_NE(arrived->sent_at_us, 0u) << "the writer stamps the send time";
+  EXPECT_EQ(count_of<LinkEvent::RealtimeMotion>(seen), 0u);
+}
+
+}  // namespace
+}  // namespace brindlepot::net
