@@ -1,38 +1,40 @@
-# Finds every library the build uses. Header-only libraries reach the mingw compiler through a
-# staging folder of links to exactly their folders, never the host's whole /usr/include.
+# Finds every library the build uses. Both lanes ask for the same libraries in the same way; the
+# Windows lane finds them in the static mingw-w64 prefix that scripts/build-mingw-deps.sh
+# cross-builds from Debian's source packages.
 
 include(NpmPackage)
 
 if(VELNOR_WINE_LANE)
-  set(VELNOR_STAGED_INCLUDE ${CMAKE_BINARY_DIR}/staged-include)
-  file(MAKE_DIRECTORY ${VELNOR_STAGED_INCLUDE})
-  foreach(dir fmt toml++ nlohmann)
-    if(NOT EXISTS ${VELNOR_STAGED_INCLUDE}/${dir})
-      file(CREATE_LINK /usr/include/${dir} ${VELNOR_STAGED_INCLUDE}/${dir} SYMBOLIC)
+  if(NOT VELNOR_MINGW_PREFIX)
+    execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/build-mingw-deps.sh --print-prefix
+                    OUTPUT_VARIABLE prefix RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT rc EQUAL 0 OR NOT IS_DIRECTORY "${prefix}")
+      message(FATAL_ERROR "The Windows libraries are not built yet: run scripts/build-mingw-deps.sh")
     endif()
-  endforeach()
-  add_library(velnor_header_only INTERFACE)
-  target_include_directories(velnor_header_only SYSTEM INTERFACE ${VELNOR_STAGED_INCLUDE})
-  target_compile_definitions(velnor_header_only INTERFACE FMT_HEADER_ONLY)
-  add_library(velnor::fmt ALIAS velnor_header_only)
-  add_library(velnor::tomlplusplus ALIAS velnor_header_only)
-  add_library(velnor::json ALIAS velnor_header_only)
-
-  # GoogleTest from Debian's source package, built with the cross compiler.
-  if(VELNOR_BUILD_TESTS)
-    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL)  # defines GTest::gtest, GTest::gmock, …
+    set(VELNOR_MINGW_PREFIX "${prefix}" CACHE PATH "Static mingw-w64 libraries made by scripts/build-mingw-deps.sh")
   endif()
-  return()
+  # The toolchain file roots every search in the mingw sysroot; the prefix is a second root.
+  list(APPEND CMAKE_FIND_ROOT_PATH ${VELNOR_MINGW_PREFIX})
+  list(APPEND CMAKE_PREFIX_PATH ${VELNOR_MINGW_PREFIX})
+  set(ENV{PKG_CONFIG_LIBDIR} ${VELNOR_MINGW_PREFIX}/lib/pkgconfig)
+  set(ENV{PKG_CONFIG_PATH} "")
+  set(OPENSSL_USE_STATIC_LIBS TRUE)  # also adds the Windows libraries libcrypto needs
 endif()
 
-find_package(PkgConfig)
+find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
-find_package(nlohmann_json 3.11 REQUIRED)
 find_package(fmt REQUIRED)
 add_library(velnor::fmt ALIAS fmt::fmt)
-add_library(velnor::json ALIAS nlohmann_json::nlohmann_json)
+
+# Debian ships nlohmann-json with a CMake package; the mingw prefix holds its headers and a
+# pkg-config file.
+find_package(nlohmann_json 3.11 QUIET)
+if(TARGET nlohmann_json::nlohmann_json)
+  add_library(velnor::json ALIAS nlohmann_json::nlohmann_json)
+else()
+  pkg_check_modules(NLOHMANN_JSON REQUIRED IMPORTED_TARGET nlohmann_json>=3.11)
+  add_library(velnor::json ALIAS PkgConfig::NLOHMANN_JSON)
+endif()
 # Debian ships toml++ with a pkg-config file only; vcpkg ships a CMake package.
 find_package(tomlplusplus CONFIG QUIET)
 if(TARGET tomlplusplus::tomlplusplus)
@@ -43,15 +45,32 @@ else()
 endif()
 
 find_package(OpenSSL 3 REQUIRED)
-# QUIC for the motion channel: ngtcp2 with its GnuTLS crypto helper (Debian packages).
-pkg_check_modules(NGTCP2 REQUIRED IMPORTED_TARGET libngtcp2 libngtcp2_crypto_gnutls gnutls)
+# QUIC for the motion channel: ngtcp2 with its GnuTLS crypto helper. Static libraries need the
+# private dependencies too (nettle, hogweed, tasn1 and the Windows system libraries).
+pkg_check_modules(NGTCP2 REQUIRED libngtcp2 libngtcp2_crypto_gnutls gnutls)
+add_library(velnor_ngtcp2 INTERFACE)
+if(VELNOR_WINE_LANE)
+  target_compile_options(velnor_ngtcp2 INTERFACE ${NGTCP2_STATIC_CFLAGS})
+  target_link_libraries(velnor_ngtcp2 INTERFACE ${NGTCP2_STATIC_LDFLAGS})
+else()
+  target_compile_options(velnor_ngtcp2 INTERFACE ${NGTCP2_CFLAGS})
+  target_link_libraries(velnor_ngtcp2 INTERFACE ${NGTCP2_LINK_LIBRARIES})
+endif()
+add_library(velnor::ngtcp2 ALIAS velnor_ngtcp2)
 if(VELNOR_BUILD_FUZZ)
   return()  # the fuzz build holds only core, net and the fuzz targets
 endif()
 find_package(spdlog REQUIRED)
 
 if(VELNOR_BUILD_TESTS)
-  find_package(GTest REQUIRED)
+  if(VELNOR_WINE_LANE)
+    # GoogleTest from Debian's source package, built with the cross compiler.
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL)
+  else()
+    find_package(GTest REQUIRED)
+  endif()
 endif()
 if(VELNOR_BUILD_BENCH AND NOT VELNOR_WINDOWS)
   find_package(benchmark REQUIRED)
