@@ -13,7 +13,7 @@
 #include "app/engine/handoff_diagnostic.h"
 #include "app/diagnostics/motion_trace_lines.h"
 #include "app/diagnostics/runtime_log.h"
-#include "app/base/thread_spawner.h"
+#include "core/base/thread_spawner.h"
 #include "core/base/channel.h"
 #include "core/base/clock.h"
 #include "core/base/named_thread.h"
@@ -70,7 +70,7 @@ void run_motion_trace_writer(MotionTraceFile file, core::Receiver<TraceMessage> 
 struct MotionTraceOptions {
   // Stamps the samples; must outlive the writer.
   const core::Clock* clock = &core::system_clock();
-  ThreadSpawner spawner = system_thread_spawner();
+  core::ThreadSpawner spawner = core::system_thread_spawner();
 };
 
 // The runtime's handle of the trace. Submitting never blocks; records reach the file in the order

@@ -6,7 +6,7 @@
 
 #include "app/dictation/dictation_service.h"
 #include "app/engine/engine.h"
-#include "app/base/thread_spawner.h"
+#include "core/base/thread_spawner.h"
 #include "app/visuals/ribbon_renderer.h"
 #include "core/base/clock.h"
 #include "net/link/link_config.h"
@@ -53,7 +53,7 @@ struct RuntimeParts {
   // None: the engine's own pointer output.
   PointerOutputStarter start_pointer_output;
   // Starts the crossing-burst and motion-trace threads.
-  ThreadSpawner spawn_thread = system_thread_spawner();
+  core::ThreadSpawner spawn_thread = core::system_thread_spawner();
   RibbonRenderer ribbon_renderer = default_ribbon_renderer();
   // Must outlive the runtime.
   const net::SecretProtector* identity_protector = &default_identity_protector();
