@@ -1,6 +1,7 @@
 #include "windows/known_folder.h"
 
 #include <memory>
+#include <utility>
 
 #include <windows.h>
 #include <objbase.h>
@@ -27,6 +28,12 @@ std::expected<std::filesystem::path, std::error_code> roaming_app_data_folder() 
     return std::unexpected(std::error_code(static_cast<int>(result), std::system_category()));
   }
   return std::filesystem::path(raw);
+}
+
+std::optional<std::filesystem::path> Win32KnownFolders::per_user_config_base() const {
+  auto folder = roaming_app_data_folder();
+  if (!folder) return std::nullopt;
+  return std::move(*folder);
 }
 
 }  // namespace brindlepot::windows

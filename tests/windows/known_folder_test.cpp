@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/paths/per_user_folder.h"
-
 namespace brindlepot::windows {
 namespace {
 
@@ -36,7 +34,7 @@ TEST(KnownFolder, TheProgramsFolderIsOneComponentBelowIt) {
 TEST(KnownFolder, TheApplicationsPerUserBaseIsTheRoamingFolder) {
   const auto folder = roaming_app_data_folder();
   ASSERT_TRUE(folder);
-  const auto base = app::per_user_config_base();
+  const auto base = Win32KnownFolders().per_user_config_base();
   ASSERT_TRUE(base);
   EXPECT_EQ(*base, *folder);
 }

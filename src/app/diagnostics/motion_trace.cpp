@@ -18,16 +18,11 @@ std::error_code errno_code() { return {errno != 0 ? errno : EIO, std::generic_ca
 
 std::expected<MotionTraceFile, std::error_code> MotionTraceFile::create(const std::filesystem::path& path) {
   errno = 0;
-#ifdef _WIN32
-  std::FILE* file = _wfopen(path.c_str(), L"wb");
-#else
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-#endif
-  if (file == nullptr) return std::unexpected(errno_code());
-  MotionTraceFile trace(file);
+  core::CFile file = core::open_c_file(path, "wb");
+  if (!file) return std::unexpected(errno_code());
   // Only ever holds one line: every line is flushed as soon as it is whole.
-  std::setvbuf(file, nullptr, _IOFBF, kBufferSize);
-  return trace;
+  std::setvbuf(file.get(), nullptr, _IOFBF, kBufferSize);
+  return MotionTraceFile(std::move(file));
 }
 
 std::expected<void, std::error_code> MotionTraceFile::write_line(std::string_view line) {

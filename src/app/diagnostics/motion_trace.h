@@ -13,7 +13,8 @@
 #include "app/engine/handoff_diagnostic.h"
 #include "app/diagnostics/motion_trace_lines.h"
 #include "app/diagnostics/runtime_log.h"
-#include "app/base/thread_spawner.h"
+#include "core/base/thread_spawner.h"
+#include "core/base/c_file.h"
 #include "core/base/channel.h"
 #include "core/base/clock.h"
 #include "core/base/named_thread.h"
@@ -50,12 +51,9 @@ class MotionTraceFile {
   void flush_quietly();
 
  private:
-  struct Closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-  explicit MotionTraceFile(std::FILE* file) : file_(file) {}
+  explicit MotionTraceFile(core::CFile file) : file_(std::move(file)) {}
 
-  std::unique_ptr<std::FILE, Closer> file_;
+  core::CFile file_;
 };
 
 // What the runtime hands to the writer thread, in submission order.
@@ -70,7 +68,7 @@ void run_motion_trace_writer(MotionTraceFile file, core::Receiver<TraceMessage> 
 struct MotionTraceOptions {
   // Stamps the samples; must outlive the writer.
   const core::Clock* clock = &core::system_clock();
-  ThreadSpawner spawner = system_thread_spawner();
+  core::ThreadSpawner spawner = core::system_thread_spawner();
 };
 
 // The runtime's handle of the trace. Submitting never blocks; records reach the file in the order

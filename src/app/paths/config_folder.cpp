@@ -1,10 +1,10 @@
 #include "app/paths/config_folder.h"
 
-#include <cstdlib>
 #include <system_error>
 
+#include "app/base/os_services.h"
 #include "app/paths/file_error_context.h"
-#include "app/paths/per_user_folder.h"
+#include "core/base/environment.h"
 
 namespace brindlepot::app {
 namespace {
@@ -27,19 +27,13 @@ PathResult resolve_config_dir(const std::optional<std::filesystem::path>& chosen
 }
 
 std::optional<std::filesystem::path> config_dir_from_environment() {
-#ifdef _WIN32
-  // The wide form, so a folder name outside the ANSI code page survives.
-  const std::wstring name(kConfigDirVariable.begin(), kConfigDirVariable.end());
-  if (const wchar_t* value = _wgetenv(name.c_str()); value != nullptr) return std::filesystem::path(value);
-#else
-  if (const char* value = std::getenv(std::string(kConfigDirVariable).c_str()); value != nullptr) {
-    return std::filesystem::path(value);
-  }
-#endif
-  return std::nullopt;
+  return core::environment_path(kConfigDirVariable);
 }
 
-PathResult config_dir() { return resolve_config_dir(config_dir_from_environment(), per_user_config_base); }
+PathResult config_dir() {
+  return resolve_config_dir(config_dir_from_environment(),
+                            [] { return os_services().known_folders->per_user_config_base(); });
+}
 
 PathResult ensure_dir(const std::filesystem::path& folder) {
   if (folder.empty()) return folder;

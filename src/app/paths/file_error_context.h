@@ -13,10 +13,7 @@
 // the error's own text, the system's (or the JSON reader's) failure its cause.
 namespace brindlepot::app {
 
-// The path as text for people: UTF-8, with anything that is not valid text shown as U+FFFD.
-std::string path_display(const std::filesystem::path& path);
-
-// `words` followed by the path's display form, with `cause` kept.
+// `words` followed by the path's display form (core::path_display), with `cause` kept.
 AppError file_error(std::string_view words, const std::filesystem::path& path, AppError::Cause cause);
 
 namespace detail {

@@ -2,14 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
+
+#include "core/base/c_file.h"
 
 namespace brindlepot::app {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 std::error_code errno_code(int fallback) {
   return {errno != 0 ? errno : fallback, std::generic_category()};
@@ -19,11 +16,7 @@ std::error_code errno_code(int fallback) {
 
 std::expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& path) {
   errno = 0;
-#ifdef _WIN32
-  std::unique_ptr<std::FILE, FileCloser> file(_wfopen(path.c_str(), L"rb"));
-#else
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-#endif
+  const core::CFile file = core::open_c_file(path, "rb");
   if (!file) return std::unexpected(errno_code(EIO));
   std::string bytes;
   char buffer[8192];

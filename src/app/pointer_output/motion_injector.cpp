@@ -25,7 +25,7 @@ std::expected<MotionInjector, AppError> MotionInjector::start(std::shared_ptr<pl
   auto [command_sender, command_receiver] = core::make_channel<PointerCommand>();
   auto [event_sender, event_receiver] = core::make_channel<PointerOutputEvent>();
 
-  const ThreadSpawner spawn = options.spawn ? options.spawn : system_thread_spawner();
+  const core::ThreadSpawner spawn = options.spawn ? options.spawn : core::system_thread_spawner();
   auto thread = spawn(std::string(kPointerOutputThreadName), [injector = std::move(injector), shared,
                                                               commands = std::move(command_receiver),
                                                               events = std::move(event_sender)]() mutable {

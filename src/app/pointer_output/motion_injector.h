@@ -14,7 +14,7 @@
 #include "app/pointer_output/pointer_command.h"
 #include "app/pointer_output/pointer_output_event.h"
 #include "app/pointer_output/pointer_output_shared.h"
-#include "app/base/thread_spawner.h"
+#include "core/base/thread_spawner.h"
 #include "core/base/channel.h"
 #include "core/base/clock.h"
 #include "core/input/mouse_button.h"
@@ -31,7 +31,7 @@ struct MotionInjectorOptions {
   // How long button, scroll and reset wait for the thread's answer.
   core::Duration reply_timeout = std::chrono::seconds(1);
   // None: NamedThread::spawn.
-  ThreadSpawner spawn;
+  core::ThreadSpawner spawn;
 };
 
 // The engine's handle of the `velnor-pointer-output` thread: hands the peer's motion samples over

@@ -4,9 +4,10 @@
 #include <functional>
 #include <memory>
 
+#include "app/base/os_services.h"
 #include "app/dictation/dictation_service.h"
 #include "app/engine/engine.h"
-#include "app/base/thread_spawner.h"
+#include "core/base/thread_spawner.h"
 #include "app/visuals/ribbon_renderer.h"
 #include "core/base/clock.h"
 #include "net/link/link_config.h"
@@ -18,22 +19,12 @@
 
 namespace brindlepot::app {
 
-// Makes the platform back-end of a starting runtime; `crossing_effect` off asks for a do-nothing
-// crossing overlay.
-using PlatformFactory =
-    std::function<platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>>(bool crossing_effect)>;
-
 // Starts the peer link from the record the runtime built (PeerLink::start, after filling in what
 // the runtime leaves open, such as the session runner).
 using LinkStarter = std::function<std::expected<net::PeerLink, net::NetError>(net::LinkConfig config)>;
 
-// This build's platform back-end: the mock computer on systems other than Windows (with its lease
-// watchdog on a thread, as the program needs); on Windows an Unsupported error until the Windows
-// adapter is wired in.
-PlatformFactory default_platform_factory();
-
-// Guards the identity key on disk: the user's data protection on Windows, elsewhere an
-// owner-only file.
+// Guards the identity key on disk: the system's per-user data protection where the OS services
+// have one (Windows), elsewhere an owner-only file.
 const net::SecretProtector& default_identity_protector();
 
 // PeerLink::start with the link's real session runner (establishment, pairing, reader and
@@ -44,7 +35,7 @@ LinkStarter default_link_starter();
 // default; tests swap in fakes (a mock platform, a link with a scripted session, a failing thread
 // spawner) so that several runtimes can live in one process.
 struct RuntimeParts {
-  PlatformFactory make_platform = default_platform_factory();
+  PlatformFactory make_platform = os_services().make_platform;
   LinkStarter start_link = default_link_starter();
   DictationServiceFactory make_dictation = idle_dictation_service_factory();
   // Time for the runtime's timers and capture stamps, the link, the engine and its pointer
@@ -53,7 +44,7 @@ struct RuntimeParts {
   // None: the engine's own pointer output.
   PointerOutputStarter start_pointer_output;
   // Starts the crossing-burst and motion-trace threads.
-  ThreadSpawner spawn_thread = system_thread_spawner();
+  core::ThreadSpawner spawn_thread = core::system_thread_spawner();
   RibbonRenderer ribbon_renderer = default_ribbon_renderer();
   // Must outlive the runtime.
   const net::SecretProtector* identity_protector = &default_identity_protector();

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/base/thread_spawner.h"
+#include "core/base/thread_spawner.h"
 #include "app/visuals/burst_animation.h"
 #include "app/visuals/ribbon_renderer.h"
 #include "core/base/clock.h"
@@ -49,7 +49,7 @@ void run_burst_thread(BurstSignal& signal, std::shared_ptr<platform::CrossingOve
 struct BurstDriverOptions {
   RibbonRenderer renderer = default_ribbon_renderer();
   const core::Clock* clock = &core::system_clock();
-  ThreadSpawner spawner = system_thread_spawner();
+  core::ThreadSpawner spawner = core::system_thread_spawner();
 };
 
 // Owns the velnor-crossing thread, which plays a crossing burst on a CrossingOverlay whenever it

@@ -26,7 +26,7 @@ const std::string& current_thread_name();
 void name_current_thread(std::string_view name);
 
 // A std::jthread whose body runs under a name. Stopping and joining follow std::jthread:
-// destruction requests stop and joins.
+// destruction requests stop and joins, unless the thread was detached.
 class NamedThread {
  public:
   NamedThread() = default;
@@ -59,6 +59,11 @@ class NamedThread {
   std::stop_token stop_token() const { return thread_.get_stop_token(); }
   void join() {
     if (thread_.joinable()) thread_.join();
+  }
+  // For a thread that runs as long as the process and is never joined: the handle lets go of it,
+  // so dropping the handle neither stops nor waits for it.
+  void detach() {
+    if (thread_.joinable()) thread_.detach();
   }
 
  private:

@@ -48,7 +48,7 @@ HandoffDiagnostic milestone(std::uint64_t sequence) {
   return d;
 }
 
-ThreadSpawner refusing_spawner() {
+core::ThreadSpawner refusing_spawner() {
   return [](std::string, std::move_only_function<void()>) {
     return std::expected<core::NamedThread, std::error_code>(
         std::unexpected(std::make_error_code(std::errc::resource_unavailable_try_again)));
@@ -166,7 +166,7 @@ TEST_F(MotionTraceWriterTest, ThreadCarriesItsName) {
   auto writer = MotionTraceWriter::start(
       trace_path(), {.clock = &clock_, .spawner = [&](std::string name, std::move_only_function<void()> body) {
                        seen = name;
-                       return system_thread_spawner()(std::move(name), std::move(body));
+                       return core::system_thread_spawner()(std::move(name), std::move(body));
                      }});
   ASSERT_TRUE(writer);
   EXPECT_EQ(seen, "velnor-motion-trace");

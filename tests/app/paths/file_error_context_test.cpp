@@ -54,8 +54,6 @@ TEST(FileErrorContext, ParseFailureKeepsTheReadersText) {
 }
 
 TEST(FileErrorContext, PathThatIsNotTextShowsTheReplacementCharacter) {
-  EXPECT_EQ(path_display(fs::path("/cfg/caf\xc3\xa9")), "/cfg/caf\xc3\xa9");
-  EXPECT_EQ(path_display(fs::path("/cfg/bad\xff.json")), "/cfg/bad\xef\xbf\xbd.json");
   const AppError error = file_error(kCouldNotWrite, fs::path("/d\xc3/x"), std::error_code());
   EXPECT_EQ(error.message(), "could not write /d\xef\xbf\xbd/x");
 }

@@ -17,6 +17,7 @@
 #include "core/base/log.h"
 #include "core/control/telemetry.h"
 #include "platform/mock/mock_adapter.h"
+#include "support/eventually.h"
 #include "support/fake_clock.h"
 #include "support/observed_injector.h"
 
@@ -234,15 +235,20 @@ TEST(MotionInjectorStart, ThreadThatCannotBeCreatedIsAnError) {
 
 // Waits on the real clock, briefly, for the thread to report a move of `sequence`.
 std::optional<InjectedMove> wait_for_move(MotionInjector& handle, std::uint64_t sequence) {
-  const auto deadline = std::chrono::steady_clock::now() + 2s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    while (auto event = handle.try_next_event()) {
-      const auto* moved = event->get_if<PointerOutputEvent::Moved>();
-      if (moved != nullptr && moved->move.sequence == sequence) return moved->move;
-    }
-    std::this_thread::sleep_for(2ms);
-  }
-  return std::nullopt;
+  std::optional<InjectedMove> found;
+  test::eventually(
+      [&] {
+        while (auto event = handle.try_next_event()) {
+          const auto* moved = event->get_if<PointerOutputEvent::Moved>();
+          if (moved != nullptr && moved->move.sequence == sequence) {
+            found = moved->move;
+            return true;
+          }
+        }
+        return false;
+      },
+      2s);
+  return found;
 }
 
 TEST(MotionInjectorThread, PlaysSamplesOutAndAnswersRequestsUntilShutdown) {

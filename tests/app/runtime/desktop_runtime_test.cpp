@@ -59,11 +59,11 @@ struct ThreadCounter {
   std::shared_ptr<std::atomic<int>> live = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<std::atomic<int>> started = std::make_shared<std::atomic<int>>(0);
 
-  ThreadSpawner spawner() const {
+  core::ThreadSpawner spawner() const {
     return [live = live, started = started](std::string name, std::move_only_function<void()> body) {
       ++*started;
       ++*live;
-      return system_thread_spawner()(std::move(name), [live, body = std::move(body)]() mutable {
+      return core::system_thread_spawner()(std::move(name), [live, body = std::move(body)]() mutable {
         body();
         --*live;
       });

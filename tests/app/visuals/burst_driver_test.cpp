@@ -96,7 +96,7 @@ TEST(BurstDriver, ThreadCarriesItsName) {
   BurstDriver driver = BurstDriver::start(std::make_shared<platform::NullCrossingOverlay>(),
                                           {.spawner = [&](std::string name, std::move_only_function<void()> body) {
                                             seen = name;
-                                            return system_thread_spawner()(std::move(name), std::move(body));
+                                            return core::system_thread_spawner()(std::move(name), std::move(body));
                                           }});
   EXPECT_EQ(seen, "velnor-crossing");
   EXPECT_TRUE(driver.running());

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/eventually.h"
+
 namespace brindlepot::core {
 namespace {
 
@@ -88,12 +90,15 @@ TEST(Channel, BoundedSendsRespectCapacity) {
 TEST(Channel, TimedSendWatchesStopFlag) {
   auto [tx, rx] = make_channel<int>(1);
   std::atomic<bool> stop{false};
+  std::atomic<bool> sending{false};
   ASSERT_TRUE(tx.try_send(1));
+  // Raised once the send is under way, so it lands while the send waits for room.
   std::jthread stopper([&] {
-    std::this_thread::sleep_for(20ms);
+    test::eventually([&] { return sending.load(); });
     stop = true;
   });
   const auto started = std::chrono::steady_clock::now();
+  sending = true;
   EXPECT_EQ(tx.send_timeout(2, std::chrono::hours(1), stop).error(), SendError::Stopped);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
+#include <memory>
 #include <string>
+
+#include "support/eventually.h"
 
 namespace brindlepot::core {
 namespace {
@@ -28,6 +32,24 @@ TEST(NamedThread, StopTokenReachesTheBodyAndDestructorJoins) {
     ASSERT_TRUE(thread.has_value());
   }
   EXPECT_TRUE(stopped);
+}
+
+TEST(NamedThread, ADetachedThreadOutlivesItsHandle) {
+  // Shared, since the body may still run after the test's locals are gone.
+  auto release = std::make_shared<std::promise<void>>();
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  {
+    auto thread = NamedThread::spawn("velnor-detached", [gate = release->get_future().share(), finished] {
+      gate.wait();
+      *finished = true;
+    });
+    ASSERT_TRUE(thread.has_value());
+    thread->detach();
+    EXPECT_FALSE(thread->joinable());
+  }  // a joining handle would wait here forever, since the body ignores the stop request
+  EXPECT_FALSE(*finished);
+  release->set_value();
+  EXPECT_TRUE(test::eventually([&] { return finished->load(); }));
 }
 
 #ifndef _WIN32

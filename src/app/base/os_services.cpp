@@ -1,0 +1,39 @@
+#include "app/base/os_services.h"
+
+#ifdef _WIN32
+#include "windows/data_protection.h"
+#include "windows/known_folder.h"
+#else
+#include "platform/mock/mock_adapter.h"
+#include "platform/xdg_known_folders.h"
+#endif
+
+namespace brindlepot::app {
+
+OsServices make_os_services() {
+  OsServices services;
+#ifdef _WIN32
+  services.known_folders = std::make_unique<windows::Win32KnownFolders>();
+  services.data_protection = std::make_unique<windows::Win32DataProtection>();
+  services.make_platform = [](bool) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {
+    return std::unexpected(platform::PlatformError::unsupported("the Windows adapter is not part of this build"));
+  };
+#else
+  services.known_folders = std::make_unique<platform::XdgKnownFolders>();
+  services.make_platform =
+      [](bool crossing_effect) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {
+    platform::MockPlatformOptions options;
+    options.watchdog_thread = true;
+    options.crossing_effect = crossing_effect;
+    return std::make_unique<platform::MockAdapter>(options);
+  };
+#endif
+  return services;
+}
+
+const OsServices& os_services() {
+  static const OsServices services = make_os_services();
+  return services;
+}
+
+}  // namespace brindlepot::app

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace brindlepot::core {
+
+// The value of the environment variable `name` (plain ASCII) when it is set, even empty, as a
+// path; on Windows read in its wide form, so a folder name outside the ANSI code page survives.
+std::optional<std::filesystem::path> environment_path(std::string_view name);
+
+}  // namespace brindlepot::core
