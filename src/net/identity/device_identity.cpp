@@ -8,6 +8,7 @@
 
 #include "core/base/log.h"
 #include "core/base/sha256.h"
+#include "core/base/utf8.h"
 #include "net/identity/hex.h"
 #include "net/protocol_constants.h"
 #include "net/identity/state_file.h"
@@ -121,7 +122,7 @@ DeviceIdentity DeviceIdentity::from_keys(const X25519Key& public_key, const X255
 }
 
 std::expected<StoredIdentity, NetError> parse_stored_identity(std::string_view text) {
-  if (!is_valid_utf8(text)) {
+  if (!core::is_valid_utf8(text)) {
     return std::unexpected(NetError::io(std::make_error_code(std::errc::illegal_byte_sequence),
                                         "stream did not contain valid UTF-8"));
   }

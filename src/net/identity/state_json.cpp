@@ -9,29 +9,12 @@
 #include "core/wire/json_writer.h"
 #include "core/base/read_failure.h"
 #include "core/base/short_escape.h"
+#include "core/base/utf8.h"
 
 namespace brindlepot::net {
 namespace {
 
 constexpr int kMaxDepth = 128;
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -45,41 +28,6 @@ bool is_digit(char c) {
 }
 
 }  // namespace
-
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t extra = 0;
-    std::uint32_t cp = 0;
-    if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= text.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
 
 // ---- writer ----
 
@@ -114,7 +62,7 @@ void StateJsonWriter::key(std::string_view name) {
 
 void StateJsonWriter::value(std::string_view text) {
   // The file is refused as a whole, so the writer's stand-in for ill-formed bytes never lands.
-  if (!is_valid_utf8(text) && fault_.empty()) fault_ = "string is not valid UTF-8";
+  if (!core::is_valid_utf8(text) && fault_.empty()) fault_ = "string is not valid UTF-8";
   core::append_json_string(out_, text);
 }
 
@@ -220,7 +168,7 @@ StateJsonReader::Result StateJsonReader::parse_string(std::string& out) {
           }
           cp = 0x10000 + ((cp - 0xD800) << 10) + (*second - 0xDC00);
         }
-        append_utf8(out, cp);
+        core::append_utf8(out, cp);
         break;
       }
       default:
@@ -358,7 +306,7 @@ StateJsonReader::Result StateJsonReader::read_string(std::string& out) {
   skip_space();
   if (at_end() || peek() != '"') return std::unexpected(invalid_type("a string"));
   if (auto parsed = parse_string(out); !parsed) return parsed;
-  if (!is_valid_utf8(out)) return std::unexpected(error("invalid unicode code point"));
+  if (!core::is_valid_utf8(out)) return std::unexpected(error("invalid unicode code point"));
   return {};
 }
 

@@ -17,8 +17,6 @@
 // that name the fault, the key and the line and column.
 namespace brindlepot::net {
 
-bool is_valid_utf8(std::string_view text);
-
 class StateJsonWriter {
  public:
   // Pretty is the state files' form; compact (no white space at all) is the datagram form.
