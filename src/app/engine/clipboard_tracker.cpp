@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/hex.h"
 #include "core/base/sha256.h"
 
 namespace brindlepot::app {

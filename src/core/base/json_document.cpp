@@ -4,6 +4,7 @@
 #include <limits>
 #include <system_error>
 
+#include "core/base/hex.h"
 #include "core/base/short_escape.h"
 #include "core/base/utf8.h"
 
@@ -20,13 +21,6 @@ bool is_digit(char c) {
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // Whether a number that the float conversion called out of range is too large (rather than too
@@ -351,7 +345,7 @@ JsonParser::Status JsonParser::parse_string_into_text(std::uint32_t& offset, std
           char32_t value = 0;
           for (int i = 0; i < 4; ++i) {
             if (pos_ >= input_.size()) return std::unexpected(error("EOF while parsing a string"));
-            const int digit = hex_value(input_[pos_++]);
+            const int digit = hex_digit_value(input_[pos_++]);
             if (digit < 0) return std::unexpected(error("invalid escape"));
             value = (value << 4) | static_cast<char32_t>(digit);
           }

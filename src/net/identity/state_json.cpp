@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/base/debug_text.h"
+#include "core/base/hex.h"
 #include "core/wire/json_writer.h"
 #include "core/base/read_failure.h"
 #include "core/base/short_escape.h"
@@ -15,13 +16,6 @@ namespace brindlepot::net {
 namespace {
 
 constexpr int kMaxDepth = 128;
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -148,7 +142,7 @@ StateJsonReader::Result StateJsonReader::parse_string(std::string& out) {
           std::uint32_t value = 0;
           for (int k = 0; k < 4; ++k) {
             if (at_end()) return std::unexpected(error("EOF while parsing a string"));
-            const int d = hex_digit(text_[pos_++]);
+            const int d = core::hex_digit_value(text_[pos_++]);
             if (d < 0) return std::unexpected(error("invalid escape"));
             value = (value << 4) | static_cast<std::uint32_t>(d);
           }

@@ -5,7 +5,7 @@
 
 #include <openssl/crypto.h>
 
-#include "core/base/sha256.h"
+#include "core/base/hex.h"
 #include "core/base/utf8.h"
 #include "net/identity/device_identity.h"
 #include "net/identity/state_file.h"
