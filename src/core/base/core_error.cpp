@@ -57,7 +57,7 @@ std::string CoreError::message() const {
           [](const Io& e) { return "i/o error: " + (e.message.empty() ? e.error.message() : e.message); },
           [](const Config& e) { return "configuration error: " + e.text; },
       },
-      data_);
+      data());
 }
 
 std::string CoreError::debug() const {
@@ -88,12 +88,12 @@ std::string CoreError::debug() const {
           [](const Config& e) { return fmt::format("Config({})", debug_quoted(e.text)); },
           [this](const auto&) { return std::string(core_error_kind_name(kind())); },
       },
-      data_);
+      data());
 }
 
 std::optional<CoreError::Cause> CoreError::cause() const {
-  if (const auto* e = std::get_if<Serialization>(&data_)) return Cause(e->error);
-  if (const auto* e = std::get_if<Io>(&data_)) return Cause(e->error);
+  if (const auto* e = get_if<Serialization>()) return Cause(e->error);
+  if (const auto* e = get_if<Io>()) return Cause(e->error);
   return std::nullopt;
 }
 
