@@ -7,6 +7,7 @@
 
 #include "core/base/debug_text.h"
 #include "core/base/io_error_kind.h"
+#include "core/base/named_choice.h"
 #include "core/base/overloaded.h"
 
 namespace brindlepot::core {
@@ -24,8 +25,7 @@ static_assert(kKindNames.size() == std::variant_size_v<CoreError::Data>);
 }  // namespace
 
 std::string_view core_error_kind_name(CoreError::Kind kind) {
-  const auto index = static_cast<std::size_t>(kind);
-  return index < kKindNames.size() ? kKindNames[index] : std::string_view("Invalid");
+  return name_in(kKindNames, kind, "Invalid");
 }
 
 std::string CoreError::message() const {
