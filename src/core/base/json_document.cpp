@@ -62,7 +62,7 @@ bool magnitude_overflows(std::string_view number) {
 
 }  // namespace
 
-JsonParser::JsonParser(std::string_view text) : input_(text) {
+JsonParser::JsonParser(std::string_view text, JsonReadOptions options) : input_(text), options_(options) {
   document_.text_.reserve(text.size() <= kMaxInputBytes ? text.size() : 0);
   document_.nodes_.reserve(16);
 }
@@ -124,7 +124,7 @@ void JsonParser::truncate(std::uint32_t count) {
 JsonParser::Status JsonParser::open_container() {
   if (input_.size() > kMaxInputBytes) return std::unexpected(error("input too large"));
   ++pos_;
-  if (++depth_ > kMaxJsonDepth) return std::unexpected(error("recursion limit exceeded"));
+  if (++depth_ > options_.max_depth) return std::unexpected(error("recursion limit exceeded"));
   return {};
 }
 
@@ -324,6 +324,11 @@ JsonParser::Status JsonParser::parse_string_into_text(std::uint32_t& offset, std
     }
     if (static_cast<unsigned char>(c) < 0x20) {
       return std::unexpected(error_after_next("control character (\\u0000-\\u001F) found while parsing a string"));
+    }
+    if (c != '\\' && !options_.refuse_ill_formed_utf8) {
+      out.push_back(c);
+      ++pos_;
+      continue;
     }
     if (c != '\\') {
       const Utf8Step step = decode_utf8_step(input_.substr(pos_));
