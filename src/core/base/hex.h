@@ -22,6 +22,8 @@ struct HexError {
   std::string message_without_character() const;
 };
 
+inline constexpr char kHexDigits[] = "0123456789abcdef";
+
 // The value of one hexadecimal digit of either case, or -1.
 int hex_digit_value(char c);
 
