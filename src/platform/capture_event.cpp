@@ -5,6 +5,8 @@
 #include <array>
 #include <ostream>
 
+#include "core/base/overloaded.h"
+
 namespace brindlepot::platform {
 
 namespace {
@@ -13,18 +15,13 @@ constexpr std::array<std::string_view, 6> kKindNames{"PointerMotion", "ButtonCha
                                                      "KeyChanged",    "EmergencyChord", "SystemSuspending"};
 static_assert(kKindNames.size() == std::variant_size_v<CaptureEvent>);
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-
 }  // namespace
 
 std::string_view capture_event_kind_name(const CaptureEvent& event) { return kKindNames[event.index()]; }
 
 std::string debug(const CaptureEvent& event) {
   return std::visit(
-      Overloaded{
+      core::Overloaded{
           [](const PointerMotion& e) {
             return fmt::format("PointerMotion {{ dx: {}, dy: {}, x: {}, y: {} }}", e.dx, e.dy, e.x, e.y);
           },

@@ -1,31 +1,20 @@
 #include "platform/permission_status.h"
 
 #include <algorithm>
+#include <array>
+
+#include "core/base/named_choice.h"
 
 namespace brindlepot::platform {
 
 std::string_view permission_kind_name(PermissionKind kind) {
-  switch (kind) {
-    case PermissionKind::Accessibility:
-      return "accessibility";
-    case PermissionKind::InputMonitoring:
-      return "input_monitoring";
-    case PermissionKind::LowLevelHooks:
-      return "low_level_hooks";
-  }
-  return "low_level_hooks";
+  static constexpr std::array<std::string_view, 3> kNames{"accessibility", "input_monitoring", "low_level_hooks"};
+  return core::name_in(kNames, kind, "low_level_hooks");
 }
 
 std::string_view permission_state_name(PermissionState state) {
-  switch (state) {
-    case PermissionState::Granted:
-      return "granted";
-    case PermissionState::Denied:
-      return "denied";
-    case PermissionState::Unknown:
-      return "unknown";
-  }
-  return "unknown";
+  static constexpr std::array<std::string_view, 3> kNames{"granted", "denied", "unknown"};
+  return core::name_in(kNames, state, "unknown");
 }
 
 bool any_permission_denied(std::span<const PermissionStatus> report) {

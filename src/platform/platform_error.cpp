@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "core/base/debug_text.h"
+#include "core/base/named_choice.h"
 
 namespace brindlepot::platform {
 
@@ -15,8 +16,7 @@ constexpr std::array<std::string_view, 6> kKindNames{"PermissionDenied", "Reject
 }  // namespace
 
 std::string_view platform_error_kind_name(PlatformError::Kind kind) {
-  const auto index = static_cast<std::size_t>(kind);
-  return index < kKindNames.size() ? kKindNames[index] : std::string_view("Invalid");
+  return core::name_in(kKindNames, kind, "Invalid");
 }
 
 std::string PlatformError::message() const {

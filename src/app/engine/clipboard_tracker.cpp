@@ -1,7 +1,10 @@
 #include "app/engine/clipboard_tracker.h"
 
 #include <algorithm>
+#include <array>
 
+#include "core/base/hex.h"
+#include "core/base/named_choice.h"
 #include "core/base/sha256.h"
 
 namespace brindlepot::app {
@@ -32,15 +35,8 @@ std::string sha256_hex(std::string_view text) {
 }
 
 std::string_view clipboard_ignore_reason_name(ClipboardIgnoreReason reason) {
-  switch (reason) {
-    case ClipboardIgnoreReason::OwnEcho:
-      return "OwnEcho";
-    case ClipboardIgnoreReason::Duplicate:
-      return "Duplicate";
-    case ClipboardIgnoreReason::HashMismatch:
-      return "HashMismatch";
-  }
-  return "Unknown";
+  static constexpr std::array<std::string_view, 3> kNames{"OwnEcho", "Duplicate", "HashMismatch"};
+  return core::name_in(kNames, reason, "Unknown");
 }
 
 void ClipboardTracker::snapshot(platform::ClipboardAccess& clipboard) {

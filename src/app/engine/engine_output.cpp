@@ -4,6 +4,9 @@
 
 #include <array>
 
+#include "core/base/named_choice.h"
+#include "core/base/overloaded.h"
+
 namespace brindlepot::app {
 
 namespace {
@@ -13,16 +16,10 @@ constexpr std::array<std::string_view, 9> kKindNames{
     "ErrorNotice",    "HandoffDiagnostic",      "DictateKey",       "DictationCancel"};
 static_assert(kKindNames.size() == std::variant_size_v<EngineOutput::Data>);
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-
 }  // namespace
 
 std::string_view engine_output_kind_name(EngineOutput::Kind kind) {
-  const auto index = static_cast<std::size_t>(kind);
-  return index < kKindNames.size() ? kKindNames[index] : std::string_view("Invalid");
+  return core::name_in(kKindNames, kind, "Invalid");
 }
 
 std::string_view EngineOutput::name() const {
@@ -30,7 +27,7 @@ std::string_view EngineOutput::name() const {
 }
 
 std::optional<std::string> engine_output_line(const EngineOutput& output) {
-  return std::visit(Overloaded{
+  return std::visit(core::Overloaded{
                         [](const EngineOutput::ControlChanged& e) -> std::optional<std::string> {
                           return fmt::format("[brindlepot] control: {} -> {}\n", core::control_state_log_name(e.from),
                                              core::control_state_log_name(e.to));

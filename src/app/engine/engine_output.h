@@ -5,20 +5,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <utility>
-#include <variant>
 
 #include "app/engine/handoff_diagnostic.h"
 #include "core/base/control_state.h"
+#include "core/base/tagged_variant.h"
 
 namespace brindlepot::app {
 
-// What the runtime has to learn from one engine operation. The engine never logs for the runtime,
-// prints, starts the crossing burst or talks to dictation itself; it appends these records and the
-// runtime acts on them in order after every tick.
-class EngineOutput {
- public:
+// EngineOutput's kinds, apart so that they are complete in its base list.
+struct EngineOutputKinds {
   // After every accepted change of pointer ownership.
   struct ControlChanged {
     core::ControlState from;
@@ -58,10 +53,21 @@ class EngineOutput {
   struct DictationCancel {
     bool operator==(const DictationCancel&) const = default;
   };
+};
+
+// What the runtime has to learn from one engine operation. The engine never logs for the runtime,
+// prints, starts the crossing burst or talks to dictation itself; it appends these records and the
+// runtime acts on them in order after every tick.
+class EngineOutput
+    : public EngineOutputKinds,
+      public core::TaggedVariant<EngineOutputKinds::ControlChanged, EngineOutputKinds::EmergencyReleaseNotice,
+                                 EngineOutputKinds::EmergencyCleared, EngineOutputKinds::ClipboardSent,
+                                 EngineOutputKinds::ClipboardReceived, EngineOutputKinds::ErrorNotice,
+                                 HandoffDiagnostic, EngineOutputKinds::DictateKey, EngineOutputKinds::DictationCancel> {
+ public:
+  using TaggedVariant::TaggedVariant;
 
   // In declared order; Kind's values follow the same order.
-  using Data = std::variant<ControlChanged, EmergencyReleaseNotice, EmergencyCleared, ClipboardSent, ClipboardReceived,
-                            ErrorNotice, HandoffDiagnostic, DictateKey, DictationCancel>;
   enum class Kind : std::uint8_t {
     ControlChanged,
     EmergencyReleaseNotice,
@@ -74,31 +80,10 @@ class EngineOutput {
     DictationCancel,
   };
 
-  template <class T>
-  static constexpr bool is_kind_v = []<std::size_t... I>(std::index_sequence<I...>) {
-    return (std::is_same_v<T, std::variant_alternative_t<I, Data>> || ...);
-  }
-  (std::make_index_sequence<std::variant_size_v<Data>>{});
-
-  template <class T>
-  requires(is_kind_v<std::remove_cvref_t<T>>) EngineOutput(T&& data)
-      : data_(std::forward<T>(data)) {}  // NOLINT(google-explicit-constructor)
-
-  Kind kind() const { return static_cast<Kind>(data_.index()); }
-  const Data& data() const { return data_; }
-  Data& data() { return data_; }
-  template <class T>
-  const T* get_if() const {
-    return std::get_if<T>(&data_);
-  }
+  Kind kind() const { return static_cast<Kind>(index()); }
 
   // "ControlChanged", "HandoffDiagnostic", …
   std::string_view name() const;
-
-  bool operator==(const EngineOutput&) const = default;
-
- private:
-  Data data_;
 };
 
 std::string_view engine_output_kind_name(EngineOutput::Kind kind);

@@ -111,7 +111,7 @@ void Engine::handle_peer_message(core::Message message) {
                  },
                  [&](const auto&) { ignore_peer_message(message); },
              },
-             message.variant());
+             message.data());
 }
 
 void Engine::take_peer_entry(const core::msg::EnterScreen& enter) {

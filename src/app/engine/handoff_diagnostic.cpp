@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/base/named_choice.h"
+
 namespace brindlepot::app {
 
 namespace {
@@ -14,13 +16,11 @@ constexpr std::array<std::string_view, 7> kPhaseNames{"leave_sent",    "leave_re
 }  // namespace
 
 std::string_view handoff_direction_name(HandoffDirection direction) {
-  const auto index = static_cast<std::size_t>(direction);
-  return index < kDirectionNames.size() ? kDirectionNames[index] : std::string_view("invalid");
+  return core::name_in(kDirectionNames, direction, "invalid");
 }
 
 std::string_view handoff_phase_name(HandoffPhase phase) {
-  const auto index = static_cast<std::size_t>(phase);
-  return index < kPhaseNames.size() ? kPhaseNames[index] : std::string_view("invalid");
+  return core::name_in(kPhaseNames, phase, "invalid");
 }
 
 }  // namespace brindlepot::app

@@ -1,5 +1,9 @@
 #include "app/runtime/motion_stall.h"
 
+#include <array>
+
+#include "core/base/named_choice.h"
+
 namespace brindlepot::app {
 
 namespace {
@@ -9,14 +13,9 @@ bool stalled(const std::optional<double>& age_ms) { return age_ms && *age_ms >= 
 }  // namespace
 
 std::string_view motion_stall_stage_name(MotionStallStage stage) {
-  switch (stage) {
-    case MotionStallStage::NoArrivals: return "no_arrivals";
-    case MotionStallStage::InjectionStalled: return "injection_stalled";
-    case MotionStallStage::CaptureCallbacksStopped: return "capture_callbacks_stopped";
-    case MotionStallStage::CaptureDiscarded: return "capture_discarded";
-    case MotionStallStage::SendStalled: return "send_stalled";
-  }
-  return "unknown";
+  static constexpr std::array<std::string_view, 5> kNames{
+      "no_arrivals", "injection_stalled", "capture_callbacks_stopped", "capture_discarded", "send_stalled"};
+  return core::name_in(kNames, stage, "unknown");
 }
 
 std::optional<MotionStallStage> motion_stall_stage(core::ControlState state, const core::MotionAges& ages,

@@ -119,7 +119,7 @@ void DesktopRuntime::route_message(core::Message message) {
     pending_.profile_saved_on_peer = std::optional<core::KeyboardProfile>(state->profile);
     return;
   }
-  if (auto* update = std::get_if<KeyboardProfileUpdate>(&message.variant())) {
+  if (auto* update = message.get_if<KeyboardProfileUpdate>()) {
     return on_keyboard_profile_update(std::move(update->profile));
   }
   const bool dictation = message.get_if<DictationInventory>() || message.get_if<DictationPrepare>() ||

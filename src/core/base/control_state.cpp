@@ -1,37 +1,25 @@
 #include "core/base/control_state.h"
 
+#include <array>
 #include <ostream>
+
+#include "core/base/named_choice.h"
 
 namespace brindlepot::core {
 
 namespace {
 
-struct StateNames {
-  std::string_view log;
-  std::string_view name;
-};
-
-constexpr std::array<StateNames, 6> kNames{{
-    {"local", "Local"},
-    {"transitioning_to_remote", "TransitioningToRemote"},
-    {"remote", "Remote"},
-    {"transitioning_to_local", "TransitioningToLocal"},
-    {"disconnected", "Disconnected"},
-    {"emergency_released", "EmergencyReleased"},
-}};
-
-// A byte outside the six states can only come from a corrupted value; it must still print.
-const StateNames& names_of(ControlState state) {
-  static constexpr StateNames kInvalid{"invalid", "Invalid"};
-  const auto index = static_cast<std::size_t>(state);
-  return index < kNames.size() ? kNames[index] : kInvalid;
-}
+constexpr std::array<std::string_view, 6> kLogNames{
+    "local", "transitioning_to_remote", "remote", "transitioning_to_local", "disconnected", "emergency_released"};
+constexpr std::array<std::string_view, 6> kNames{
+    "Local", "TransitioningToRemote", "Remote", "TransitioningToLocal", "Disconnected", "EmergencyReleased"};
 
 }  // namespace
 
-std::string_view control_state_log_name(ControlState state) { return names_of(state).log; }
+// A byte outside the six states can only come from a corrupted value; it must still print.
+std::string_view control_state_log_name(ControlState state) { return name_in(kLogNames, state, "invalid"); }
 
-std::string_view control_state_name(ControlState state) { return names_of(state).name; }
+std::string_view control_state_name(ControlState state) { return name_in(kNames, state, "Invalid"); }
 
 std::ostream& operator<<(std::ostream& out, ControlState state) {
   return out << control_state_name(state);

@@ -7,6 +7,7 @@
 
 #include "core/base/debug_text.h"
 #include "core/base/io_error_kind.h"
+#include "core/base/named_choice.h"
 #include "core/base/overloaded.h"
 
 namespace brindlepot::core {
@@ -24,8 +25,7 @@ static_assert(kKindNames.size() == std::variant_size_v<CoreError::Data>);
 }  // namespace
 
 std::string_view core_error_kind_name(CoreError::Kind kind) {
-  const auto index = static_cast<std::size_t>(kind);
-  return index < kKindNames.size() ? kKindNames[index] : std::string_view("Invalid");
+  return name_in(kKindNames, kind, "Invalid");
 }
 
 std::string CoreError::message() const {
@@ -57,7 +57,7 @@ std::string CoreError::message() const {
           [](const Io& e) { return "i/o error: " + (e.message.empty() ? e.error.message() : e.message); },
           [](const Config& e) { return "configuration error: " + e.text; },
       },
-      data_);
+      data());
 }
 
 std::string CoreError::debug() const {
@@ -88,12 +88,12 @@ std::string CoreError::debug() const {
           [](const Config& e) { return fmt::format("Config({})", debug_quoted(e.text)); },
           [this](const auto&) { return std::string(core_error_kind_name(kind())); },
       },
-      data_);
+      data());
 }
 
 std::optional<CoreError::Cause> CoreError::cause() const {
-  if (const auto* e = std::get_if<Serialization>(&data_)) return Cause(e->error);
-  if (const auto* e = std::get_if<Io>(&data_)) return Cause(e->error);
+  if (const auto* e = get_if<Serialization>()) return Cause(e->error);
+  if (const auto* e = get_if<Io>()) return Cause(e->error);
   return std::nullopt;
 }
 

@@ -6,21 +6,17 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <type_traits>
 #include <utility>
 #include <variant>
 
 #include "core/base/control_state.h"
 #include "core/base/serialization_error.h"
+#include "core/base/tagged_variant.h"
 
 namespace brindlepot::core {
 
-// The one error of the shared model: settings, the outbound queue, message validation and
-// framing, the pointer-ownership state machine and the real-time datagrams. Each kind carries
-// the data its fixed text needs; message() is the text shown and logged, debug() the
-// developer's form. A plain value: copy, move and compare it freely.
-class CoreError {
- public:
+// CoreError's kinds, apart so that they are complete in its base list.
+struct CoreErrorKinds {
   struct InvalidTransition {
     ControlState from;
     std::string event;
@@ -76,12 +72,21 @@ class CoreError {
     std::string text;
     bool operator==(const Config&) const = default;
   };
+};
 
+// The one error of the shared model: settings, the outbound queue, message validation and
+// framing, the pointer-ownership state machine and the real-time datagrams. Each kind carries
+// the data its fixed text needs; message() is the text shown and logged, debug() the
+// developer's form. A plain value: copy, move and compare it freely.
+class CoreError : public CoreErrorKinds,
+                  public TaggedVariant<CoreErrorKinds::InvalidTransition, CoreErrorKinds::FrameTooLarge,
+                                       CoreErrorKinds::ClipboardTooLarge, CoreErrorKinds::ClipboardNotText,
+                                       CoreErrorKinds::UnsupportedProtocolVersion, CoreErrorKinds::QueueFull,
+                                       CoreErrorKinds::InvalidRealtimeOffer, CoreErrorKinds::InvalidMotionDatagram,
+                                       CoreErrorKinds::InvalidDictation, CoreErrorKinds::InvalidKeyboardProfile,
+                                       CoreErrorKinds::Serialization, CoreErrorKinds::Io, CoreErrorKinds::Config> {
+ public:
   // In declared order; Kind's values follow the same order.
-  using Data = std::variant<InvalidTransition, FrameTooLarge, ClipboardTooLarge, ClipboardNotText,
-                            UnsupportedProtocolVersion, QueueFull, InvalidRealtimeOffer,
-                            InvalidMotionDatagram, InvalidDictation, InvalidKeyboardProfile,
-                            Serialization, Io, Config>;
   enum class Kind : std::uint8_t {
     InvalidTransition,
     FrameTooLarge,
@@ -98,30 +103,18 @@ class CoreError {
     Config,
   };
 
-  template <class T>
-  static constexpr bool is_kind_v = []<std::size_t... I>(std::index_sequence<I...>) {
-    return (std::is_same_v<T, std::variant_alternative_t<I, Data>> || ...);
-  }(std::make_index_sequence<std::variant_size_v<Data>>{});
-
   // The wrapped error of Serialization and Io, the next link of an error chain.
   using Cause = std::variant<SerializationError, std::error_code>;
 
   // Built from one kind's data: `return CoreError::QueueFull{cap};`. Only the kinds' own
   // structs convert, so a stray text or number never becomes an error by accident.
-  template <class T>
-    requires(is_kind_v<std::remove_cvref_t<T>>)
-  CoreError(T&& data) : data_(std::forward<T>(data)) {}  // NOLINT(google-explicit-constructor)
+  using TaggedVariant::TaggedVariant;
 
   // The conversions of the failures that other code hands us.
-  explicit CoreError(std::error_code io) : data_(Io{io}) {}
-  explicit CoreError(SerializationError serialization) : data_(Serialization{std::move(serialization)}) {}
+  explicit CoreError(std::error_code io) : TaggedVariant(Io{io}) {}
+  explicit CoreError(SerializationError serialization) : TaggedVariant(Serialization{std::move(serialization)}) {}
 
-  Kind kind() const { return static_cast<Kind>(data_.index()); }
-  const Data& data() const { return data_; }
-  template <class T>
-  const T* get_if() const {
-    return std::get_if<T>(&data_);
-  }
+  Kind kind() const { return static_cast<Kind>(index()); }
 
   // "frame too large: 9000000 bytes exceeds the 8388608 byte limit", …
   std::string message() const;
@@ -130,11 +123,6 @@ class CoreError {
   // A copy of the wrapped error for Serialization and Io (the original stays reachable through
   // get_if); none for every other kind, Config included.
   std::optional<Cause> cause() const;
-
-  bool operator==(const CoreError& other) const { return data_ == other.data_; }
-
- private:
-  Data data_;
 };
 
 // The cause's own display text.

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "core/base/hex.h"
+
 namespace brindlepot::core {
 namespace {
 
@@ -30,13 +32,6 @@ std::optional<std::array<std::uint8_t, 4>> parse_v4(std::string_view text) {
   return octets;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Reads colon-separated groups ("1:2:3", possibly empty) into segments, the last one or two
 // possibly from a dotted IPv4 tail when `allow_v4_tail`. Returns false on any syntax error.
 bool parse_groups(std::string_view text, bool allow_v4_tail, std::vector<std::uint16_t>& out) {
@@ -56,7 +51,7 @@ bool parse_groups(std::string_view text, bool allow_v4_tail, std::vector<std::ui
     if (group.empty() || group.size() > 4) return false;
     unsigned value = 0;
     for (const char c : group) {
-      const int digit = hex_value(c);
+      const int digit = hex_digit_value(c);
       if (digit < 0) return false;
       value = value * 16 + static_cast<unsigned>(digit);
     }

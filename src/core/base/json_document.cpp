@@ -4,6 +4,7 @@
 #include <limits>
 #include <system_error>
 
+#include "core/base/hex.h"
 #include "core/base/short_escape.h"
 #include "core/base/utf8.h"
 
@@ -20,13 +21,6 @@ bool is_digit(char c) {
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // Whether a number that the float conversion called out of range is too large (rather than too
@@ -68,7 +62,7 @@ bool magnitude_overflows(std::string_view number) {
 
 }  // namespace
 
-JsonParser::JsonParser(std::string_view text) : input_(text) {
+JsonParser::JsonParser(std::string_view text, JsonReadOptions options) : input_(text), options_(options) {
   document_.text_.reserve(text.size() <= kMaxInputBytes ? text.size() : 0);
   document_.nodes_.reserve(16);
 }
@@ -130,7 +124,7 @@ void JsonParser::truncate(std::uint32_t count) {
 JsonParser::Status JsonParser::open_container() {
   if (input_.size() > kMaxInputBytes) return std::unexpected(error("input too large"));
   ++pos_;
-  if (++depth_ > kMaxJsonDepth) return std::unexpected(error("recursion limit exceeded"));
+  if (++depth_ > options_.max_depth) return std::unexpected(error("recursion limit exceeded"));
   return {};
 }
 
@@ -331,6 +325,11 @@ JsonParser::Status JsonParser::parse_string_into_text(std::uint32_t& offset, std
     if (static_cast<unsigned char>(c) < 0x20) {
       return std::unexpected(error_after_next("control character (\\u0000-\\u001F) found while parsing a string"));
     }
+    if (c != '\\' && !options_.refuse_ill_formed_utf8) {
+      out.push_back(c);
+      ++pos_;
+      continue;
+    }
     if (c != '\\') {
       const Utf8Step step = decode_utf8_step(input_.substr(pos_));
       pos_ += step.length;
@@ -351,7 +350,7 @@ JsonParser::Status JsonParser::parse_string_into_text(std::uint32_t& offset, std
           char32_t value = 0;
           for (int i = 0; i < 4; ++i) {
             if (pos_ >= input_.size()) return std::unexpected(error("EOF while parsing a string"));
-            const int digit = hex_value(input_[pos_++]);
+            const int digit = hex_digit_value(input_[pos_++]);
             if (digit < 0) return std::unexpected(error("invalid escape"));
             value = (value << 4) | static_cast<char32_t>(digit);
           }

@@ -22,7 +22,7 @@
 // about 8n bytes of tree.
 namespace brindlepot::core {
 
-// Arrays and objects may nest this deep; one more level is "recursion limit exceeded".
+// Arrays and objects may nest this deep on the wire; one more level is "recursion limit exceeded".
 inline constexpr std::size_t kMaxJsonDepth = 127;
 
 enum class JsonKind : std::uint8_t { Null, Boolean, Unsigned, Negative, Float, String, Array, Object };
@@ -138,6 +138,15 @@ class JsonDocument {
   std::string text_;
 };
 
+// How strict a JsonParser is where formats differ. The defaults are the wire's.
+struct JsonReadOptions {
+  // Arrays and objects may nest this deep.
+  std::size_t max_depth = kMaxJsonDepth;
+  // Off, ill-formed UTF-8 inside strings is kept as it is for the caller to judge where the
+  // string is used (the state files refuse it only in the values they read).
+  bool refuse_ill_formed_utf8 = true;
+};
+
 // Builds a JsonDocument from text. parse_document reads one whole value; the step functions let
 // a caller read the outermost container entry by entry and decide about each as it is read (the
 // message reader matches the variant tag the moment it meets it).
@@ -145,7 +154,7 @@ class JsonParser {
  public:
   using Status = std::expected<void, SerializationError>;
 
-  explicit JsonParser(std::string_view text);
+  explicit JsonParser(std::string_view text, JsonReadOptions options = {});
 
   // One value, then only blanks (spaces, tabs, line feeds, carriage returns).
   static std::expected<JsonDocument, SerializationError> parse_document(std::string_view text);
@@ -179,6 +188,10 @@ class JsonParser {
   // A failure at the reader's position: " at line L column C", the column counting the bytes
   // read on that line.
   SerializationError error(std::string text) const;
+  // The same one byte further on (a failure that names the byte it stands on).
+  SerializationError error_after_next(std::string text);
+  // The byte offset of the reader: what a value read last spans ends here.
+  std::size_t position() const { return pos_; }
 
   JsonDocument take_document() && { return std::move(document_); }
 
@@ -189,12 +202,12 @@ class JsonParser {
   Status parse_container(bool object);
   void leave_container();
   void skip_blanks();
-  SerializationError error_after_next(std::string text);
   void push(JsonKind kind, std::uint64_t payload);
 
   std::string_view input_;
   std::size_t pos_ = 0;
   std::size_t depth_ = 0;
+  JsonReadOptions options_;
   JsonDocument document_;
 };
 

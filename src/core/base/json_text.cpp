@@ -6,14 +6,13 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/base/hex.h"
 #include "core/base/short_escape.h"
 #include "core/base/utf8.h"
 
 namespace brindlepot::core {
 
 namespace {
-
-constexpr char kHexDigits[] = "0123456789abcdef";
 
 // Bytes that a JSON string cannot hold as they are.
 constexpr bool needs_escape(unsigned char byte) {

@@ -1,5 +1,6 @@
 #include "core/base/log.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "core/base/clock.h"
 #include "core/base/json_text.h"
+#include "core/base/named_choice.h"
 #include "core/base/named_thread.h"
 
 namespace brindlepot::core::log {
@@ -95,14 +97,8 @@ std::string_view level_colour(Level level) {
 }  // namespace
 
 std::string_view level_name(Level level) {
-  switch (level) {
-    case Level::Trace: return "TRACE";
-    case Level::Debug: return "DEBUG";
-    case Level::Info: return "INFO";
-    case Level::Warn: return "WARN";
-    case Level::Error: return "ERROR";
-  }
-  return "INFO";
+  static constexpr std::array<std::string_view, 5> kNames{"TRACE", "DEBUG", "INFO", "WARN", "ERROR"};
+  return name_in(kNames, level, "INFO");
 }
 
 std::optional<Level> parse_level(std::string_view text) {

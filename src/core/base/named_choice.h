@@ -47,10 +47,20 @@ constexpr std::size_t variant_index(E value) {
   return static_cast<std::size_t>(value);
 }
 
+// The name of `value` in `names`, which lists an enum's names in declared order (values 0, 1, 2,
+// …); `fallback` for a value outside the list. Serves the enums that are named in logs and debug
+// forms but never read back, and an enum's second set of names.
+template <class E, std::size_t N>
+  requires std::is_enum_v<E>
+constexpr std::string_view name_in(const std::array<std::string_view, N>& names, E value,
+                                   std::string_view fallback = {}) {
+  const auto index = static_cast<std::size_t>(value);
+  return index < N ? names[index] : fallback;
+}
+
 template <NamedChoice E>
 constexpr std::string_view variant_name(E value) {
-  const std::size_t index = variant_index(value);
-  return index < variant_count<E>() ? ChoiceNames<E>::kNames[index] : std::string_view{};
+  return name_in(ChoiceNames<E>::kNames, value);
 }
 
 template <NamedChoice E>

@@ -31,6 +31,4 @@ class Sha256 {
   std::unique_ptr<State> state_;
 };
 
-std::string to_hex(std::span<const std::uint8_t> bytes);  // lower-case
-
 }  // namespace brindlepot::core

@@ -5,6 +5,8 @@
 #include <array>
 #include <ostream>
 
+#include "core/base/named_choice.h"
+
 namespace brindlepot::core {
 
 namespace {
@@ -22,8 +24,7 @@ void print_point(std::ostream& out, const T& effect) {
 }  // namespace
 
 std::string_view control_effect_name(ControlEffect::Kind kind) {
-  const auto index = static_cast<std::size_t>(kind);
-  return index < kNames.size() ? kNames[index] : std::string_view("Invalid");
+  return name_in(kNames, kind, "Invalid");
 }
 
 std::string_view ControlEffect::name() const {

@@ -4,18 +4,14 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string_view>
-#include <type_traits>
-#include <utility>
-#include <variant>
 
+#include "core/base/tagged_variant.h"
 #include "core/wire/message_values.h"
 
 namespace brindlepot::core {
 
-// One step that the engine carries out after the pointer-ownership state machine accepted an
-// event. The machine only names the steps; the engine does the input, display and network work.
-class ControlEffect {
- public:
+// ControlEffect's kinds, apart so that they are complete in its base list.
+struct ControlEffectKinds {
   // Tell the peer that the pointer left this screen.
   struct SendLeaveScreen {
     ScreenEdge edge;
@@ -56,10 +52,21 @@ class ControlEffect {
   struct ResetEdgePush {
     bool operator==(const ResetEdgePush&) const = default;
   };
+};
+
+// One step that the engine carries out after the pointer-ownership state machine accepted an
+// event. The machine only names the steps; the engine does the input, display and network work.
+class ControlEffect
+    : public ControlEffectKinds,
+      public TaggedVariant<ControlEffectKinds::SendLeaveScreen, ControlEffectKinds::SendEnterScreen,
+                           ControlEffectKinds::ReleaseForwardedInputs, ControlEffectKinds::ReleaseInjectedInputs,
+                           ControlEffectKinds::ResumeLocalInput, ControlEffectKinds::SuppressLocalInput,
+                           ControlEffectKinds::WarpToEntry, ControlEffectKinds::ParkPointer,
+                           ControlEffectKinds::ResetEdgePush> {
+ public:
+  using TaggedVariant::TaggedVariant;
 
   // In declared order; Kind's values (the kind byte) follow the same order.
-  using Data = std::variant<SendLeaveScreen, SendEnterScreen, ReleaseForwardedInputs, ReleaseInjectedInputs,
-                            ResumeLocalInput, SuppressLocalInput, WarpToEntry, ParkPointer, ResetEdgePush>;
   enum class Kind : std::uint8_t {
     SendLeaveScreen,
     SendEnterScreen,
@@ -72,30 +79,10 @@ class ControlEffect {
     ResetEdgePush,
   };
 
-  template <class T>
-  static constexpr bool is_kind_v = []<std::size_t... I>(std::index_sequence<I...>) {
-    return (std::is_same_v<T, std::variant_alternative_t<I, Data>> || ...);
-  }
-  (std::make_index_sequence<std::variant_size_v<Data>>{});
-
-  template <class T>
-  requires(is_kind_v<std::remove_cvref_t<T>>) ControlEffect(T&& data)
-      : data_(std::forward<T>(data)) {}  // NOLINT(google-explicit-constructor)
-
-  Kind kind() const { return static_cast<Kind>(data_.index()); }
-  const Data& data() const { return data_; }
-  template <class T>
-  const T* get_if() const {
-    return std::get_if<T>(&data_);
-  }
+  Kind kind() const { return static_cast<Kind>(index()); }
 
   // "SendLeaveScreen", "ResetEdgePush", …
   std::string_view name() const;
-
-  bool operator==(const ControlEffect&) const = default;
-
- private:
-  Data data_;
 };
 
 std::string_view control_effect_name(ControlEffect::Kind kind);

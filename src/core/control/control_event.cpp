@@ -5,6 +5,8 @@
 #include <array>
 #include <ostream>
 
+#include "core/base/named_choice.h"
+
 namespace brindlepot::core {
 
 namespace {
@@ -31,8 +33,7 @@ static_assert(kDebugNames.size() == std::variant_size_v<ControlEvent::Data>);
 }  // namespace
 
 std::string_view control_event_name(ControlEvent::Kind kind) {
-  const auto index = static_cast<std::size_t>(kind);
-  return index < kNames.size() ? kNames[index] : std::string_view("invalid");
+  return name_in(kNames, kind, "invalid");
 }
 
 std::string_view ControlEvent::name() const {
@@ -40,7 +41,7 @@ std::string_view ControlEvent::name() const {
 }
 
 std::ostream& operator<<(std::ostream& out, const ControlEvent& event) {
-  out << kDebugNames[static_cast<std::size_t>(event.kind())];
+  out << name_in(kDebugNames, event.kind());
   if (const auto* e = event.get_if<ControlEvent::Connected>()) {
     out << " { starts_local: " << (e->starts_local ? "true" : "false") << " }";
   } else if (const auto* e = event.get_if<ControlEvent::EdgeCrossedOutbound>()) {

@@ -4,18 +4,14 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string_view>
-#include <type_traits>
-#include <utility>
-#include <variant>
 
+#include "core/base/tagged_variant.h"
 #include "core/wire/message_values.h"
 
 namespace brindlepot::core {
 
-// One input to the pointer-ownership state machine. Built from one kind's data:
-// `machine.apply(ControlEvent::EdgeCrossedOutbound{ScreenEdge::Right, 0.5})`.
-class ControlEvent {
- public:
+// ControlEvent's kinds, apart so that they are complete in its base list.
+struct ControlEventKinds {
   struct Connected {
     bool starts_local;  // this computer's devices are the pair's input source
     bool operator==(const Connected&) const = default;
@@ -54,11 +50,22 @@ class ControlEvent {
   struct PeerHandedBackPointer {
     bool operator==(const PeerHandedBackPointer&) const = default;
   };
+};
+
+// One input to the pointer-ownership state machine. Built from one kind's data:
+// `machine.apply(ControlEvent::EdgeCrossedOutbound{ScreenEdge::Right, 0.5})`.
+class ControlEvent
+    : public ControlEventKinds,
+      public TaggedVariant<ControlEventKinds::Connected, ControlEventKinds::ConnectionLost,
+                           ControlEventKinds::EdgeCrossedOutbound, ControlEventKinds::RemoteAcceptedEntry,
+                           ControlEventKinds::RemoteRejectedEntry, ControlEventKinds::RemoteReportedExit,
+                           ControlEventKinds::LocalEntryApplied, ControlEventKinds::EmergencyRelease,
+                           ControlEventKinds::ClearEmergency, ControlEventKinds::PeerReclaimedPointer,
+                           ControlEventKinds::PeerHandedBackPointer> {
+ public:
+  using TaggedVariant::TaggedVariant;
 
   // In declared order; Kind's values (the kind byte) follow the same order.
-  using Data = std::variant<Connected, ConnectionLost, EdgeCrossedOutbound, RemoteAcceptedEntry, RemoteRejectedEntry,
-                            RemoteReportedExit, LocalEntryApplied, EmergencyRelease, ClearEmergency,
-                            PeerReclaimedPointer, PeerHandedBackPointer>;
   enum class Kind : std::uint8_t {
     Connected,
     ConnectionLost,
@@ -73,30 +80,10 @@ class ControlEvent {
     PeerHandedBackPointer,
   };
 
-  template <class T>
-  static constexpr bool is_kind_v = []<std::size_t... I>(std::index_sequence<I...>) {
-    return (std::is_same_v<T, std::variant_alternative_t<I, Data>> || ...);
-  }
-  (std::make_index_sequence<std::variant_size_v<Data>>{});
-
-  template <class T>
-  requires(is_kind_v<std::remove_cvref_t<T>>) ControlEvent(T&& data)
-      : data_(std::forward<T>(data)) {}  // NOLINT(google-explicit-constructor)
-
-  Kind kind() const { return static_cast<Kind>(data_.index()); }
-  const Data& data() const { return data_; }
-  template <class T>
-  const T* get_if() const {
-    return std::get_if<T>(&data_);
-  }
+  Kind kind() const { return static_cast<Kind>(index()); }
 
   // "connected", "edge_crossed_outbound", …: the name in logs and in the refusal's text.
   std::string_view name() const;
-
-  bool operator==(const ControlEvent&) const = default;
-
- private:
-  Data data_;
 };
 
 std::string_view control_event_name(ControlEvent::Kind kind);

@@ -19,8 +19,15 @@ namespace brindlepot::core {
 // The `network` table: the peer link's and discovery's settings. Default-constructed, it is
 // the default record.
 struct NetworkConfig {
+  // The link's own defaults too (net/link/link_config.h), so a link started without a settings
+  // file behaves as one started with the default file.
   static constexpr std::uint16_t kDefaultPort = 47921;
   static constexpr std::uint16_t kDefaultDiscoveryPort = 47922;
+  static constexpr std::chrono::milliseconds kDefaultHeartbeatInterval{1000};
+  static constexpr std::chrono::milliseconds kDefaultHeartbeatTimeout{4000};
+  static constexpr std::chrono::milliseconds kDefaultReconnectInitialDelay{500};
+  static constexpr std::chrono::milliseconds kDefaultReconnectMaxDelay{30000};
+  static constexpr std::uint64_t kDefaultOutboundQueueCapacity = 4096;
 
   IpAddress listen_addr;  // 0.0.0.0
   std::uint16_t port = kDefaultPort;
@@ -31,11 +38,11 @@ struct NetworkConfig {
   std::uint16_t discovery_port = kDefaultDiscoveryPort;
   // Whole milliseconds in the file, and nothing finer reaches the record, so milliseconds hold
   // every value exactly.
-  std::chrono::milliseconds heartbeat_interval{1000};
-  std::chrono::milliseconds heartbeat_timeout{4000};
-  std::chrono::milliseconds reconnect_initial_delay{500};
-  std::chrono::milliseconds reconnect_max_delay{30000};
-  std::uint64_t outbound_queue_capacity = 4096;
+  std::chrono::milliseconds heartbeat_interval = kDefaultHeartbeatInterval;
+  std::chrono::milliseconds heartbeat_timeout = kDefaultHeartbeatTimeout;
+  std::chrono::milliseconds reconnect_initial_delay = kDefaultReconnectInitialDelay;
+  std::chrono::milliseconds reconnect_max_delay = kDefaultReconnectMaxDelay;
+  std::uint64_t outbound_queue_capacity = kDefaultOutboundQueueCapacity;
 
   bool operator==(const NetworkConfig&) const = default;
 };

@@ -9,69 +9,23 @@
 
 #include "core/base/float_text.h"
 #include "core/base/short_escape.h"
+#include "core/base/utf8.h"
 
 namespace brindlepot::core::toml_write {
 namespace {
 
-// Length of the well-formed UTF-8 sequence starting at `i`, or 0 when it is not one (overlong
-// forms, surrogates and code points above U+10FFFF included).
-std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xbf;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-  } else if (lead == 0xe0) {
-    length = 3;
-    low = 0xa0;
-  } else if ((lead >= 0xe1 && lead <= 0xec) || lead == 0xee || lead == 0xef) {
-    length = 3;
-  } else if (lead == 0xed) {
-    length = 3;
-    high = 0x9f;
-  } else if (lead == 0xf0) {
-    length = 4;
-    low = 0x90;
-  } else if (lead >= 0xf1 && lead <= 0xf3) {
-    length = 4;
-  } else if (lead == 0xf4) {
-    length = 4;
-    high = 0x8f;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  const auto second = static_cast<unsigned char>(text[i + 1]);
-  if (second < low || second > high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    if (next < 0x80 || next > 0xbf) return 0;
-  }
-  return length;
-}
-
-bool is_valid_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = utf8_sequence_length(text, i);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
-
 std::string repaired_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  // One U+FFFD per ill-formed byte, not per maximal subpart as utf8_lossy does.
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = utf8_sequence_length(text, i);
-    if (length == 0) {
+    const Utf8Step step = decode_utf8_step(text.substr(i));
+    if (!step.valid) {
       out += "\xEF\xBF\xBD";
       ++i;
     } else {
-      out.append(text, i, length);
-      i += length;
+      out.append(text, i, step.length);
+      i += step.length;
     }
   }
   return out;

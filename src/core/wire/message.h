@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <utility>
 #include <variant>
 
 #include "core/base/core_error.h"
+#include "core/base/tagged_variant.h"
 #include "core/wire/message_variants.h"
 
 namespace brindlepot::core {
@@ -33,28 +33,23 @@ inline constexpr std::uint8_t kMaxPercent = 100;
 //
 //   Message hello = msg::ScreenAck{.seq = 7, .accepted = false};
 //   if (const auto* ack = hello.get_if<msg::ScreenAck>()) …
-class Message {
+class Message
+    : public TaggedVariant<msg::Hello, msg::HelloAck, msg::VersionRejected, msg::PairRequest, msg::PairConfirm,
+                           msg::PairResult, msg::RealtimeOffer, msg::RealtimeReady, msg::RealtimeUnavailable,
+                           msg::Heartbeat, msg::HeartbeatAck, msg::Disconnect, msg::InputSourceState, msg::LayoutState,
+                           msg::EnterScreen, msg::LeaveScreen, msg::ScreenAck, msg::MouseMotion, msg::MouseButton,
+                           msg::Scroll, msg::KeyboardAction, msg::Key, msg::ReleaseAllInputs, msg::ClipboardOffer,
+                           msg::ClipboardText, msg::SharedSettings, msg::KeyboardProfileState,
+                           msg::KeyboardProfileUpdate, msg::DictationInventory, msg::DictationPrepare,
+                           msg::DictationStart, msg::DictationStop, msg::DictationLevel, msg::DictationStatus,
+                           msg::DictationText, msg::DictationPreview, msg::Status> {
  public:
-  using Variant =
-      std::variant<msg::Hello, msg::HelloAck, msg::VersionRejected, msg::PairRequest, msg::PairConfirm, msg::PairResult,
-                   msg::RealtimeOffer, msg::RealtimeReady, msg::RealtimeUnavailable, msg::Heartbeat, msg::HeartbeatAck,
-                   msg::Disconnect, msg::InputSourceState, msg::LayoutState, msg::EnterScreen, msg::LeaveScreen,
-                   msg::ScreenAck, msg::MouseMotion, msg::MouseButton, msg::Scroll, msg::KeyboardAction, msg::Key,
-                   msg::ReleaseAllInputs, msg::ClipboardOffer, msg::ClipboardText, msg::SharedSettings,
-                   msg::KeyboardProfileState, msg::KeyboardProfileUpdate, msg::DictationInventory,
-                   msg::DictationPrepare, msg::DictationStart, msg::DictationStop, msg::DictationLevel,
-                   msg::DictationStatus, msg::DictationText, msg::DictationPreview, msg::Status>;
+  using TaggedVariant::TaggedVariant;
 
-  static constexpr std::size_t kVariantCount = std::variant_size_v<Variant>;
+  static constexpr std::size_t kVariantCount = std::variant_size_v<Data>;
 
   template <std::size_t I>
-  using VariantAt = std::variant_alternative_t<I, Variant>;
-
-  template <class T>
-  static constexpr bool is_variant_v = []<std::size_t... I>(std::index_sequence<I...>) {
-    return (std::is_same_v<T, VariantAt<I>> || ...);
-  }
-  (std::make_index_sequence<kVariantCount>{});
+  using VariantAt = std::variant_alternative_t<I, Data>;
 
   // The wire names in declared order: the values "t" may take, and the list that a reader's
   // "unknown variant" text spells out.
@@ -63,13 +58,6 @@ class Message {
     return std::array<std::string_view, kVariantCount>{VariantAt<I>::kWireName...};
   }
   (std::make_index_sequence<kVariantCount>{});
-
-  template <class T>
-  requires(is_variant_v<std::remove_cvref_t<T>>) Message(T&& value)
-      : value_(std::forward<T>(value)) {}  // NOLINT(google-explicit-constructor)
-
-  // Index in declared order, 0 (Hello) to 36 (Status).
-  std::size_t index() const { return value_.index(); }
 
   // "Hello", "ScreenAck", …: the value of the key "t".
   std::string_view wire_name() const;
@@ -91,31 +79,6 @@ class Message {
   // The same, appended to `out`.
   void write_json(std::string& out) const;
 
-  const Variant& variant() const { return value_; }
-  Variant& variant() { return value_; }
-
-  template <class T>
-  const T* get_if() const {
-    return std::get_if<T>(&value_);
-  }
-  template <class T>
-  T* get_if() {
-    return std::get_if<T>(&value_);
-  }
-  template <class T>
-  bool holds() const {
-    return std::holds_alternative<T>(value_);
-  }
-
-  template <class Visitor>
-  decltype(auto) visit(Visitor&& visitor) const {
-    return std::visit(std::forward<Visitor>(visitor), value_);
-  }
-  template <class Visitor>
-  decltype(auto) visit(Visitor&& visitor) {
-    return std::visit(std::forward<Visitor>(visitor), value_);
-  }
-
   // The variant index of a wire name (exact bytes, case matters); none for anything else, the
   // kind names included.
   static std::optional<std::size_t> index_of_wire_name(std::string_view name);
@@ -124,11 +87,6 @@ class Message {
   // kVariantCount) and returns its result: lets a reader build the variant that "t" named.
   template <class Visitor>
   static decltype(auto) visit_variant_type(std::size_t index, Visitor&& visitor);
-
-  bool operator==(const Message&) const = default;
-
- private:
-  Variant value_;
 };
 
 template <class Visitor>

@@ -6,9 +6,10 @@
 
 #include <openssl/crypto.h>
 
+#include "core/base/hex.h"
 #include "core/base/log.h"
 #include "core/base/sha256.h"
-#include "net/identity/hex.h"
+#include "core/base/utf8.h"
 #include "net/protocol_constants.h"
 #include "net/identity/state_file.h"
 #include "net/identity/state_json.h"
@@ -57,12 +58,12 @@ std::expected<ParsedIdentity, NetError> parse_identity_file(const std::filesyste
     return std::unexpected(
         NetError::config("identity file version " + std::to_string(stored->version) + " is not supported"));
   }
-  auto public_key = decode_hex(stored->public_key);
+  auto public_key = core::decode_hex(stored->public_key);
   if (!public_key) {
     return std::unexpected(
         NetError::config("identity public key is not hex: " + public_key.error().message_without_character()));
   }
-  auto decoded_private = decode_hex(stored->private_key);
+  auto decoded_private = core::decode_hex(stored->private_key);
   wipe_secret(stored->private_key.data(), stored->private_key.size());
   if (!decoded_private) {
     return std::unexpected(NetError::config("identity private key is not hex: " +
@@ -121,7 +122,7 @@ DeviceIdentity DeviceIdentity::from_keys(const X25519Key& public_key, const X255
 }
 
 std::expected<StoredIdentity, NetError> parse_stored_identity(std::string_view text) {
-  if (!is_valid_utf8(text)) {
+  if (!core::is_valid_utf8(text)) {
     return std::unexpected(NetError::io(std::make_error_code(std::errc::illegal_byte_sequence),
                                         "stream did not contain valid UTF-8"));
   }

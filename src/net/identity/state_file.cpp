@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/base/utf8.h"
 #include "net/identity/state_json.h"
 
 namespace brindlepot::net {
@@ -60,7 +61,7 @@ std::expected<std::string, NetError> read_state_file(const std::filesystem::path
     // Reading a folder fails here on POSIX (EISDIR).
     return std::unexpected(NetError(std::error_code(errno != 0 ? errno : EIO, std::generic_category())));
   }
-  if (!is_valid_utf8(text)) {
+  if (!core::is_valid_utf8(text)) {
     return std::unexpected(NetError::io(std::make_error_code(std::errc::illegal_byte_sequence),
                                         "stream did not contain valid UTF-8"));
   }

@@ -2,84 +2,46 @@
 
 #include <charconv>
 #include <limits>
+#include <optional>
 
 #include <fmt/format.h>
 
 #include "core/base/debug_text.h"
-#include "core/wire/json_writer.h"
+#include "core/base/hex.h"
 #include "core/base/read_failure.h"
-#include "core/base/short_escape.h"
+#include "core/base/utf8.h"
+#include "core/wire/json_writer.h"
 
 namespace brindlepot::net {
 namespace {
 
-constexpr int kMaxDepth = 128;
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// One level deeper than the wire allows; files written with it must stay readable.
+constexpr std::size_t kMaxDepth = 128;
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-}  // namespace
-
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t extra = 0;
-    std::uint32_t cp = 0;
-    if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= text.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
+// Whether a \uXXXX escape of a leading surrogate ends at `end` (its backslash not itself
+// escaped).
+bool leading_surrogate_escape_ends_at(std::string_view text, std::size_t end) {
+  if (end < 6 || text[end - 6] != '\\' || text[end - 5] != 'u') return false;
+  std::size_t backslashes = 0;
+  for (std::size_t i = end - 6; text[i] == '\\'; --i) {
+    ++backslashes;
+    if (i == 0) break;
   }
-  return true;
+  if (backslashes % 2 == 0) return false;
+  int unit = 0;
+  for (std::size_t i = end - 4; i < end; ++i) {
+    const int digit = core::hex_digit_value(text[i]);
+    if (digit < 0) return false;
+    unit = unit * 16 + digit;
+  }
+  return unit >= 0xD800 && unit <= 0xDBFF;
 }
+
+}  // namespace
 
 // ---- writer ----
 
@@ -114,7 +76,7 @@ void StateJsonWriter::key(std::string_view name) {
 
 void StateJsonWriter::value(std::string_view text) {
   // The file is refused as a whole, so the writer's stand-in for ill-formed bytes never lands.
-  if (!is_valid_utf8(text) && fault_.empty()) fault_ = "string is not valid UTF-8";
+  if (!core::is_valid_utf8(text) && fault_.empty()) fault_ = "string is not valid UTF-8";
   core::append_json_string(out_, text);
 }
 
@@ -135,190 +97,95 @@ struct StateJsonReader::Number {
   std::string_view text;
 };
 
-StateJsonReader::StateJsonReader(std::string_view text, bool quote_values) : text_(text), quote_values_(quote_values) {}
+StateJsonReader::StateJsonReader(std::string_view text, bool quote_values)
+    : text_(text),
+      parser_(text, core::JsonReadOptions{.max_depth = kMaxDepth, .refuse_ill_formed_utf8 = false}),
+      quote_values_(quote_values) {}
+
+bool StateJsonReader::after_comma() const {
+  const std::size_t last = text_.find_last_not_of(" \t\n\r", parser_.position() == 0 ? 0 : parser_.position() - 1);
+  return last != std::string_view::npos && last < parser_.position() && text_[last] == ',';
+}
+
+JsonError StateJsonReader::failure(core::SerializationError error) const {
+  // The state files keep their own words for a few faults: a trailing surrogate first is "lone
+  // leading", a leading one that no escape follows is "unexpected end", and a list that ends
+  // after a comma lacks a value.
+  if (error.text() == "EOF while parsing a list" && after_comma()) {
+    error = core::SerializationError("EOF while parsing a value", *error.line(), *error.column());
+  } else if (error.text() == "lone trailing surrogate in hex escape") {
+    error = core::SerializationError("lone leading surrogate in hex escape", *error.line(), *error.column());
+  } else if (error.text() == "lone leading surrogate in hex escape" &&
+             !(parser_.position() >= 6 && leading_surrogate_escape_ends_at(text_, parser_.position() - 6))) {
+    error = core::SerializationError("unexpected end of hex escape", *error.line(), *error.column());
+  }
+  return JsonError{error.message()};
+}
 
 JsonError StateJsonReader::error(std::string_view message) const {
-  std::size_t line = 1;
-  std::size_t line_start = 0;
-  const std::size_t end = std::min(pos_, text_.size());
-  for (std::size_t i = 0; i < end; ++i) {
-    if (text_[i] == '\n') {
-      ++line;
-      line_start = i + 1;
-    }
-  }
-  return JsonError{fmt::format("{} at line {} column {}", message, line, end - line_start)};
+  return failure(parser_.error(std::string(message)));
 }
 
 JsonError StateJsonReader::error_at_next(std::string_view message) {
-  if (!at_end()) ++pos_;
-  return error(message);
+  return failure(parser_.error_after_next(std::string(message)));
 }
 
-void StateJsonReader::skip_space() {
-  while (!at_end() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) ++pos_;
-}
-
-StateJsonReader::Result StateJsonReader::enter() {
-  if (++depth_ > kMaxDepth) return std::unexpected(error_at_next("recursion limit exceeded"));
-  ++pos_;
-  return {};
-}
-
-StateJsonReader::Result StateJsonReader::expect_ident(std::string_view ident) {
-  for (const char c : ident) {
-    if (at_end()) return std::unexpected(error("EOF while parsing a value"));
-    if (peek() != c) return std::unexpected(error_at_next("expected ident"));
-    ++pos_;
+std::expected<std::optional<core::JsonRef>, JsonError> StateJsonReader::parse_value(std::size_t& start) {
+  const int first = parser_.peek_after_blanks();
+  start = parser_.position();
+  const std::uint32_t index = parser_.node_count();
+  if (auto parsed = parser_.parse_value(); !parsed) {
+    // A number beyond the double range is still a number here, refused only by its type; the
+    // reader stands after it as after any number.
+    const bool number = first == '-' || (first >= 0 && is_digit(static_cast<char>(first)));
+    if (number && parsed.error().text() == "number out of range") return std::nullopt;
+    return std::unexpected(failure(std::move(parsed.error())));
   }
-  return {};
+  return parser_.node(index);
 }
 
-StateJsonReader::Result StateJsonReader::parse_string(std::string& out) {
-  ++pos_;  // opening quote
-  out.clear();
-  for (;;) {
-    if (at_end()) return std::unexpected(error("EOF while parsing a string"));
-    const char c = text_[pos_++];
-    if (c == '"') return {};
-    if (static_cast<unsigned char>(c) < 0x20) {
-      return std::unexpected(error("control character (\\u0000-\\u001F) found while parsing a string"));
-    }
-    if (c != '\\') {
-      out += c;
-      continue;
-    }
-    if (at_end()) return std::unexpected(error("EOF while parsing a string"));
-    const char e = text_[pos_++];
-    if (const std::optional<char> simple = core::json_simple_escape(e)) {
-      out += *simple;
-      continue;
-    }
-    switch (e) {
-      case 'u': {
-        auto read4 = [&]() -> std::expected<std::uint32_t, JsonError> {
-          std::uint32_t value = 0;
-          for (int k = 0; k < 4; ++k) {
-            if (at_end()) return std::unexpected(error("EOF while parsing a string"));
-            const int d = hex_digit(text_[pos_++]);
-            if (d < 0) return std::unexpected(error("invalid escape"));
-            value = (value << 4) | static_cast<std::uint32_t>(d);
-          }
-          return value;
-        };
-        auto first = read4();
-        if (!first) return std::unexpected(first.error());
-        std::uint32_t cp = *first;
-        if (cp >= 0xDC00 && cp <= 0xDFFF) return std::unexpected(error("lone leading surrogate in hex escape"));
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-          if (text_.substr(pos_, 2) != "\\u") return std::unexpected(error("unexpected end of hex escape"));
-          pos_ += 2;
-          auto second = read4();
-          if (!second) return std::unexpected(second.error());
-          if (*second < 0xDC00 || *second > 0xDFFF) {
-            return std::unexpected(error("lone leading surrogate in hex escape"));
-          }
-          cp = 0x10000 + ((cp - 0xD800) << 10) + (*second - 0xDC00);
-        }
-        append_utf8(out, cp);
-        break;
-      }
-      default:
-        return std::unexpected(error("invalid escape"));
-    }
-  }
-}
-
+// The number's kind from its text, not from the core reader's value: -0 is zero here, and a
+// negative integer below the 64-bit range is still an integer.
 std::expected<StateJsonReader::Number, JsonError> StateJsonReader::parse_number() {
-  const std::size_t start = pos_;
-  Number number{Number::Kind::Unsigned, 0, {}};
-  if (peek() == '-') {
-    number.kind = Number::Kind::Negative;
-    ++pos_;
-  }
-  if (at_end()) return std::unexpected(error("EOF while parsing a value"));
-  if (peek() == '0') {
-    ++pos_;
-    if (!at_end() && is_digit(peek())) return std::unexpected(error_at_next("invalid number"));
-  } else if (is_digit(peek())) {
-    while (!at_end() && is_digit(peek())) ++pos_;
-  } else {
-    return std::unexpected(error_at_next("invalid number"));
-  }
-  bool fraction = false;
-  if (!at_end() && peek() == '.') {
-    fraction = true;
-    ++pos_;
-    if (at_end()) return std::unexpected(error("EOF while parsing a value"));
-    if (!is_digit(peek())) return std::unexpected(error_at_next("invalid number"));
-    while (!at_end() && is_digit(peek())) ++pos_;
-  }
-  if (!at_end() && (peek() == 'e' || peek() == 'E')) {
-    fraction = true;
-    ++pos_;
-    if (!at_end() && (peek() == '+' || peek() == '-')) ++pos_;
-    if (at_end()) return std::unexpected(error("EOF while parsing a value"));
-    if (!is_digit(peek())) return std::unexpected(error_at_next("invalid number"));
-    while (!at_end() && is_digit(peek())) ++pos_;
-  }
-  number.text = text_.substr(start, pos_ - start);
-  if (fraction) {
+  std::size_t start = 0;
+  if (auto value = parse_value(start); !value) return std::unexpected(value.error());
+  Number number{Number::Kind::Unsigned, 0, text_.substr(start, parser_.position() - start)};
+  if (number.text.find_first_of(".eE") != std::string_view::npos) {
     number.kind = Number::Kind::Fraction;
     return number;
   }
-  const std::string_view digits = number.kind == Number::Kind::Negative ? number.text.substr(1) : number.text;
+  const bool negative = number.text.starts_with('-');
+  const std::string_view digits = negative ? number.text.substr(1) : number.text;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number.value);
   if (ec != std::errc{} || end != digits.data() + digits.size()) {
     // Beyond 64 bits: only a float could hold it.
     number.kind = Number::Kind::Fraction;
-  } else if (number.kind == Number::Kind::Negative && number.value == 0) {
-    number.kind = Number::Kind::Unsigned;  // -0 is zero
+  } else if (negative && number.value != 0) {
+    number.kind = Number::Kind::Negative;
   }
   return number;
 }
 
+// Containers are walked here rather than by the core reader, so that a number anywhere inside
+// is judged as parse_value judges it.
 StateJsonReader::Result StateJsonReader::skip_value() {
-  skip_space();
-  if (at_end()) return std::unexpected(error("EOF while parsing a value"));
-  const char c = peek();
-  if (c == '"') {
-    std::string ignored;
-    return parse_string(ignored);
-  }
-  if (c == 't') return expect_ident("true");
-  if (c == 'f') return expect_ident("false");
-  if (c == 'n') return expect_ident("null");
-  if (c == '-' || is_digit(c)) {
-    auto number = parse_number();
-    if (!number) return std::unexpected(number.error());
-    return {};
-  }
+  const int c = parser_.peek_after_blanks();
+  if (c == '{') return read_map([](std::string, StateJsonReader& reader) { return reader.skip_value(); });
   if (c == '[') {
-    if (auto entered = enter(); !entered) return entered;
-    skip_space();
-    if (at_end()) return std::unexpected(error("EOF while parsing a list"));
-    if (peek() == ']') {
-      ++pos_;
-      --depth_;
-      return {};
-    }
-    for (;;) {
+    if (auto opened = parser_.open_container(); !opened) return std::unexpected(failure(std::move(opened.error())));
+    for (bool first = true;; first = false) {
+      auto more = parser_.next_element(first);
+      if (!more) return std::unexpected(failure(std::move(more.error())));
+      if (!*more) return {};
       if (auto item = skip_value(); !item) return item;
-      skip_space();
-      if (at_end()) return std::unexpected(error("EOF while parsing a list"));
-      const char next = text_[pos_++];
-      if (next == ']') break;
-      if (next != ',') return std::unexpected(error("expected `,` or `]`"));
-      skip_space();
-      if (!at_end() && peek() == ']') return std::unexpected(error_at_next("trailing comma"));
     }
-    --depth_;
-    return {};
   }
-  if (c == '{') {
-    return read_map([](std::string, StateJsonReader& reader) { return reader.skip_value(); });
-  }
-  return std::unexpected(error_at_next("expected value"));
+  const std::uint32_t mark = parser_.node_count();
+  std::size_t start = 0;
+  auto value = parse_value(start);
+  parser_.truncate(mark);
+  if (!value) return std::unexpected(value.error());
+  return {};
 }
 
 JsonError StateJsonReader::invalid_type(std::string_view expected) {
@@ -326,58 +193,63 @@ JsonError StateJsonReader::invalid_type(std::string_view expected) {
     if (!quote_values_ || shown.empty()) return error(core::invalid_type_text(kind, expected));
     return error(core::invalid_type_text(fmt::format("{} {}", kind, shown), expected));
   };
-  skip_space();
-  if (at_end()) return error("EOF while parsing a value");
-  const char c = peek();
-  if (c == '"') {
-    std::string value;
-    if (auto parsed = parse_string(value); !parsed) return parsed.error();
-    return describe("string", core::debug_quoted(value));
-  }
-  if (c == 't' || c == 'f') {
-    const bool value = c == 't';
-    if (auto parsed = expect_ident(value ? "true" : "false"); !parsed) return parsed.error();
-    return describe("boolean", value ? "`true`" : "`false`");
-  }
-  if (c == 'n') {
-    if (auto parsed = expect_ident("null"); !parsed) return parsed.error();
-    return describe(core::found::kNull, "");
-  }
-  if (c == '-' || is_digit(c)) {
+  const int c = parser_.peek_after_blanks();
+  if (c < 0) return error("EOF while parsing a value");
+  if (c == '[') return error_at_next(core::invalid_type_text(core::found::kSequence, expected));
+  if (c == '{') return error_at_next(core::invalid_type_text(core::found::kMap, expected));
+  if (c == '-' || is_digit(static_cast<char>(c))) {
     auto number = parse_number();
     if (!number) return number.error();
     const auto kind = number->kind == Number::Kind::Fraction ? "floating point" : "integer";
     return describe(kind, fmt::format("`{}`", number->text));
   }
-  if (c == '[') return error_at_next(core::invalid_type_text(core::found::kSequence, expected));
-  if (c == '{') return error_at_next(core::invalid_type_text(core::found::kMap, expected));
-  return error_at_next("expected value");
+  if (c != '"' && c != 't' && c != 'f' && c != 'n') return error_at_next("expected value");
+  const std::uint32_t mark = parser_.node_count();
+  std::size_t start = 0;
+  auto value = parse_value(start);
+  if (!value) return value.error();
+  const core::JsonRef found = **value;
+  const std::string shown = found.is(core::JsonKind::String)    ? core::debug_quoted(found.text())
+                            : found.is(core::JsonKind::Boolean) ? (found.boolean() ? "`true`" : "`false`")
+                                                                : "";
+  const std::string_view kind = found.is(core::JsonKind::String)    ? "string"
+                                : found.is(core::JsonKind::Boolean) ? "boolean"
+                                                                    : core::found::kNull;
+  parser_.truncate(mark);
+  return describe(kind, shown);
 }
 
 StateJsonReader::Result StateJsonReader::read_string(std::string& out) {
-  skip_space();
-  if (at_end() || peek() != '"') return std::unexpected(invalid_type("a string"));
-  if (auto parsed = parse_string(out); !parsed) return parsed;
-  if (!is_valid_utf8(out)) return std::unexpected(error("invalid unicode code point"));
+  if (parser_.peek_after_blanks() != '"') return std::unexpected(invalid_type("a string"));
+  const std::uint32_t mark = parser_.node_count();
+  std::size_t start = 0;
+  auto value = parse_value(start);
+  if (!value) return std::unexpected(value.error());
+  out.assign((*value)->text());
+  parser_.truncate(mark);
+  if (!core::is_valid_utf8(out)) return std::unexpected(error("invalid unicode code point"));
   return {};
 }
 
 StateJsonReader::Result StateJsonReader::read_bool(bool& out) {
-  skip_space();
-  if (!at_end() && (peek() == 't' || peek() == 'f')) {
-    const bool value = peek() == 't';
-    if (auto parsed = expect_ident(value ? "true" : "false"); !parsed) return parsed;
-    out = value;
-    return {};
-  }
-  return std::unexpected(invalid_type("a boolean"));
+  const int c = parser_.peek_after_blanks();
+  if (c != 't' && c != 'f') return std::unexpected(invalid_type("a boolean"));
+  const std::uint32_t mark = parser_.node_count();
+  std::size_t start = 0;
+  auto value = parse_value(start);
+  if (!value) return std::unexpected(value.error());
+  out = (*value)->boolean();
+  parser_.truncate(mark);
+  return {};
 }
 
 StateJsonReader::Result StateJsonReader::read_unsigned(std::uint64_t& out, std::uint64_t max,
                                                        std::string_view type_name) {
-  skip_space();
-  if (at_end() || !(peek() == '-' || is_digit(peek()))) return std::unexpected(invalid_type(type_name));
+  const int c = parser_.peek_after_blanks();
+  if (!(c == '-' || (c >= 0 && is_digit(static_cast<char>(c))))) return std::unexpected(invalid_type(type_name));
+  const std::uint32_t mark = parser_.node_count();
   auto number = parse_number();
+  parser_.truncate(mark);
   if (!number) return std::unexpected(number.error());
   const std::string shown = quote_values_ ? fmt::format(" `{}`", number->text) : "";
   switch (number->kind) {
@@ -415,36 +287,18 @@ StateJsonReader::Result StateJsonReader::read_u64(std::uint64_t& out) {
 
 StateJsonReader::Result StateJsonReader::read_map(
     const std::function<Result(std::string key, StateJsonReader&)>& entry) {
-  skip_space();
-  if (at_end() || peek() != '{') return std::unexpected(invalid_type("a map"));
-  if (auto entered = enter(); !entered) return entered;
-  skip_space();
-  if (at_end()) return std::unexpected(error("EOF while parsing an object"));
-  if (peek() == '}') {
-    ++pos_;
-    --depth_;
-    return {};
+  if (parser_.peek_after_blanks() != '{') return std::unexpected(invalid_type("a map"));
+  if (auto opened = parser_.open_container(); !opened) return std::unexpected(failure(std::move(opened.error())));
+  for (bool first = true;; first = false) {
+    auto more = parser_.next_member(first);
+    if (!more) return std::unexpected(failure(std::move(more.error())));
+    if (!*more) return {};
+    const std::uint32_t mark = parser_.node_count();
+    if (auto key = parser_.parse_key(); !key) return std::unexpected(failure(std::move(key.error())));
+    std::string name(parser_.node(mark).text());
+    parser_.truncate(mark);
+    if (auto value = entry(std::move(name), *this); !value) return value;
   }
-  for (;;) {
-    skip_space();
-    if (at_end()) return std::unexpected(error("EOF while parsing an object"));
-    if (peek() != '"') return std::unexpected(error_at_next("key must be a string"));
-    std::string key;
-    if (auto parsed = parse_string(key); !parsed) return parsed;
-    skip_space();
-    if (at_end()) return std::unexpected(error("EOF while parsing an object"));
-    if (text_[pos_++] != ':') return std::unexpected(error("expected `:`"));
-    if (auto value = entry(std::move(key), *this); !value) return value;
-    skip_space();
-    if (at_end()) return std::unexpected(error("EOF while parsing an object"));
-    const char next = text_[pos_++];
-    if (next == '}') break;
-    if (next != ',') return std::unexpected(error("expected `,` or `}`"));
-    skip_space();
-    if (!at_end() && peek() == '}') return std::unexpected(error_at_next("trailing comma"));
-  }
-  --depth_;
-  return {};
 }
 
 StateJsonReader::Result StateJsonReader::read_object_fields(std::string_view, std::span<const Field> fields) {
@@ -468,28 +322,19 @@ StateJsonReader::Result StateJsonReader::read_object_fields(std::string_view, st
 }
 
 StateJsonReader::Result StateJsonReader::read_array_fields(std::string_view record, std::span<const Field> fields) {
-  if (auto entered = enter(); !entered) return entered;
+  if (auto opened = parser_.open_container(); !opened) return std::unexpected(failure(std::move(opened.error())));
   std::size_t count = 0;
-  skip_space();
-  if (at_end()) return std::unexpected(error("EOF while parsing a list"));
-  bool closed = false;
-  if (peek() == ']') {
-    ++pos_;
-    closed = true;
-  }
-  while (!closed) {
+  for (bool first = true;; first = false) {
+    auto more = parser_.next_element(first);
+    if (!more) {
+      if (count == fields.size() && after_comma()) return std::unexpected(error_at_next("trailing characters"));
+      return std::unexpected(failure(std::move(more.error())));
+    }
+    if (!*more) break;
     if (count == fields.size()) return std::unexpected(error_at_next("trailing characters"));
     if (auto value = fields[count].read(*this); !value) return value;
     ++count;
-    skip_space();
-    if (at_end()) return std::unexpected(error("EOF while parsing a list"));
-    const char next = text_[pos_++];
-    if (next == ']') break;
-    if (next != ',') return std::unexpected(error("expected `,` or `]`"));
-    skip_space();
-    if (!at_end() && peek() == ']') return std::unexpected(error_at_next("trailing comma"));
   }
-  --depth_;
   for (std::size_t i = count; i < fields.size(); ++i) {
     if (fields[i].required) {
       return std::unexpected(
@@ -500,15 +345,14 @@ StateJsonReader::Result StateJsonReader::read_array_fields(std::string_view reco
 }
 
 StateJsonReader::Result StateJsonReader::read_record(std::string_view record, std::span<const Field> fields) {
-  skip_space();
-  if (!at_end() && peek() == '{') return read_object_fields(record, fields);
-  if (!at_end() && peek() == '[') return read_array_fields(record, fields);
+  const int c = parser_.peek_after_blanks();
+  if (c == '{') return read_object_fields(record, fields);
+  if (c == '[') return read_array_fields(record, fields);
   return std::unexpected(invalid_type(record));
 }
 
 StateJsonReader::Result StateJsonReader::finish() {
-  skip_space();
-  if (!at_end()) return std::unexpected(error_at_next("trailing characters"));
+  if (auto end = parser_.finish(); !end) return std::unexpected(failure(std::move(end.error())));
   return {};
 }
 

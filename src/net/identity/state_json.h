@@ -4,20 +4,21 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/base/json_document.h"
 #include "net/net_error.h"
 
 // The JSON form of the link's state files. Written: pretty, two-space indent, fields in the
 // record's order, map keys ascending, minimal escaping, no final line break. Read: strictly —
 // one value, integers that fit, no repeated known keys, unknown keys skipped — with error texts
-// that name the fault, the key and the line and column.
+// that name the fault, the key and the line and column. The reading is the core JSON reader's,
+// driven value by value.
 namespace brindlepot::net {
-
-bool is_valid_utf8(std::string_view text);
 
 class StateJsonWriter {
  public:
@@ -73,14 +74,15 @@ class StateJsonReader {
  private:
   struct Number;
 
+  // Whether the last byte read before the blanks at the reader's position is a comma.
+  bool after_comma() const;
+  // The core reader's failure as the state files word it.
+  JsonError failure(core::SerializationError error) const;
   JsonError error(std::string_view message) const;
   JsonError error_at_next(std::string_view message);
-  void skip_space();
-  bool at_end() const { return pos_ >= text_.size(); }
-  char peek() const { return text_[pos_]; }
-  Result enter();
-  Result expect_ident(std::string_view ident);
-  Result parse_string(std::string& out);
+  // Reads one whole value; its text is text_[start, parser_.position()). None for a number
+  // beyond the double range, which the core reader refuses and the state files take as a float.
+  std::expected<std::optional<core::JsonRef>, JsonError> parse_value(std::size_t& start);
   std::expected<Number, JsonError> parse_number();
   Result skip_value();
   Result read_unsigned(std::uint64_t& out, std::uint64_t max, std::string_view type_name);
@@ -90,8 +92,7 @@ class StateJsonReader {
   Result read_array_fields(std::string_view record, std::span<const Field> fields);
 
   std::string_view text_;
-  std::size_t pos_ = 0;
-  int depth_ = 0;
+  core::JsonParser parser_;
   bool quote_values_;
 };
 

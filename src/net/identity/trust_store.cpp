@@ -5,7 +5,8 @@
 
 #include <openssl/crypto.h>
 
-#include "core/base/sha256.h"
+#include "core/base/hex.h"
+#include "core/base/utf8.h"
 #include "net/identity/device_identity.h"
 #include "net/identity/state_file.h"
 #include "net/identity/state_json.h"
@@ -45,7 +46,7 @@ void TrustStore::insert(std::string device_id, TrustedPeer peer) {
 }
 
 std::expected<StoredTrust, NetError> parse_stored_trust(std::string_view text) {
-  if (!is_valid_utf8(text)) {
+  if (!core::is_valid_utf8(text)) {
     return std::unexpected(NetError::io(std::make_error_code(std::errc::illegal_byte_sequence),
                                         "stream did not contain valid UTF-8"));
   }

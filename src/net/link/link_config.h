@@ -12,6 +12,7 @@
 
 #include "core/base/backoff.h"
 #include "core/base/clock.h"
+#include "core/settings/settings_records.h"
 #include "net/identity/device_identity.h"
 #include "net/link/realtime_factory.h"
 #include "net/net_error.h"
@@ -59,22 +60,22 @@ struct LinkConfig {
   std::optional<std::string> peer_address;
   // A peer reached by dialing must prove exactly this device id.
   std::optional<std::string> expected_peer_device_id;
-  core::BackoffSettings backoff{.initial_delay = std::chrono::milliseconds(500),
-                                .max_delay = std::chrono::seconds(30),
+  core::BackoffSettings backoff{.initial_delay = core::NetworkConfig::kDefaultReconnectInitialDelay,
+                                .max_delay = core::NetworkConfig::kDefaultReconnectMaxDelay,
                                 .multiplier = 2.0,
                                 .jitter = 0.2,
                                 .max_attempts = std::nullopt};
-  std::chrono::nanoseconds heartbeat_interval = std::chrono::seconds(1);
-  std::chrono::nanoseconds heartbeat_timeout = std::chrono::seconds(4);
+  std::chrono::nanoseconds heartbeat_interval = core::NetworkConfig::kDefaultHeartbeatInterval;
+  std::chrono::nanoseconds heartbeat_timeout = core::NetworkConfig::kDefaultHeartbeatTimeout;
   std::chrono::nanoseconds handshake_timeout = std::chrono::seconds(5);
   std::chrono::nanoseconds pairing_timeout = std::chrono::seconds(120);
   // Where the TCP listener binds; none runs no listener.
   std::optional<SocketAddress> listen_addr;
   PairingConfirmer pairing_confirmer;
   // Capacity of the outbound queue; at least 1.
-  std::uint64_t queue_capacity = 4096;
+  std::uint64_t queue_capacity = core::NetworkConfig::kDefaultOutboundQueueCapacity;
   // Added to a peer_address that names no port.
-  std::uint16_t default_port = 47921;
+  std::uint16_t default_port = core::NetworkConfig::kDefaultPort;
 
   // Turns a prepared connection into a running session; PeerLink::start fills in the real one
   // (make_session_runner) when this is left empty.

@@ -1,8 +1,11 @@
 #include "net/link/link_shared.h"
 
+#include <array>
 #include <chrono>
 #include <limits>
 #include <utility>
+
+#include "core/base/named_choice.h"
 
 namespace brindlepot::net {
 namespace {
@@ -17,16 +20,9 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 }  // namespace
 
 std::string_view connection_state_name(ConnectionState state) {
-  switch (state) {
-    case ConnectionState::Idle: return "idle";
-    case ConnectionState::Listening: return "listening";
-    case ConnectionState::Connecting: return "connecting";
-    case ConnectionState::Handshaking: return "handshaking";
-    case ConnectionState::Pairing: return "pairing";
-    case ConnectionState::Connected: return "connected";
-    case ConnectionState::Failed: return "failed";
-  }
-  return "unknown";
+  static constexpr std::array<std::string_view, 7> kNames{"idle",    "listening", "connecting", "handshaking",
+                                                          "pairing", "connected", "failed"};
+  return core::name_in(kNames, state, "unknown");
 }
 
 LinkShared::LinkShared(std::uint64_t queue_capacity, const core::Clock& clock, LinkEventSender events)

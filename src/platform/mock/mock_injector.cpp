@@ -7,22 +7,14 @@
 #include <ostream>
 
 #include "core/base/debug_text.h"
+#include "core/base/overloaded.h"
 #include "platform/hooks/key_mapping.h"
 
 namespace brindlepot::platform {
 
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-
-}  // namespace
-
 std::ostream& operator<<(std::ostream& out, const InjectorCall& call) {
   return out << std::visit(
-             Overloaded{
+             core::Overloaded{
                  [](const SystemActionCall& c) { return fmt::format("SystemAction({})", core::variant_name(c.action)); },
                  [](const OpenCalculatorCall&) { return std::string("OpenCalculator"); },
                  [](const TypeTextCall& c) { return fmt::format("TypeText({})", core::debug_quoted(c.text)); },

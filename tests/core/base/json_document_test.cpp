@@ -84,5 +84,38 @@ TEST(JsonDocument, OneValueThenOnlyBlanks) {
   EXPECT_EQ(trailing.error().message(), "trailing characters at line 1 column 4");
 }
 
+// The state files read one level deeper than the wire and judge ill-formed UTF-8 themselves.
+TEST(JsonParser, OptionsSetTheDepthAndLeaveIllFormedTextToTheCaller) {
+  const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  struct Case {
+    std::string json;
+    JsonReadOptions options;
+    std::string failure;  // empty: read
+  };
+  const Case cases[] = {
+      {nested(127), {}, ""},
+      {nested(128), {}, "recursion limit exceeded at line 1 column 128"},
+      {nested(128), {.max_depth = 128}, ""},
+      {nested(129), {.max_depth = 128}, "recursion limit exceeded at line 1 column 129"},
+      {"\"a\xff\"", {}, "invalid unicode code point at line 1 column 3"},
+      {"\"a\xff\"", {.refuse_ill_formed_utf8 = false}, ""},
+      {"\"\\ud800\"", {.refuse_ill_formed_utf8 = false}, "lone leading surrogate in hex escape at line 1 column 7"},
+  };
+  for (const Case& c : cases) {
+    JsonParser parser(c.json, c.options);
+    auto read = parser.parse_value();
+    if (read) read = parser.finish();
+    if (c.failure.empty()) {
+      EXPECT_TRUE(read.has_value()) << c.json << ": " << (read ? "" : read.error().message());
+    } else {
+      ASSERT_FALSE(read.has_value()) << c.json;
+      EXPECT_EQ(read.error().message(), c.failure) << c.json;
+    }
+  }
+  JsonParser raw("\"a\xff\"", {.refuse_ill_formed_utf8 = false});
+  ASSERT_TRUE(raw.parse_value().has_value());
+  EXPECT_EQ(raw.node(0).text(), "a\xff");
+}
+
 }  // namespace
 }  // namespace brindlepot::core

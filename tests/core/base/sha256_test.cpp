@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/hex.h"
+
 namespace brindlepot::core {
 namespace {
 

@@ -6,9 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/base/hex.h"
 #include "core/base/log.h"
-#include "core/base/sha256.h"
-#include "net/identity/hex.h"
 #include "net/identity/state_file.h"
 #include "support/file_util.h"
 #include "support/temp_dir.h"
@@ -27,7 +26,7 @@ constexpr const char* kAlicePublic = "8520f0098930a754748b7ddcb43ef75a0dbf3a0d26
 constexpr const char* kBobPublic = "de9edb7d7b7dc1b4d35b61c2ece435373f8343c85b78674dadfc7e146f882b4f";
 
 X25519Key key_from_hex(std::string_view hex) {
-  const auto bytes = decode_hex(hex).value();
+  const auto bytes = core::decode_hex(hex).value();
   X25519Key key{};
   std::copy(bytes.begin(), bytes.end(), key.begin());
   return key;

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/base/sha256.h"
+#include "core/base/hex.h"
 #include "net/identity/device_identity.h"
 #include "support/file_util.h"
 #include "support/temp_dir.h"

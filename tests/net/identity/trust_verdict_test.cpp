@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/sha256.h"
+#include "core/base/hex.h"
 #include "net/identity/device_identity.h"
 #include "support/fake_clock.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/base/sha256.h"
+#include "core/base/hex.h"
 #include "net/noise/cipher_state.h"
 #include "net/noise/crypto_primitives.h"
 #include "net/noise/noise_test_util.h"

@@ -3,11 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace brindlepot::net {
+namespace brindlepot::core {
 
 // Why a text is not hexadecimal: an odd number of digits, or the first invalid character.
 struct HexError {
@@ -21,7 +22,15 @@ struct HexError {
   std::string message_without_character() const;
 };
 
+inline constexpr char kHexDigits[] = "0123456789abcdef";
+
+// The value of one hexadecimal digit of either case, or -1.
+int hex_digit_value(char c);
+
+// Lower-case digits, two per byte.
+std::string to_hex(std::span<const std::uint8_t> bytes);
+
 // Decodes hexadecimal digits of either case. An odd length is reported before any bad character.
 std::expected<std::vector<std::uint8_t>, HexError> decode_hex(std::string_view text);
 
-}  // namespace brindlepot::net
+}  // namespace brindlepot::core

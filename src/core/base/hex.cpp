@@ -1,18 +1,25 @@
-#include "net/identity/hex.h"
+#include "core/base/hex.h"
 
 #include <fmt/format.h>
 
-namespace brindlepot::net {
-namespace {
+namespace brindlepot::core {
 
-int digit_value(char c) {
+int hex_digit_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
-}  // namespace
+std::string to_hex(std::span<const std::uint8_t> bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const std::uint8_t b : bytes) {
+    out.push_back(kHexDigits[b >> 4]);
+    out.push_back(kHexDigits[b & 0x0F]);
+  }
+  return out;
+}
 
 std::string HexError::message() const {
   if (odd_length) return "Odd number of digits";
@@ -37,9 +44,9 @@ std::expected<std::vector<std::uint8_t>, HexError> decode_hex(std::string_view t
   std::vector<std::uint8_t> bytes;
   bytes.reserve(text.size() / 2);
   for (std::size_t i = 0; i < text.size(); i += 2) {
-    const int high = digit_value(text[i]);
+    const int high = hex_digit_value(text[i]);
     if (high < 0) return std::unexpected(HexError{.character = static_cast<unsigned char>(text[i]), .position = i});
-    const int low = digit_value(text[i + 1]);
+    const int low = hex_digit_value(text[i + 1]);
     if (low < 0) {
       return std::unexpected(HexError{.character = static_cast<unsigned char>(text[i + 1]), .position = i + 1});
     }
@@ -48,4 +55,4 @@ std::expected<std::vector<std::uint8_t>, HexError> decode_hex(std::string_view t
   return bytes;
 }
 
-}  // namespace brindlepot::net
+}  // namespace brindlepot::core
