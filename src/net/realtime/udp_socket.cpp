@@ -59,7 +59,7 @@ NativeSocket native(std::intptr_t handle) { return static_cast<NativeSocket>(han
 
 }  // namespace
 
-UdpAddress UdpAddress::from_ip(const IpAddress& ip, std::uint16_t port) {
+UdpAddress UdpAddress::from_ip(const core::IpAddress& ip, std::uint16_t port) {
   UdpAddress out;
   if (ip.is_v4()) {
     const auto octets = ip.v4_octets();
@@ -103,27 +103,27 @@ std::optional<UdpAddress> UdpAddress::from_sockaddr(const sockaddr* address, std
   return out;
 }
 
-UdpAddress UdpAddress::unspecified_like(const IpAddress& ip, std::uint16_t port) {
-  return ip.is_v4() ? from_ip(IpAddress::v4({0, 0, 0, 0}), port) : from_ip(IpAddress::v6({}), port);
+UdpAddress UdpAddress::unspecified_like(const core::IpAddress& ip, std::uint16_t port) {
+  return ip.is_v4() ? from_ip(core::IpAddress::v4({0, 0, 0, 0}), port) : from_ip(core::IpAddress::v6({}), port);
 }
 
 const sockaddr* UdpAddress::raw() const { return reinterpret_cast<const sockaddr*>(storage_.data()); }
 sockaddr* UdpAddress::raw() { return reinterpret_cast<sockaddr*>(storage_.data()); }
 
-IpAddress UdpAddress::ip() const {
-  if (length_ == 0) return IpAddress::v4_unspecified();
+core::IpAddress UdpAddress::ip() const {
+  if (length_ == 0) return core::IpAddress::v4_unspecified();
   if (raw()->sa_family == AF_INET) {
     sockaddr_in sin;
     std::memcpy(&sin, storage_.data(), sizeof sin);
     std::array<std::uint8_t, 4> octets{};
     std::memcpy(octets.data(), &sin.sin_addr, 4);
-    return IpAddress::v4(octets);
+    return core::IpAddress::v4(octets);
   }
   sockaddr_in6 sin6;
   std::memcpy(&sin6, storage_.data(), sizeof sin6);
   std::array<std::uint8_t, 16> octets{};
   std::memcpy(octets.data(), &sin6.sin6_addr, 16);
-  return IpAddress::v6(octets);
+  return core::IpAddress::v6(octets);
 }
 
 std::uint16_t UdpAddress::port() const {
@@ -148,7 +148,7 @@ std::uint32_t UdpAddress::scope_id() const {
 UdpAddress UdpAddress::with_port(std::uint16_t port) const { return from_socket_address(to_socket_address().with_port(port)); }
 
 std::string UdpAddress::to_string() const {
-  const IpAddress address = ip();
+  const core::IpAddress address = ip();
   return address.is_v4() ? fmt::format("{}:{}", address.to_string(), port())
                          : fmt::format("[{}]:{}", address.to_string(), port());
 }

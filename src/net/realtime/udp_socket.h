@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "net/sockets/ip_address.h"
+#include "core/base/ip_address.h"
 #include "net/sockets/socket_address.h"
 
 struct sockaddr;
@@ -23,15 +23,15 @@ namespace brindlepot::net {
 class UdpAddress {
  public:
   UdpAddress() = default;
-  static UdpAddress from_ip(const IpAddress& ip, std::uint16_t port);
+  static UdpAddress from_ip(const core::IpAddress& ip, std::uint16_t port);
   // Keeps an IPv6 scope (interface index), without which a link-local peer is unreachable.
   static UdpAddress from_socket_address(const SocketAddress& address);
   // None for families other than IPv4 and IPv6 or a length that does not fit.
   static std::optional<UdpAddress> from_sockaddr(const sockaddr* address, std::size_t length);
   // The unspecified address of `ip`'s family (0.0.0.0 or ::) with `port`.
-  static UdpAddress unspecified_like(const IpAddress& ip, std::uint16_t port);
+  static UdpAddress unspecified_like(const core::IpAddress& ip, std::uint16_t port);
 
-  IpAddress ip() const;
+  core::IpAddress ip() const;
   std::uint16_t port() const;
   std::uint32_t scope_id() const;
   UdpAddress with_port(std::uint16_t port) const;

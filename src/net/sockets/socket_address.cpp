@@ -24,6 +24,12 @@ bool parse_decimal(std::string_view text, std::size_t max_digits, T& value) {
 
 }  // namespace
 
+std::expected<core::IpAddress, SocketError> parse_ip_address(std::string_view text) {
+  const auto parsed = core::IpAddress::parse(text);
+  if (!parsed) return std::unexpected(SocketError::own(SocketError::Kind::InvalidAddress, "invalid IP address syntax"));
+  return *parsed;
+}
+
 std::expected<SocketAddress, SocketError> SocketAddress::parse(std::string_view text) {
   std::string_view host;
   std::string_view port_text;
@@ -48,7 +54,7 @@ std::expected<SocketAddress, SocketError> SocketAddress::parse(std::string_view 
   }
   std::uint16_t port = 0;
   if (!parse_decimal(port_text, 5, port)) return std::unexpected(invalid_socket_address());
-  const auto ip = IpAddress::parse(host);
+  const auto ip = parse_ip_address(host);
   // An IPv6 address needs its brackets and an IPv4 address must not have them.
   if (!ip || ip->is_v6() != bracketed) return std::unexpected(invalid_socket_address());
   return SocketAddress(*ip, port, scope_id);

@@ -11,7 +11,7 @@ namespace brindlepot::net {
 namespace {
 
 UdpAddress at(std::string_view ip, std::uint16_t port) {
-  return UdpAddress::from_ip(IpAddress::parse(ip).value(), port);
+  return UdpAddress::from_ip(core::IpAddress::parse(ip).value(), port);
 }
 
 TEST(MotionSource, OnlyLocalPeersAndForTheDialingSideOnlyItsTarget) {
