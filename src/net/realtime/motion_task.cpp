@@ -48,7 +48,7 @@ class MotionTask {
   void run() {
     auto local = context_.socket.local_address();
     if (!local) {
-      report(std::unexpected("could not start QUIC endpoint: " + local.error().message()));
+      report(std::unexpected(RealtimeError(RealtimeError::Kind::EndpointStart, local.error().message())));
       return;
     }
     local_ = *local;
@@ -64,7 +64,7 @@ class MotionTask {
     pending_.clear();
 
     if (!connection_->max_datagram_size()) {
-      report(std::unexpected(std::string("peer did not enable QUIC datagrams")));
+      report(std::unexpected(RealtimeError(RealtimeError::Kind::DatagramsUnavailable)));
       connection_->close(0, "datagrams unavailable", clock_.now());
       return;
     }
@@ -160,7 +160,7 @@ class MotionTask {
     return same ? TokenVerdict::Accepted : TokenVerdict::Refused;
   }
 
-  std::expected<std::unique_ptr<QuicConnection>, std::string> accept_authenticated() {
+  std::expected<std::unique_ptr<QuicConnection>, RealtimeError> accept_authenticated() {
     const core::Instant deadline = clock_.now() + context_.options.setup_timeout;
     accepting_ = true;
     for (;;) {
@@ -196,26 +196,26 @@ class MotionTask {
         candidate.close(1, "authentication failed", now);
         it = pending_.erase(it);
       }
-      if (!endpoint_error_.empty()) return std::unexpected(std::string("QUIC endpoint closed during setup"));
-      if (now >= deadline) return std::unexpected(std::string("QUIC authentication timed out"));
+      if (!endpoint_error_.empty()) return std::unexpected(RealtimeError(RealtimeError::Kind::EndpointClosed));
+      if (now >= deadline) return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationTimedOut));
       pump(deadline);
     }
   }
 
-  std::expected<std::unique_ptr<QuicConnection>, std::string> dial_authenticated() {
+  std::expected<std::unique_ptr<QuicConnection>, RealtimeError> dial_authenticated() {
     const auto& dial = std::get<MotionDialRole>(context_.role);
     core::Instant now = clock_.now();
     auto created = QuicConnection::dial(dial.client, context_.socket, local_, dial.target, transport_, now);
-    if (!created) return std::unexpected("could not begin QUIC connection: " + created.error());
+    if (!created) return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionStart, created.error().message()));
     pending_.push_back(std::move(*created));
     QuicConnection& connection = *pending_.back();
     connection.flush(now);
 
     const core::Instant handshake_deadline = now + context_.options.setup_timeout;
     while (!connection.handshake_completed()) {
-      if (connection.ended()) return std::unexpected("QUIC connection failed: " + connection.end_text());
-      if (!endpoint_error_.empty()) return std::unexpected("QUIC connection failed: " + endpoint_error_);
-      if (clock_.now() >= handshake_deadline) return std::unexpected(std::string("QUIC connection timed out"));
+      if (connection.ended()) return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionFailed, connection.end_text()));
+      if (!endpoint_error_.empty()) return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionFailed, endpoint_error_));
+      if (clock_.now() >= handshake_deadline) return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionTimedOut));
       pump(handshake_deadline);
     }
     if (auto authenticated = authenticate_client(connection); !authenticated) {
@@ -226,33 +226,32 @@ class MotionTask {
     return owned;
   }
 
-  std::expected<void, std::string> authenticate_client(QuicConnection& connection) {
+  std::expected<void, RealtimeError> authenticate_client(QuicConnection& connection) {
     const auto stream = connection.open_bidi_stream();
-    if (!stream) return std::unexpected("could not open QUIC authentication stream: " + stream.error());
+    if (!stream) return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationStream, stream.error().message()));
     connection.write_stream(*stream, context_.token, true);
     const core::Instant deadline = clock_.now() + context_.options.setup_timeout;
     connection.flush(clock_.now());
     for (;;) {
       if (const auto failed = connection.stream_write_error(*stream)) {
-        return std::unexpected(
-            (failed->at_fin ? "could not finish QUIC authentication: " : "could not authenticate QUIC client: ") +
-            failed->text);
+        return std::unexpected(RealtimeError(failed->at_fin ? RealtimeError::Kind::AuthenticationFinish : RealtimeError::Kind::AuthenticationSend,
+                                             failed->text));
       }
       if (const QuicConnection::StreamIn* in = connection.stream_in(*stream)) {
         if (!in->data.empty()) {
           if (in->data.front() != kTokenAccepted) {
-            return std::unexpected(std::string("QUIC peer rejected the session token"));
+            return std::unexpected(RealtimeError(RealtimeError::Kind::TokenRejected));
           }
           return {};
         }
-        if (in->reset) return std::unexpected(std::string("QUIC authentication failed: the stream was reset"));
+        if (in->reset) return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationFailed, "the stream was reset"));
         if (in->fin) {
-          return std::unexpected(std::string("QUIC authentication failed: the stream ended before the answer"));
+          return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationFailed, "the stream ended before the answer"));
         }
       }
-      if (connection.ended()) return std::unexpected("QUIC authentication failed: " + connection.end_text());
-      if (!endpoint_error_.empty()) return std::unexpected("QUIC authentication failed: " + endpoint_error_);
-      if (clock_.now() >= deadline) return std::unexpected(std::string("QUIC authentication timed out"));
+      if (connection.ended()) return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationFailed, connection.end_text()));
+      if (!endpoint_error_.empty()) return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationFailed, endpoint_error_));
+      if (clock_.now() >= deadline) return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationTimedOut));
       pump(deadline);
     }
   }
@@ -299,7 +298,7 @@ class MotionTask {
     const auto bytes = MotionDatagram::encode(*sample, sent_at);
     const auto sent = connection_->send_datagram(bytes, clock_.now());
     if (!sent) {
-      core::log::debug(kTarget, "QUIC motion datagram refused", {{"error", sent.error()}});
+      core::log::debug(kTarget, "QUIC motion datagram refused", {{"error", sent.error().message()}});
       return false;
     }
     return true;

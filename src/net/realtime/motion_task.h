@@ -14,12 +14,13 @@
 #include "net/realtime/motion_mailbox.h"
 #include "net/realtime/motion_sink.h"
 #include "net/realtime/quic_tls.h"
+#include "net/realtime_error.h"
 #include "net/realtime/udp_socket.h"
 
 namespace brindlepot::net {
 
-// Success, or the text the negotiation reports when it falls back to the reliable channel.
-using MotionSetupResult = std::expected<void, std::string>;
+// Success, or why the negotiation falls back to the reliable channel.
+using MotionSetupResult = std::expected<void, RealtimeError>;
 
 struct MotionAcceptRole {
   QuicTlsConfig server;

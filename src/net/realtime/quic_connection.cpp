@@ -199,7 +199,7 @@ QuicConnection::~QuicConnection() {
   if (conn_ != nullptr) ngtcp2_conn_del(conn_);
 }
 
-std::expected<void, std::string> QuicConnection::attach_tls(const QuicTlsConfig& tls) {
+std::expected<void, RealtimeError> QuicConnection::attach_tls(const QuicTlsConfig& tls) {
   auto session = tls.new_session();
   if (!session) return std::unexpected(session.error());
   tls_ = std::move(*session);
@@ -209,7 +209,7 @@ std::expected<void, std::string> QuicConnection::attach_tls(const QuicTlsConfig&
   return {};
 }
 
-std::expected<std::unique_ptr<QuicConnection>, std::string> QuicConnection::dial(
+std::expected<std::unique_ptr<QuicConnection>, RealtimeError> QuicConnection::dial(
     const QuicTlsConfig& tls, DatagramSocket& socket, const UdpAddress& local, const UdpAddress& remote,
     const QuicTransportConfig& config, core::Instant now) {
   auto connection = std::make_unique<QuicConnection>(Key{}, socket, local, remote, config);
@@ -219,7 +219,7 @@ std::expected<std::unique_ptr<QuicConnection>, std::string> QuicConnection::dial
   scid.datalen = kCidLength;
   if (!fill_random(connection->reset_secret_) || !fill_random(std::span<std::uint8_t>(dcid.data, kCidLength)) ||
       !fill_random(std::span<std::uint8_t>(scid.data, kCidLength))) {
-    return std::unexpected(std::string("random number generator failed"));
+    return std::unexpected(RealtimeError(RealtimeError::Kind::RandomFailed));
   }
   const ngtcp2_path path = path_of(connection->local_, connection->remote_);
   const ngtcp2_callbacks callbacks = Callbacks::make(false);
@@ -228,23 +228,23 @@ std::expected<std::unique_ptr<QuicConnection>, std::string> QuicConnection::dial
   transport_params(params, config);
   const int rv = ngtcp2_conn_client_new(&connection->conn_, &dcid, &scid, &path, NGTCP2_PROTO_VER_V1, &callbacks,
                                         &settings, &params, nullptr, connection.get());
-  if (rv != 0) return std::unexpected(std::string(ngtcp2_strerror(rv)));
+  if (rv != 0) return std::unexpected(RealtimeError(RealtimeError::Kind::Quic, ngtcp2_strerror(rv)));
   if (auto attached = connection->attach_tls(tls); !attached) return std::unexpected(attached.error());
   return connection;
 }
 
-std::expected<std::unique_ptr<QuicConnection>, std::string> QuicConnection::accept(
+std::expected<std::unique_ptr<QuicConnection>, RealtimeError> QuicConnection::accept(
     const QuicTlsConfig& tls, DatagramSocket& socket, const UdpAddress& local, const UdpAddress& remote,
     std::span<const std::uint8_t> first_packet, const QuicTransportConfig& config, core::Instant now) {
   ngtcp2_pkt_hd header{};
   if (ngtcp2_accept(&header, first_packet.data(), first_packet.size()) != 0) {
-    return std::unexpected(std::string("not the first packet of a connection"));
+    return std::unexpected(RealtimeError(RealtimeError::Kind::NotFirstPacket));
   }
   auto connection = std::make_unique<QuicConnection>(Key{}, socket, local, remote, config);
   ngtcp2_cid scid{};
   scid.datalen = kCidLength;
   if (!fill_random(connection->reset_secret_) || !fill_random(std::span<std::uint8_t>(scid.data, kCidLength))) {
-    return std::unexpected(std::string("random number generator failed"));
+    return std::unexpected(RealtimeError(RealtimeError::Kind::RandomFailed));
   }
   const ngtcp2_path path = path_of(connection->local_, connection->remote_);
   const ngtcp2_callbacks callbacks = Callbacks::make(true);
@@ -254,7 +254,7 @@ std::expected<std::unique_ptr<QuicConnection>, std::string> QuicConnection::acce
   params.original_dcid = header.dcid;
   const int rv = ngtcp2_conn_server_new(&connection->conn_, &header.scid, &scid, &path, header.version, &callbacks,
                                         &settings, &params, nullptr, connection.get());
-  if (rv != 0) return std::unexpected(std::string(ngtcp2_strerror(rv)));
+  if (rv != 0) return std::unexpected(RealtimeError(RealtimeError::Kind::Quic, ngtcp2_strerror(rv)));
   if (auto attached = connection->attach_tls(tls); !attached) return std::unexpected(attached.error());
   return connection;
 }
@@ -421,11 +421,11 @@ std::string QuicConnection::end_text() const {
   return ended_ ? "connection closed" : "connection open";
 }
 
-std::expected<std::int64_t, std::string> QuicConnection::open_bidi_stream() {
-  if (ended_) return std::unexpected(end_text());
+std::expected<std::int64_t, RealtimeError> QuicConnection::open_bidi_stream() {
+  if (ended_) return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionEnded, end_text()));
   std::int64_t id = -1;
   const int rv = ngtcp2_conn_open_bidi_stream(conn_, &id, nullptr);
-  if (rv != 0) return std::unexpected(std::string(ngtcp2_strerror(rv)));
+  if (rv != 0) return std::unexpected(RealtimeError(RealtimeError::Kind::Quic, ngtcp2_strerror(rv)));
   return id;
 }
 
@@ -461,8 +461,8 @@ std::optional<std::vector<std::uint8_t>> QuicConnection::take_datagram() {
   return datagram;
 }
 
-std::expected<void, std::string> QuicConnection::send_datagram(std::span<const std::uint8_t> data, core::Instant now) {
-  if (ended_) return std::unexpected(end_text());
+std::expected<void, RealtimeError> QuicConnection::send_datagram(std::span<const std::uint8_t> data, core::Instant now) {
+  if (ended_) return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionEnded, end_text()));
   const ngtcp2_tstamp ts = to_tstamp(now);
   std::array<std::uint8_t, kPacketBuffer> buffer{};
   ngtcp2_vec vec{const_cast<std::uint8_t*>(data.data()), data.size()};
@@ -478,10 +478,10 @@ std::expected<void, std::string> QuicConnection::send_datagram(std::span<const s
     if (n < 0) {
       const int rv = static_cast<int>(n);
       if (rv == NGTCP2_ERR_INVALID_STATE || rv == NGTCP2_ERR_INVALID_ARGUMENT) {
-        return std::unexpected(std::string(ngtcp2_strerror(rv)));
+        return std::unexpected(RealtimeError(RealtimeError::Kind::Quic, ngtcp2_strerror(rv)));
       }
       fail(rv, now);
-      return std::unexpected(end_text());
+      return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionEnded, end_text()));
     }
     if (n == 0) break;  // congestion-limited: the datagram is dropped, as the network could
     send_packet(std::span(buffer.data(), static_cast<std::size_t>(n)));

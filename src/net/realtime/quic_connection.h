@@ -46,12 +46,12 @@ struct QuicCloseInfo {
 class QuicConnection {
  public:
   // Begins a client connection to `remote` (the caller flushes to send the first flight).
-  static std::expected<std::unique_ptr<QuicConnection>, std::string> dial(
+  static std::expected<std::unique_ptr<QuicConnection>, RealtimeError> dial(
       const QuicTlsConfig& tls, DatagramSocket& socket, const UdpAddress& local, const UdpAddress& remote,
       const QuicTransportConfig& config, core::Instant now);
   // A server connection for a client's first Initial packet; none when the packet cannot start
   // a connection (the caller drops it). The packet itself is then fed with receive().
-  static std::expected<std::unique_ptr<QuicConnection>, std::string> accept(
+  static std::expected<std::unique_ptr<QuicConnection>, RealtimeError> accept(
       const QuicTlsConfig& tls, DatagramSocket& socket, const UdpAddress& local, const UdpAddress& remote,
       std::span<const std::uint8_t> first_packet, const QuicTransportConfig& config, core::Instant now);
 
@@ -87,7 +87,7 @@ class QuicConnection {
   void close(std::uint64_t code, std::string_view reason, core::Instant now);
 
   // Streams, as the token exchange uses them.
-  std::expected<std::int64_t, std::string> open_bidi_stream();
+  std::expected<std::int64_t, RealtimeError> open_bidi_stream();
   // Queues bytes (copied) and, with `fin`, the end of the sending direction; flush sends them.
   void write_stream(std::int64_t id, std::span<const std::uint8_t> data, bool fin);
   struct StreamWriteError {
@@ -112,7 +112,7 @@ class QuicConnection {
   std::optional<std::vector<std::uint8_t>> take_datagram();
   // Hands one datagram to the network now. A congested moment drops it, as the network could;
   // an error is the connection refusing datagrams (lost, disabled, too large).
-  std::expected<void, std::string> send_datagram(std::span<const std::uint8_t> data, core::Instant now);
+  std::expected<void, RealtimeError> send_datagram(std::span<const std::uint8_t> data, core::Instant now);
 
  private:
   struct StreamOut {
@@ -124,7 +124,7 @@ class QuicConnection {
   };
   struct Callbacks;
 
-  std::expected<void, std::string> attach_tls(const QuicTlsConfig& tls);
+  std::expected<void, RealtimeError> attach_tls(const QuicTlsConfig& tls);
   void fail(int liberr, core::Instant now);
   void send_packet(std::span<const std::uint8_t> packet);
 

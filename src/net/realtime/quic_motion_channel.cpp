@@ -54,7 +54,9 @@ std::expected<QuicMotionChannel::Listening, NetError> QuicMotionChannel::listen(
                                                                         std::shared_ptr<core::Telemetry> telemetry,
                                                                         MotionChannelOptions options) {
   auto certificate = QuicCertificate::generate();
-  if (!certificate) return std::unexpected(NetError::config("could not create QUIC certificate: " + certificate.error()));
+  if (!certificate) {
+    return std::unexpected(NetError::config("could not create QUIC certificate: " + certificate.error().message()));
+  }
   auto server = QuicTlsConfig::server(*certificate);
   if (!server) return std::unexpected(server.error());
   auto socket = DatagramSocket::bind(bind_address);
@@ -64,14 +66,14 @@ std::expected<QuicMotionChannel::Listening, NetError> QuicMotionChannel::listen(
   std::vector<std::uint8_t> token(kTokenSize);
   if (!fill_random(token)) return std::unexpected(NetError::config("could not draw the QUIC session token"));
 
-  MotionOffer offer{.udp_port = local->port(), .certificate_der = certificate->der(), .auth_token = token};
+  core::msg::RealtimeOffer offer{.udp_port = local->port(), .certificate_der = certificate->der(), .auth_token = token};
   auto channel = start(std::move(*socket), MotionAcceptRole{std::move(*server)}, std::move(token), std::move(events),
                        std::move(telemetry), options);
   if (!channel) return std::unexpected(channel.error());
   return Listening{std::move(*channel), std::move(offer)};
 }
 
-std::expected<QuicMotionChannel, NetError> QuicMotionChannel::connect(const SocketAddress& peer, const MotionOffer& offer,
+std::expected<QuicMotionChannel, NetError> QuicMotionChannel::connect(const SocketAddress& peer, const core::msg::RealtimeOffer& offer,
                                                               MotionSink events,
                                                               std::shared_ptr<core::Telemetry> telemetry,
                                                               MotionChannelOptions options) {
@@ -113,12 +115,12 @@ std::expected<QuicMotionChannel, NetError> QuicMotionChannel::start(DatagramSock
   return channel;
 }
 
-std::expected<void, std::string> QuicMotionChannel::wait_ready() {
-  if (!setup_result_) return std::unexpected(std::string("QUIC motion setup stopped"));
+std::expected<void, RealtimeError> QuicMotionChannel::wait_ready() {
+  if (!setup_result_) return std::unexpected(RealtimeError(RealtimeError::Kind::SetupStopped));
   auto result = setup_result_->recv_for(ready_timeout_);
   if (!result) {
-    return std::unexpected(std::string(result.error() == core::RecvError::TimedOut ? "QUIC motion setup timed out"
-                                                                                    : "QUIC motion setup stopped"));
+    return std::unexpected(RealtimeError(result.error() == core::RecvError::TimedOut ? RealtimeError::Kind::SetupTimedOut
+                                                                                      : RealtimeError::Kind::SetupStopped));
   }
   return *result;
 }
