@@ -28,6 +28,9 @@ constexpr std::uint8_t kTokenAccepted = 1;
 
 enum class TokenVerdict { Pending, Accepted, Refused };
 
+// Packets of one peer, whatever IPv6 scope the system reported them with.
+bool same_endpoint(const SocketAddress& a, const SocketAddress& b) { return a.ip() == b.ip() && a.port() == b.port(); }
+
 class MotionTask {
  public:
   explicit MotionTask(MotionTaskContext context)
@@ -48,7 +51,7 @@ class MotionTask {
   void run() {
     auto local = context_.socket.local_address();
     if (!local) {
-      report(std::unexpected(RealtimeError(RealtimeError::Kind::EndpointStart, local.error().message())));
+      report(std::unexpected(RealtimeError(RealtimeError::Kind::EndpointStart, local.error().text())));
       return;
     }
     local_ = *local;
@@ -85,20 +88,20 @@ class MotionTask {
     if (connection_) connection_->close(code, reason, now);
   }
 
-  bool source_allowed(const UdpAddress& from) const {
+  bool source_allowed(const SocketAddress& from) const {
     const auto* dial = std::get_if<MotionDialRole>(&context_.role);
     return motion_source_allowed(from, dial != nullptr ? &dial->target : nullptr);
   }
 
-  QuicConnection* find(const UdpAddress& from) {
-    if (connection_ && connection_->remote() == from) return connection_.get();
+  QuicConnection* find(const SocketAddress& from) {
+    if (connection_ && same_endpoint(connection_->remote(), from)) return connection_.get();
     for (auto& pending : pending_) {
-      if (pending->remote() == from) return pending.get();
+      if (same_endpoint(pending->remote(), from)) return pending.get();
     }
     return nullptr;
   }
 
-  void dispatch(std::span<const std::uint8_t> packet, const UdpAddress& from, core::Instant now) {
+  void dispatch(std::span<const std::uint8_t> packet, const SocketAddress& from, core::Instant now) {
     if (!source_allowed(from)) return;
     if (QuicConnection* known = find(from)) {
       known->receive(packet, now);
@@ -121,19 +124,19 @@ class MotionTask {
     core::Instant now = clock_.now();
     const auto readable = context_.socket.wait_readable(wake > now ? wake - now : core::Duration::zero());
     if (!readable) {
-      endpoint_error_ = readable.error().message();
+      endpoint_error_ = readable.error().text();
       return;
     }
     now = clock_.now();
     if (*readable) {
       for (int i = 0; i < kMaxPacketsPerWake; ++i) {
-        auto received = context_.socket.receive(receive_buffer_);
+        auto received = context_.socket.try_receive_from(receive_buffer_);
         if (!received) {
-          endpoint_error_ = received.error().message();
+          endpoint_error_ = received.error().text();
           return;
         }
         if (!*received) break;
-        dispatch(std::span(receive_buffer_.data(), (*received)->size), (*received)->from, now);
+        dispatch(std::span(receive_buffer_.data(), (*received)->size), (*received)->source, now);
       }
     }
     for (auto& pending : pending_) {
@@ -334,7 +337,7 @@ class MotionTask {
   MotionTaskContext context_;
   const core::Clock& clock_;
   QuicTransportConfig transport_;
-  UdpAddress local_;
+  SocketAddress local_;
   std::vector<std::uint8_t> receive_buffer_;
   std::minstd_rand random_;
   bool accepting_ = false;
@@ -346,9 +349,9 @@ class MotionTask {
 
 }  // namespace
 
-bool motion_source_allowed(const UdpAddress& from, const UdpAddress* dial_target) {
+bool motion_source_allowed(const SocketAddress& from, const SocketAddress* dial_target) {
   if (!is_local_network_address(from.ip())) return false;
-  return dial_target == nullptr || from == *dial_target;
+  return dial_target == nullptr || same_endpoint(from, *dial_target);
 }
 
 void run_motion_task(MotionTaskContext context) {

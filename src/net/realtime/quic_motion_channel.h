@@ -20,7 +20,6 @@
 #include "net/realtime/motion_mailbox.h"
 #include "net/realtime/motion_sink.h"
 #include "net/realtime/motion_task.h"
-#include "net/realtime/udp_socket.h"
 #include "net/sockets/socket_address.h"
 
 namespace brindlepot::net {
@@ -40,7 +39,7 @@ class QuicMotionChannel final : public MotionChannel {
 
   // The accepting side: a new certificate and token, a UDP socket on `bind_address`, and the
   // offer for the peer.
-  static std::expected<Listening, NetError> listen(const UdpAddress& bind_address, MotionSink events,
+  static std::expected<Listening, NetError> listen(const SocketAddress& bind_address, MotionSink events,
                                                    std::shared_ptr<core::Telemetry> telemetry,
                                                    MotionChannelOptions options = {});
   // The dialing side: connects to `peer` at the offered port, trusting only the offered
@@ -76,7 +75,7 @@ class QuicMotionChannel final : public MotionChannel {
 
  private:
   QuicMotionChannel() = default;
-  static std::expected<QuicMotionChannel, NetError> start(DatagramSocket socket, MotionRole role, std::vector<std::uint8_t> token,
+  static std::expected<QuicMotionChannel, NetError> start(UdpSocket socket, MotionRole role, std::vector<std::uint8_t> token,
                                                       MotionSink events, std::shared_ptr<core::Telemetry> telemetry,
                                                       const MotionChannelOptions& options);
 

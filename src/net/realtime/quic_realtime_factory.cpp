@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "core/wire/message.h"
-#include "net/realtime/udp_socket.h"
 
 namespace brindlepot::net {
 
@@ -22,8 +21,8 @@ std::expected<MotionChannelListening, NetError> listen_motion_channel(const Sock
                                                                       std::shared_ptr<core::Telemetry> telemetry,
                                                                       RealtimeMotionPoster poster,
                                                                       MotionChannelOptions options) {
-  auto listening = QuicMotionChannel::listen(UdpAddress::from_socket_address(bind_address),
-                                             realtime_motion_sink(std::move(poster)), std::move(telemetry), options);
+  auto listening = QuicMotionChannel::listen(bind_address, realtime_motion_sink(std::move(poster)),
+                                             std::move(telemetry), options);
   if (!listening) return std::unexpected(listening.error());
   return MotionChannelListening{std::make_shared<QuicMotionChannel>(std::move(listening->channel)),
                                 std::move(listening->offer)};

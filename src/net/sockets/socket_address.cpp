@@ -4,6 +4,8 @@
 
 #include <fmt/core.h>
 
+#include "net/sockets/detail/os.h"
+
 namespace brindlepot::net {
 
 namespace {
@@ -64,6 +66,10 @@ std::string SocketAddress::to_string() const {
   if (ip_.is_v4()) return fmt::format("{}:{}", ip_.to_string(), port_);
   if (scope_id_ != 0) return fmt::format("[{}%{}]:{}", ip_.to_string(), scope_id_, port_);
   return fmt::format("[{}]:{}", ip_.to_string(), port_);
+}
+
+std::size_t to_sockaddr(const SocketAddress& address, sockaddr_storage& storage) {
+  return static_cast<std::size_t>(detail::to_native(address, storage));
 }
 
 }  // namespace brindlepot::net

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -8,6 +9,8 @@
 
 #include "core/base/ip_address.h"
 #include "net/sockets/socket_error.h"
+
+struct sockaddr_storage;
 
 namespace brindlepot::net {
 
@@ -42,5 +45,9 @@ class SocketAddress {
   std::uint16_t port_ = 0;
   std::uint32_t scope_id_ = 0;
 };
+
+// The system's form of `address`, for C libraries that take one (the QUIC library's paths);
+// returns its length.
+std::size_t to_sockaddr(const SocketAddress& address, sockaddr_storage& storage);
 
 }  // namespace brindlepot::net

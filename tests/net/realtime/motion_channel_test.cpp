@@ -13,6 +13,7 @@
 #include "core/base/log.h"
 #include "core/base/unix_time.h"
 #include "net/realtime/quic_connection.h"
+#include "net/sockets/udp_socket.h"
 #include "support/eventually.h"
 
 namespace brindlepot::net {
@@ -23,8 +24,14 @@ using namespace std::chrono_literals;
 core::IpAddress loopback_ip() {
   return *core::IpAddress::parse("127.0.0.1");
 }
-UdpAddress loopback(std::uint16_t port = 0) {
-  return UdpAddress::from_ip(loopback_ip(), port);
+SocketAddress loopback(std::uint16_t port = 0) { return SocketAddress(loopback_ip(), port); }
+
+// A socket as the motion task services it: bound and non-blocking.
+std::expected<UdpSocket, SocketError> bind_socket(const SocketAddress& address) {
+  auto socket = UdpSocket::bind(address);
+  if (!socket) return socket;
+  if (auto set = socket->set_nonblocking(true); !set) return std::unexpected(set.error());
+  return socket;
 }
 
 using test::eventually;
@@ -119,11 +126,11 @@ TEST(QuicMotionChannel, SetsUpAndCarriesMotionBothWays) {
 
 TEST(QuicMotionChannel, SetsUpOverIpv6Loopback) {
   const core::IpAddress v6 = *core::IpAddress::parse("::1");
-  if (!DatagramSocket::bind(UdpAddress::from_ip(v6, 0))) GTEST_SKIP() << "no IPv6 loopback here";
+  if (!bind_socket(SocketAddress(v6, 0))) GTEST_SKIP() << "no IPv6 loopback here";
   Side accept_side;
   Side dial_side;
   auto listening =
-      QuicMotionChannel::listen(UdpAddress::from_ip(v6, 0), accept_side.sink, accept_side.telemetry, with_setup(3s));
+      QuicMotionChannel::listen(SocketAddress(v6, 0), accept_side.sink, accept_side.telemetry, with_setup(3s));
   ASSERT_TRUE(listening.has_value());
   auto dialing = QuicMotionChannel::connect(v6, listening->offer, dial_side.sink, dial_side.telemetry, with_setup(3s));
   ASSERT_TRUE(dialing.has_value());
@@ -134,7 +141,7 @@ TEST(QuicMotionChannel, SetsUpOverIpv6Loopback) {
 TEST(QuicMotionChannel, OffersThePortItWasGiven) {
   std::uint16_t port = 0;
   {
-    auto probe = DatagramSocket::bind(loopback());
+    auto probe = bind_socket(loopback());
     ASSERT_TRUE(probe.has_value());
     port = probe->local_address()->port();
   }
@@ -197,7 +204,7 @@ TEST(QuicMotionChannel, EachSideGivesUpOnASilentPeer) {
   EXPECT_FALSE(listening->channel.active());
 
   // Dialing side: the offered port belongs to a socket that never answers.
-  auto silent = DatagramSocket::bind(loopback());
+  auto silent = bind_socket(loopback());
   ASSERT_TRUE(silent.has_value());
   core::msg::RealtimeOffer offer = listening->offer;
   offer.udp_port = silent->local_address()->port();
@@ -334,7 +341,7 @@ TEST(MotionMailbox, KeepsOnlyTheNewestSampleWhileActive) {
 class HandDialer {
  public:
   explicit HandDialer(const core::msg::RealtimeOffer& offer) : target_(loopback(offer.udp_port)) {
-    socket_ = std::move(*DatagramSocket::bind(loopback()));
+    socket_ = std::move(*bind_socket(loopback()));
     local_ = *socket_.local_address();
     tls_.emplace(std::move(*QuicTlsConfig::client(offer.certificate_der)));
     connection_ = std::move(*QuicConnection::dial(*tls_, socket_, local_, target_, {}, now()));
@@ -361,7 +368,7 @@ class HandDialer {
       if (connection_->ended() || now() >= deadline) return false;
       if (socket_.wait_readable(5ms).value_or(false)) {
         std::array<std::uint8_t, 2048> buffer{};
-        while (auto received = socket_.receive(buffer)) {
+        while (auto received = socket_.try_receive_from(buffer)) {
           if (!*received) break;
           connection_->receive(std::span(buffer.data(), (*received)->size), now());
         }
@@ -374,9 +381,9 @@ class HandDialer {
 
  private:
   static core::Instant now() { return core::system_clock().now(); }
-  DatagramSocket socket_;
-  UdpAddress local_;
-  UdpAddress target_;
+  UdpSocket socket_;
+  SocketAddress local_;
+  SocketAddress target_;
   std::optional<QuicTlsConfig> tls_;
   std::unique_ptr<QuicConnection> connection_;
 };
@@ -447,9 +454,9 @@ TEST(QuicMotionChannel, DialingSideRefusesAnAnswerOtherThanOne) {
   ASSERT_TRUE(certificate.has_value());
   auto server_tls = QuicTlsConfig::server(*certificate);
   ASSERT_TRUE(server_tls.has_value());
-  auto socket = DatagramSocket::bind(loopback());
+  auto socket = bind_socket(loopback());
   ASSERT_TRUE(socket.has_value());
-  const UdpAddress local = *socket->local_address();
+  const SocketAddress local = *socket->local_address();
   const core::msg::RealtimeOffer offer{
       .udp_port = local.port(), .certificate_der = certificate->der(), .auth_token = std::vector<std::uint8_t>(32, 7)};
   Side dial_side;
@@ -463,11 +470,11 @@ TEST(QuicMotionChannel, DialingSideRefusesAnAnswerOtherThanOne) {
   while (ready.wait_for(0s) != std::future_status::ready) {
     if (socket->wait_readable(5ms).value_or(false)) {
       std::array<std::uint8_t, 2048> buffer{};
-      while (auto received = socket->receive(buffer)) {
+      while (auto received = socket->try_receive_from(buffer)) {
         if (!*received) break;
         const std::span packet(buffer.data(), (*received)->size);
         if (!connection) {
-          auto accepted = QuicConnection::accept(*server_tls, *socket, local, (*received)->from, packet, {}, now());
+          auto accepted = QuicConnection::accept(*server_tls, *socket, local, (*received)->source, packet, {}, now());
           if (!accepted) continue;
           connection = std::move(*accepted);
         }

@@ -5,21 +5,18 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #ifndef _WIN32
 #include <fcntl.h>
-#include <sys/socket.h>
-
-#include <filesystem>
-#include <string>
 #endif
 
 #include "core/base/clock.h"
 #include "core/wire/message.h"
 #include "net/link/link_test_util.h"
 #include "net/link/link_shared.h"
-#include "net/realtime/udp_socket.h"
+#include "net/sockets/udp_socket.h"
 #include "support/eventually.h"
 
 namespace brindlepot::net {
@@ -81,42 +78,13 @@ TEST(RealtimeMotionSink, PostsMotionEventsAndKeepsOnlyTheNewestWhileTheRuntimeLa
   EXPECT_EQ(sink(sample_number(5)), MotionDelivery::ReceiverGone);
 }
 
-TEST(UdpAddressScope, SurvivesConversionAndPortChanges) {
-  const core::IpAddress link_local = *core::IpAddress::parse("fe80::1");
-  const SocketAddress cases[] = {
-      SocketAddress(link_local, 47921, 7),
-      SocketAddress(core::IpAddress::v6_loopback(), 1),
-      SocketAddress(core::IpAddress::v4(192, 168, 1, 20), 65535),
-  };
-  for (const SocketAddress& address : cases) {
-    const UdpAddress udp = UdpAddress::from_socket_address(address);
-    EXPECT_EQ(udp.to_socket_address(), address) << address.to_string();
-    EXPECT_EQ(udp.with_port(9).to_socket_address(), address.with_port(9)) << address.to_string();
-  }
-}
-
 #ifndef _WIN32
-TEST(DatagramSocket, IsNotInheritedByChildProcesses) {
-  auto socket = DatagramSocket::bind(UdpAddress::from_socket_address(test::loopback()));
+// The motion channel's socket: a child process holding it would keep the port bound after the
+// channel ends.
+TEST(MotionSocket, IsNotInheritedByChildProcesses) {
+  auto socket = UdpSocket::bind(test::loopback());
   ASSERT_TRUE(socket.has_value());
-  const UdpAddress bound = *socket->local_address();
-  // Finds the descriptor by its bound address.
-  std::optional<int> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    const int fd = std::stoi(entry.path().filename().string());
-    sockaddr_storage storage{};
-    socklen_t length = sizeof storage;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&storage), &length) != 0) continue;
-    const auto address = UdpAddress::from_sockaddr(reinterpret_cast<const sockaddr*>(&storage), length);
-    int type = 0;
-    socklen_t type_length = sizeof type;
-    if (address && *address == bound && ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &type_length) == 0 &&
-        type == SOCK_DGRAM) {
-      found = fd;
-    }
-  }
-  ASSERT_TRUE(found.has_value());
-  EXPECT_NE(::fcntl(*found, F_GETFD) & FD_CLOEXEC, 0);
+  EXPECT_NE(::fcntl(socket->socket().native(), F_GETFD) & FD_CLOEXEC, 0);
 }
 #endif
 
