@@ -53,7 +53,7 @@ NetError::NetError(const SocketError& error) : kind_(Kind::Io), cause_(error) {
 
 NetError NetError::io(std::error_code kind, std::string message) { return NetError(IoError{kind, std::move(message)}); }
 NetError NetError::core(core::CoreError error) {
-  NetError out(Kind::Core, error.message());
+  NetError out(Kind::Core);
   out.cause_ = std::move(error);
   return out;
 }
@@ -89,7 +89,7 @@ NetError NetError::config(std::string text) { return NetError(Kind::Config, std:
 std::string NetError::message() const {
   switch (kind_) {
     case Kind::Io: return "i/o error: " + io_.description();
-    case Kind::Core: return "core error: " + text_;
+    case Kind::Core: return "core error: " + std::get<core::CoreError>(*cause_).message();
     case Kind::Handshake: return "handshake failed: " + text_;
     case Kind::AuthenticationFailed: return "the peer failed authentication: " + text_;
     case Kind::PinnedKeyMismatch:
@@ -121,7 +121,7 @@ std::string NetError::debug() const {
         return fmt::format("Io(Custom {{ code: {}, message: {} }})", io_.code.value(), core::debug_quoted(io_.message));
       }
       return fmt::format("Io(Os {{ code: {}, message: {} }})", io_.code.value(), core::debug_quoted(io_.code.message()));
-    case Kind::Core:
+    case Kind::Core: return fmt::format("Core({})", core::debug_quoted(std::get<core::CoreError>(*cause_).message()));
     case Kind::Handshake:
     case Kind::AuthenticationFailed:
     case Kind::VersionMismatch:

@@ -36,7 +36,7 @@ TEST(LocalNetwork, EachRangeAndItsNeighbours) {
   }
 }
 
-TEST(core::IpAddress, StandardTextForms) {
+TEST(IpAddress, StandardTextForms) {
   struct Case {
     const char* input;
     const char* text;
