@@ -24,12 +24,11 @@ namespace brindlepot::net {
 // message sender (see PeerLink::send). After the link stopped, sends fail as they would then.
 class LinkSender {
  public:
+  explicit LinkSender(std::shared_ptr<LinkShared> shared) : shared_(std::move(shared)) {}
+
   std::expected<void, NetError> send(core::Message message) const { return shared_->send(std::move(message)); }
 
  private:
-  friend class PeerLink;
-  explicit LinkSender(std::shared_ptr<LinkShared> shared) : shared_(std::move(shared)) {}
-
   std::shared_ptr<LinkShared> shared_;
 };
 
