@@ -13,29 +13,35 @@
 #include "core/base/channel.h"
 #include "core/control/telemetry.h"
 #include "net/realtime/quic_motion_channel.h"
-#include "net/realtime/udp_socket.h"
+#include "net/sockets/udp_socket.h"
 
 namespace {
 
 using namespace brindlepot;
 using namespace std::chrono_literals;
 
-net::IpAddress loopback_ip() { return *net::IpAddress::parse("127.0.0.1"); }
+core::IpAddress loopback_ip() { return core::IpAddress::v4_loopback(); }
+
+net::UdpSocket nonblocking_socket() {
+  auto socket = std::move(*net::UdpSocket::bind(net::SocketAddress(loopback_ip(), 0)));
+  (void)socket.set_nonblocking(true);
+  return socket;
+}
 
 // An echo thread and a caller on two loopback UDP sockets: the transport-free baseline.
 class UdpEcho {
  public:
   UdpEcho()
-      : echo_(std::move(*net::DatagramSocket::bind(net::UdpAddress::from_ip(loopback_ip(), 0)))),
-        caller_(std::move(*net::DatagramSocket::bind(net::UdpAddress::from_ip(loopback_ip(), 0)))),
+      : echo_(nonblocking_socket()),
+        caller_(nonblocking_socket()),
         echo_address_(*echo_.local_address()),
         thread_([this] {
           std::array<std::uint8_t, 64> buffer{};
           while (!stop_.load()) {
             if (!echo_.wait_readable(10ms).value_or(false)) continue;
-            while (auto received = echo_.receive(buffer)) {
+            while (auto received = echo_.try_receive_from(buffer)) {
               if (!*received) break;
-              (void)echo_.send_to(std::span(buffer.data(), (*received)->size), (*received)->from);
+              (void)echo_.try_send_to(std::span(buffer.data(), (*received)->size), (*received)->source);
             }
           }
         }) {}
@@ -47,17 +53,17 @@ class UdpEcho {
   void round_trip() {
     const std::array<std::uint8_t, net::MotionDatagram::kSize> out{};
     std::array<std::uint8_t, 64> in{};
-    (void)caller_.send_to(out, echo_address_);
+    (void)caller_.try_send_to(out, echo_address_);
     for (;;) {
       (void)caller_.wait_readable(1s);
-      if (auto received = caller_.receive(in); received && *received) return;
+      if (auto received = caller_.try_receive_from(in); received && *received) return;
     }
   }
 
  private:
-  net::DatagramSocket echo_;
-  net::DatagramSocket caller_;
-  net::UdpAddress echo_address_;
+  net::UdpSocket echo_;
+  net::UdpSocket caller_;
+  net::SocketAddress echo_address_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
@@ -92,7 +98,7 @@ void BM_QuicMotionRoundTrip(benchmark::State& state) {
   auto [returned_tx, returned_rx] = core::make_channel<net::MotionSample>(64);
   auto returned_sink = net::motion_sink_for(std::move(returned_tx), [](const net::MotionSample& s) { return s; });
 
-  auto listening = net::QuicMotionChannel::listen(net::UdpAddress::from_ip(loopback_ip(), 0), echo_sink,
+  auto listening = net::QuicMotionChannel::listen(net::SocketAddress(loopback_ip(), 0), echo_sink,
                                               std::make_shared<core::Telemetry>(), options);
   if (!listening) {
     state.SkipWithError("listen failed");

@@ -105,8 +105,8 @@ void BM_RuntimeMotionLatency(benchmark::State& state) {
   }
 
   Figures figures;
-  const std::shared_ptr<core::Telemetry> a_telemetry = pair.a.runtime->link().shared()->telemetry();
-  const std::shared_ptr<core::Telemetry> b_telemetry = pair.b.runtime->link().shared()->telemetry();
+  const std::shared_ptr<core::Telemetry> a_telemetry = pair.a.runtime->link().telemetry();
+  const std::shared_ptr<core::Telemetry> b_telemetry = pair.b.runtime->link().telemetry();
   const core::Clock& clock = core::system_clock();
   {
     Ticker a_ticker(pair.a);
@@ -155,7 +155,7 @@ void BM_RuntimeMotionStream(benchmark::State& state) {
     state.SkipWithError(failed->c_str());
     return;
   }
-  const std::shared_ptr<core::Telemetry> b_telemetry = pair.b.runtime->link().shared()->telemetry();
+  const std::shared_ptr<core::Telemetry> b_telemetry = pair.b.runtime->link().telemetry();
   std::vector<double> delays_us;
   {
     Ticker a_ticker(pair.a);

@@ -38,8 +38,25 @@ NetError::NetError(std::error_code code) : kind_(Kind::Io), io_{code, {}} {}
 NetError::NetError(IoError io) : kind_(Kind::Io), io_(std::move(io)) {}
 NetError::NetError(JsonError json) : kind_(Kind::Serialization), text_(std::move(json.description)) {}
 
+NetError::NetError(const SocketError& error) : kind_(Kind::Io), cause_(error) {
+  std::error_code code;
+  switch (error.kind()) {
+    case SocketError::Kind::Os: code = std::error_code(error.os_code(), std::system_category()); break;
+    case SocketError::Kind::Resolve: code = std::make_error_code(std::errc::address_not_available); break;
+    case SocketError::Kind::InvalidAddress:
+    case SocketError::Kind::InvalidInput: code = std::make_error_code(std::errc::invalid_argument); break;
+    case SocketError::Kind::UnexpectedEof:
+    case SocketError::Kind::WriteZero: code = std::make_error_code(std::errc::io_error); break;
+  }
+  io_ = IoError{code, error.message()};
+}
+
 NetError NetError::io(std::error_code kind, std::string message) { return NetError(IoError{kind, std::move(message)}); }
-NetError NetError::core(std::string core_error_text) { return NetError(Kind::Core, std::move(core_error_text)); }
+NetError NetError::core(core::CoreError error) {
+  NetError out(Kind::Core);
+  out.cause_ = std::move(error);
+  return out;
+}
 NetError NetError::handshake(std::string text) { return NetError(Kind::Handshake, std::move(text)); }
 NetError NetError::authentication_failed(std::string text) {
   return NetError(Kind::AuthenticationFailed, std::move(text));
@@ -51,7 +68,7 @@ NetError NetError::not_paired() { return NetError(Kind::NotPaired); }
 NetError NetError::pairing_declined() { return NetError(Kind::PairingDeclined); }
 NetError NetError::pairing_code_mismatch() { return NetError(Kind::PairingCodeMismatch); }
 NetError NetError::version_mismatch(std::string text) { return NetError(Kind::VersionMismatch, std::move(text)); }
-NetError NetError::non_local_peer(IpAddress address) {
+NetError NetError::non_local_peer(core::IpAddress address) {
   NetError error(Kind::NonLocalPeer);
   error.address_ = address;
   return error;
@@ -72,7 +89,7 @@ NetError NetError::config(std::string text) { return NetError(Kind::Config, std:
 std::string NetError::message() const {
   switch (kind_) {
     case Kind::Io: return "i/o error: " + io_.description();
-    case Kind::Core: return "core error: " + text_;
+    case Kind::Core: return "core error: " + std::get<core::CoreError>(*cause_).message();
     case Kind::Handshake: return "handshake failed: " + text_;
     case Kind::AuthenticationFailed: return "the peer failed authentication: " + text_;
     case Kind::PinnedKeyMismatch:
@@ -104,7 +121,7 @@ std::string NetError::debug() const {
         return fmt::format("Io(Custom {{ code: {}, message: {} }})", io_.code.value(), core::debug_quoted(io_.message));
       }
       return fmt::format("Io(Os {{ code: {}, message: {} }})", io_.code.value(), core::debug_quoted(io_.code.message()));
-    case Kind::Core:
+    case Kind::Core: return fmt::format("Core({})", core::debug_quoted(std::get<core::CoreError>(*cause_).message()));
     case Kind::Handshake:
     case Kind::AuthenticationFailed:
     case Kind::VersionMismatch:
@@ -121,6 +138,11 @@ std::string NetError::debug() const {
     case Kind::HeartbeatTimeout: return std::string(name);
   }
   return std::string(name);
+}
+
+bool NetError::is_address_in_use() const {
+  return kind_ == Kind::Io && io_.code.category() == std::system_category() &&
+         is_address_in_use_code(io_.code.value());
 }
 
 bool NetError::is_retryable() const {

@@ -2,10 +2,14 @@
 
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <string_view>
 #include <system_error>
+#include <variant>
 
-#include "net/sockets/ip_address.h"
+#include "core/base/core_error.h"
+#include "core/base/ip_address.h"
+#include "net/sockets/socket_error.h"
 
 namespace brindlepot::net {
 
@@ -53,16 +57,22 @@ class NetError {
  public:
   using Kind = NetErrorKind;
 
-  // Implicit, so operations pass I/O and JSON failures straight up.
+  // What a lower layer handed up, kept as it came.
+  using Cause = std::variant<core::CoreError, SocketError>;
+
+  // Implicit, so operations pass I/O, socket and JSON failures straight up.
   NetError(std::error_code code);
   NetError(IoError io);
   NetError(JsonError json);
+  // An Io error with the socket layer's text (" (os error N)" for system failures). A system
+  // failure keeps its native code in the system category, so callers further up can still
+  // recognise it, for example "address already in use".
+  NetError(const SocketError& error);
 
   static NetError io(std::error_code code) { return NetError(code); }
   // An I/O error of the link's own: `kind` classifies it, `message` is its whole description.
   static NetError io(std::error_code kind, std::string message);
-  // Carries a shared-model error by its display text.
-  static NetError core(std::string core_error_text);
+  static NetError core(core::CoreError error);
   static NetError handshake(std::string text);
   static NetError authentication_failed(std::string text);
   static NetError pinned_key_mismatch(std::string device_id);
@@ -70,7 +80,7 @@ class NetError {
   static NetError pairing_declined();
   static NetError pairing_code_mismatch();
   static NetError version_mismatch(std::string text);
-  static NetError non_local_peer(IpAddress address);
+  static NetError non_local_peer(core::IpAddress address);
   static NetError heartbeat_timeout();
   static NetError closed(std::string text);
   // `got` and `expected` are message-kind names with static storage ("pair_request", "hello").
@@ -85,15 +95,19 @@ class NetError {
   std::string debug() const;
   // Whether a later attempt may succeed without the user doing anything.
   bool is_retryable() const;
+  // An Io error that the system reported as "address already in use".
+  bool is_address_in_use() const;
 
-  // The variant's data. io() is meaningful for Io; text() holds the text of Core, Handshake,
+  // The variant's data. io() is meaningful for Io; cause() holds the lower layer's error of Core
+  // and of Io errors from the socket layer; text() holds the text of Handshake,
   // AuthenticationFailed, VersionMismatch, Closed, Config, the description of Serialization and
   // the device id of PinnedKeyMismatch; address() is NonLocalPeer's; got()/expected() are
   // UnexpectedMessage's.
   const IoError& io_error() const { return io_; }
+  const std::optional<Cause>& cause() const { return cause_; }
   const std::string& text() const { return text_; }
   const std::string& device_id() const { return text_; }
-  const IpAddress& address() const { return address_; }
+  const core::IpAddress& address() const { return address_; }
   std::string_view got() const { return got_; }
   std::string_view expected() const { return expected_; }
 
@@ -102,8 +116,9 @@ class NetError {
 
   Kind kind_;
   IoError io_;
+  std::optional<Cause> cause_;
   std::string text_;
-  IpAddress address_ = IpAddress::v4({0, 0, 0, 0});
+  core::IpAddress address_ = core::IpAddress::v4({0, 0, 0, 0});
   const char* got_ = "";
   const char* expected_ = "";
 };

@@ -18,7 +18,7 @@ TEST(NetError, TextRetryableFlagAndDebugFormOfEveryVariant) {
       {NetError::io(std::make_error_code(std::errc::connection_reset), "connection closed inside a chunk header"),
        NetErrorKind::Io, "i/o error: connection closed inside a chunk header", true,
        R"(Io(Custom { code: 104, message: "connection closed inside a chunk header" }))"},
-      {NetError::core("frame too large: 9000000 bytes exceeds the 8388608 byte limit"), NetErrorKind::Core,
+      {NetError::core(core::CoreError::FrameTooLarge{.got = 9000000, .max = 8388608}), NetErrorKind::Core,
        "core error: frame too large: 9000000 bytes exceeds the 8388608 byte limit", true,
        R"(Core("frame too large: 9000000 bytes exceeds the 8388608 byte limit"))"},
       {NetError::handshake("bad noise params: x"), NetErrorKind::Handshake, "handshake failed: bad noise params: x",
@@ -35,7 +35,7 @@ TEST(NetError, TextRetryableFlagAndDebugFormOfEveryVariant) {
        "the short authentication codes did not match", false, "PairingCodeMismatch"},
       {NetError::version_mismatch("peer rejected protocol v9"), NetErrorKind::VersionMismatch,
        "protocol version mismatch: peer rejected protocol v9", true, R"(VersionMismatch("peer rejected protocol v9"))"},
-      {NetError::non_local_peer(*IpAddress::parse("2001:db8::7")), NetErrorKind::NonLocalPeer,
+      {NetError::non_local_peer(*core::IpAddress::parse("2001:db8::7")), NetErrorKind::NonLocalPeer,
        "peer address 2001:db8::7 is not on the local network; Velnor only talks to local peers", false,
        "NonLocalPeer(2001:db8::7)"},
       {NetError::heartbeat_timeout(), NetErrorKind::HeartbeatTimeout,
@@ -69,7 +69,7 @@ TEST(NetError, OperatingSystemErrorsShowTheirSystemMessageAndCode) {
 }
 
 TEST(NetError, NonLocalPeerShowsAnIpv4AddressPlainly) {
-  EXPECT_EQ(NetError::non_local_peer(*IpAddress::parse("8.8.8.8")).message(),
+  EXPECT_EQ(NetError::non_local_peer(*core::IpAddress::parse("8.8.8.8")).message(),
             "peer address 8.8.8.8 is not on the local network; Velnor only talks to local peers");
 }
 

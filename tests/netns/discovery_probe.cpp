@@ -43,10 +43,10 @@ int discover(const std::vector<std::string>& args) {
   const std::string& expect_id = args[4];
   const std::string& expect_address = args[5];
   const std::string& foreign_id = args[6];
-  const auto foreign_source = IpAddress::parse(args[8]);
+  const auto foreign_source = brindlepot::core::IpAddress::parse(args[8]);
   if (!foreign_source) return 2;
 
-  auto control = UdpSocket::bind(SocketAddress(IpAddress::v4_unspecified(), port_of(args[7])));
+  auto control = UdpSocket::bind(SocketAddress(brindlepot::core::IpAddress::v4_unspecified(), port_of(args[7])));
   if (!control || !control->set_read_timeout(50ms)) {
     std::printf("cannot open the control socket\n");
     return 2;
@@ -96,7 +96,7 @@ int discover(const std::vector<std::string>& args) {
 // send-from SOURCE_IP ID NAME TCP_PORT DISCOVERY_PORT CONTROL_PORT SECONDS
 // Broadcasts a valid beacon from SOURCE_IP to both ports every 100 ms.
 int send_from(const std::vector<std::string>& args) {
-  const auto source = IpAddress::parse(args[0]);
+  const auto source = brindlepot::core::IpAddress::parse(args[0]);
   if (!source) return 2;
   auto socket = UdpSocket::bind(SocketAddress(*source, 0));
   if (!socket || !socket->set_broadcast(true)) {
@@ -109,7 +109,7 @@ int send_from(const std::vector<std::string>& args) {
   const auto until = Clock::now() + std::chrono::seconds(port_of(args[6]));
   while (Clock::now() < until) {
     for (const std::string& port : {args[4], args[5]}) {
-      if (auto sent = socket->send_to(bytes, SocketAddress(IpAddress::v4_broadcast(), port_of(port))); !sent) {
+      if (auto sent = socket->send_to(bytes, SocketAddress(brindlepot::core::IpAddress::v4_broadcast(), port_of(port))); !sent) {
         std::printf("send failed: %s\n", sent.error().message().c_str());
       }
     }

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "net/sockets/ip_address.h"
+#include "core/base/ip_address.h"
 #include "net/sockets/socket.h"
 #include "net/sockets/socket_address.h"
 
@@ -40,10 +40,10 @@ TEST(IpAddressTest, ParsesAndFormatsStandardNotation) {
       {"1:2:3:4:5:6:1.2.3.4", "1:2:3:4:5:6:102:304"},
   };
   for (const auto& [text, formatted] : cases) {
-    const auto parsed = IpAddress::parse(text);
+    const auto parsed = parse_ip_address(text);
     ASSERT_TRUE(parsed.has_value()) << text;
     EXPECT_EQ(parsed->to_string(), formatted) << text;
-    EXPECT_EQ(IpAddress::parse(parsed->to_string()), parsed) << text;
+    EXPECT_EQ(parse_ip_address(parsed->to_string()), parsed) << text;
   }
 }
 
@@ -80,7 +80,7 @@ TEST(IpAddressTest, RefusesEverythingElse) {
       "1:2:3:4:5:6:7:1.2.3.4",
   };
   for (const char* text : cases) {
-    const auto parsed = IpAddress::parse(text);
+    const auto parsed = parse_ip_address(text);
     ASSERT_FALSE(parsed.has_value()) << text << " gave " << parsed->to_string();
     EXPECT_EQ(parsed.error().kind(), SocketError::Kind::InvalidAddress);
     EXPECT_EQ(parsed.error().message(), "invalid IP address syntax");
@@ -88,19 +88,19 @@ TEST(IpAddressTest, RefusesEverythingElse) {
 }
 
 TEST(IpAddressTest, ExposesFamilyBytesAndLoopback) {
-  const auto v4 = IpAddress::v4(192, 168, 1, 20);
+  const auto v4 = core::IpAddress::v4(192, 168, 1, 20);
   EXPECT_TRUE(v4.is_v4());
   EXPECT_EQ(v4.v4_octets(), (std::array<std::uint8_t, 4>{192, 168, 1, 20}));
-  EXPECT_EQ(IpAddress::v4_unspecified().loopback_of_family(), IpAddress::v4_loopback());
-  EXPECT_EQ(IpAddress::v6_unspecified().loopback_of_family(), IpAddress::v6_loopback());
-  EXPECT_TRUE(IpAddress::v6_unspecified().is_unspecified());
-  EXPECT_TRUE(IpAddress::v4(127, 9, 9, 9).is_loopback());
+  EXPECT_EQ(core::IpAddress::v4_unspecified().loopback_of_family(), core::IpAddress::v4_loopback());
+  EXPECT_EQ(core::IpAddress::v6_unspecified().loopback_of_family(), core::IpAddress::v6_loopback());
+  EXPECT_TRUE(core::IpAddress::v6_unspecified().is_unspecified());
+  EXPECT_TRUE(core::IpAddress::v4(127, 9, 9, 9).is_loopback());
   // An IPv4-mapped address is an IPv6 address, neither IPv4 nor loopback.
-  const auto mapped = IpAddress::parse("::ffff:127.0.0.1");
+  const auto mapped = parse_ip_address("::ffff:127.0.0.1");
   ASSERT_TRUE(mapped.has_value());
   EXPECT_TRUE(mapped->is_v6());
   EXPECT_FALSE(mapped->is_loopback());
-  EXPECT_NE(*mapped, IpAddress::v4_loopback());
+  EXPECT_NE(*mapped, core::IpAddress::v4_loopback());
   EXPECT_EQ(mapped->v6_octets()[10], 0xff);
 }
 
@@ -151,8 +151,8 @@ TEST(SocketAddressTest, RefusesEverythingElse) {
 }
 
 TEST(SocketAddressTest, ScopeBelongsToIpv6Only) {
-  EXPECT_EQ(SocketAddress(IpAddress::v4_loopback(), 80, 7).scope_id(), 0u);
-  EXPECT_EQ(SocketAddress(IpAddress::v6_loopback(), 80, 7).scope_id(), 7u);
+  EXPECT_EQ(SocketAddress(core::IpAddress::v4_loopback(), 80, 7).scope_id(), 0u);
+  EXPECT_EQ(SocketAddress(core::IpAddress::v6_loopback(), 80, 7).scope_id(), 7u);
 }
 
 TEST(SocketTimeoutTest, WholeMillisecondsRoundedUpAndCapped) {

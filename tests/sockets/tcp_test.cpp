@@ -36,7 +36,7 @@ std::string text_of(std::span<const std::uint8_t> bytes) {
 class TcpPairTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto bound = TcpListener::bind(SocketAddress(IpAddress::v4_loopback(), 0));
+    auto bound = TcpListener::bind(SocketAddress(core::IpAddress::v4_loopback(), 0));
     ASSERT_TRUE(bound.has_value()) << bound.error().message();
     listener = std::move(*bound);
     auto address = listener.local_address();
@@ -59,7 +59,7 @@ class TcpPairTest : public ::testing::Test {
 };
 
 TEST_F(TcpPairTest, ExchangesBytesBothWaysAndReportsAddresses) {
-  EXPECT_EQ(listen_address.ip(), IpAddress::v4_loopback());
+  EXPECT_EQ(listen_address.ip(), core::IpAddress::v4_loopback());
   EXPECT_NE(listen_address.port(), 0);
   EXPECT_EQ(client.peer_address(), listen_address);
   EXPECT_EQ(server.local_address(), listen_address);
@@ -175,7 +175,7 @@ TEST_F(TcpPairTest, WritingToAClosedPeerFails) {
 }
 
 TEST(TcpListenerTest, AcceptForReturnsOnTimeSoAStopFlagIsSeen) {
-  auto listener = TcpListener::bind(SocketAddress(IpAddress::v4_loopback(), 0));
+  auto listener = TcpListener::bind(SocketAddress(core::IpAddress::v4_loopback(), 0));
   ASSERT_TRUE(listener.has_value());
 
   const auto started = std::chrono::steady_clock::now();
@@ -200,7 +200,7 @@ TEST(TcpListenerTest, AcceptForReturnsOnTimeSoAStopFlagIsSeen) {
 }
 
 TEST(TcpListenerTest, AZeroWaitStillTakesAQueuedConnection) {
-  auto listener = TcpListener::bind(SocketAddress(IpAddress::v4_loopback(), 0));
+  auto listener = TcpListener::bind(SocketAddress(core::IpAddress::v4_loopback(), 0));
   ASSERT_TRUE(listener.has_value());
   auto address = listener->local_address();
   ASSERT_TRUE(address.has_value());
@@ -214,7 +214,7 @@ TEST(TcpListenerTest, AZeroWaitStillTakesAQueuedConnection) {
 }
 
 TEST(TcpListenerTest, APortInUseIsRecognised) {
-  auto first = TcpListener::bind(SocketAddress(IpAddress::v4_loopback(), 0));
+  auto first = TcpListener::bind(SocketAddress(core::IpAddress::v4_loopback(), 0));
   ASSERT_TRUE(first.has_value());
   auto address = first->local_address();
   ASSERT_TRUE(address.has_value());
@@ -231,26 +231,26 @@ TEST(TcpListenerTest, APortInUseIsRecognised) {
 }
 
 TEST(TcpListenerTest, ServesIpv6Loopback) {
-  auto listener = TcpListener::bind(SocketAddress(IpAddress::v6_loopback(), 0));
+  auto listener = TcpListener::bind(SocketAddress(core::IpAddress::v6_loopback(), 0));
   if (!listener) GTEST_SKIP() << "no IPv6 loopback here: " << listener.error().message();
   auto address = listener->local_address();
   ASSERT_TRUE(address.has_value());
-  EXPECT_EQ(address->ip(), IpAddress::v6_loopback());
+  EXPECT_EQ(address->ip(), core::IpAddress::v6_loopback());
   auto client = TcpStream::connect(*address, kSafety);
   ASSERT_TRUE(client.has_value()) << client.error().message();
   auto accepted = listener->accept_for(kSafety);
   ASSERT_TRUE(accepted.has_value());
-  EXPECT_EQ(accepted->peer.ip(), IpAddress::v6_loopback());
+  EXPECT_EQ(accepted->peer.ip(), core::IpAddress::v6_loopback());
   EXPECT_EQ(accepted->peer, client->local_address());
 }
 
 // Linux would otherwise accept IPv4 peers on [::] and report them as ::ffff:a.b.c.d, which the
 // local-network rule refuses; Windows never takes them there.
 TEST(TcpListenerTest, AnIpv6ListenerTakesNoIpv4Connections) {
-  auto listener = TcpListener::bind(SocketAddress(IpAddress::v6_unspecified(), 0));
+  auto listener = TcpListener::bind(SocketAddress(core::IpAddress::v6_unspecified(), 0));
   if (!listener) GTEST_SKIP() << "no IPv6 here: " << listener.error().message();
   const auto port = listener->local_address()->port();
-  const auto dialed = TcpStream::connect(SocketAddress(IpAddress::v4_loopback(), port), 500ms);
+  const auto dialed = TcpStream::connect(SocketAddress(core::IpAddress::v4_loopback(), port), 500ms);
   EXPECT_FALSE(dialed.has_value());
   EXPECT_FALSE(listener->accept_for(0ms).has_value());
 }
@@ -258,7 +258,7 @@ TEST(TcpListenerTest, AnIpv6ListenerTakesNoIpv4Connections) {
 TEST(TcpConnectTest, AClosedPortIsRefused) {
   SocketAddress closed;
   {
-    auto listener = TcpListener::bind(SocketAddress(IpAddress::v4_loopback(), 0));
+    auto listener = TcpListener::bind(SocketAddress(core::IpAddress::v4_loopback(), 0));
     ASSERT_TRUE(listener.has_value());
     closed = *listener->local_address();
   }
@@ -271,7 +271,7 @@ TEST(TcpConnectTest, AClosedPortIsRefused) {
 // A listener that never accepts and has a full queue drops further handshakes, which leaves a
 // connect unanswered until its time-out.
 TEST(TcpConnectTest, AnUnansweredConnectTimesOut) {
-  auto listener = TcpListener::bind(SocketAddress(IpAddress::v4_loopback(), 0), 1);
+  auto listener = TcpListener::bind(SocketAddress(core::IpAddress::v4_loopback(), 0), 1);
   ASSERT_TRUE(listener.has_value());
   const auto address = *listener->local_address();
   std::vector<TcpStream> queued;
@@ -288,7 +288,7 @@ TEST(TcpConnectTest, AnUnansweredConnectTimesOut) {
 }
 
 TEST(TcpConnectTest, AZeroTimeoutIsRefused) {
-  const auto dialed = TcpStream::connect(SocketAddress(IpAddress::v4_loopback(), 9), 0ms);
+  const auto dialed = TcpStream::connect(SocketAddress(core::IpAddress::v4_loopback(), 9), 0ms);
   ASSERT_FALSE(dialed.has_value());
   EXPECT_EQ(dialed.error().kind(), SocketError::Kind::InvalidInput);
 }

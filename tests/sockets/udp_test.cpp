@@ -23,8 +23,8 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 class UdpPairTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto bound_receiver = UdpSocket::bind(SocketAddress(IpAddress::v4_loopback(), 0));
-    auto bound_sender = UdpSocket::bind(SocketAddress(IpAddress::v4_loopback(), 0));
+    auto bound_receiver = UdpSocket::bind(SocketAddress(core::IpAddress::v4_loopback(), 0));
+    auto bound_sender = UdpSocket::bind(SocketAddress(core::IpAddress::v4_loopback(), 0));
     ASSERT_TRUE(bound_receiver.has_value()) << bound_receiver.error().message();
     ASSERT_TRUE(bound_sender.has_value()) << bound_sender.error().message();
     receiver = std::move(*bound_receiver);
@@ -84,7 +84,7 @@ TEST_F(UdpPairTest, AnOversizedDatagramIsAnErrorNotATruncatedDatagram) {
 }
 
 TEST(UdpSocketTest, APortInUseIsRecognised) {
-  auto first = UdpSocket::bind(SocketAddress(IpAddress::v4_loopback(), 0));
+  auto first = UdpSocket::bind(SocketAddress(core::IpAddress::v4_loopback(), 0));
   ASSERT_TRUE(first.has_value());
   const auto second = UdpSocket::bind(*first->local_address());
   ASSERT_FALSE(second.has_value());
@@ -92,7 +92,7 @@ TEST(UdpSocketTest, APortInUseIsRecognised) {
 }
 
 TEST(UdpSocketTest, BroadcastCanBeEnabledOnAnUnspecifiedBind) {
-  auto socket = UdpSocket::bind(SocketAddress(IpAddress::v4_unspecified(), 0));
+  auto socket = UdpSocket::bind(SocketAddress(core::IpAddress::v4_unspecified(), 0));
   ASSERT_TRUE(socket.has_value()) << socket.error().message();
   EXPECT_TRUE(socket->set_broadcast(true).has_value());
   EXPECT_TRUE(socket->local_address()->ip().is_unspecified());

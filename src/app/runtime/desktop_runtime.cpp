@@ -41,7 +41,7 @@ DesktopRuntime::DesktopRuntime(Parts parts)
       clock_(parts.clock),
       stop_(std::make_shared<std::atomic<bool>>(false)),
       link_(std::move(parts.link)),
-      peer_(link_.shared()),
+      peer_(link_.sender()),
       capture_events_(std::move(parts.capture_events)),
       burst_(std::move(parts.burst)),
       dictation_(std::move(parts.dictation)),
@@ -81,7 +81,7 @@ std::expected<DesktopRuntime, AppError> DesktopRuntime::start(RuntimeStart start
   if (!link) return std::unexpected(AppError(std::string(kPeerLinkFailedText), std::move(link.error())));
 
   EngineConfig engine_config = EngineConfig::from_settings(start.settings, own_device_id);
-  auto engine_sender = std::make_unique<LinkMessageSender>(link->shared());
+  auto engine_sender = std::make_unique<LinkMessageSender>(link->sender());
 
   auto [capture_sender, capture_events] = core::make_channel<CapturedInput>();
   auto sink = std::make_shared<RuntimeCaptureSink>(std::move(capture_sender), clock);
@@ -104,7 +104,7 @@ std::expected<DesktopRuntime, AppError> DesktopRuntime::start(RuntimeStart start
 
   RuntimeAdapter* platform = adapter.get();
   auto engine = Engine::create(std::move(adapter), std::move(engine_sender), std::move(engine_config),
-                               link->shared()->telemetry(),
+                               link->telemetry(),
                                EngineOptions{.clock = &clock, .start_pointer_output = parts.start_pointer_output});
   if (!engine) return std::unexpected(std::move(engine.error()));
   // The display may have changed while the parts above were being built.
@@ -128,8 +128,7 @@ std::expected<DesktopRuntime, AppError> DesktopRuntime::start(RuntimeStart start
 }
 
 bool DesktopRuntime::link_ready() const {
-  const auto& shared = link_.shared();
-  return shared->connected.load() && shared->session_ready.load();
+  return link_.session_ready();
 }
 
 }  // namespace brindlepot::app

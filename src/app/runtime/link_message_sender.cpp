@@ -8,7 +8,7 @@
 namespace brindlepot::app {
 
 void LinkMessageSender::send(core::Message message) {
-  if (auto sent = link_->send(std::move(message)); !sent) {
+  if (auto sent = link_.send(std::move(message)); !sent) {
     core::log::debug(kRuntimeLogTarget, kOutboundRefusedText, {{"error", sent.error().message()}});
   }
 }

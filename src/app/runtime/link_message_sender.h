@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/base/message_sender.h"
-#include "net/link/link_shared.h"
+#include "net/link/peer_link.h"
 
 namespace brindlepot::app {
 
@@ -15,12 +15,12 @@ inline constexpr std::string_view kOutboundRefusedText = "could not queue an out
 // dropped: the caller never sees a failure and never waits beyond the link's own queue lock.
 class LinkMessageSender final : public MessageSender {
  public:
-  explicit LinkMessageSender(std::shared_ptr<net::LinkShared> link) : link_(std::move(link)) {}
+  explicit LinkMessageSender(net::LinkSender link) : link_(std::move(link)) {}
 
   void send(core::Message message) override;
 
  private:
-  std::shared_ptr<net::LinkShared> link_;
+  net::LinkSender link_;
 };
 
 }  // namespace brindlepot::app

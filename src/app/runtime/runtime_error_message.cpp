@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "net/socket_net_error.h"
+#include "net/net_error.h"
 #include "net/sockets/socket_error.h"
 
 namespace brindlepot::app {
@@ -24,7 +24,7 @@ bool says_address_in_use(std::string_view text) {
 
 bool address_in_use_in_chain(const AppError& error) {
   if (auto code = error.error_code(); code && code_is_address_in_use(*code)) return true;
-  if (const auto* link = error.cause_if<net::NetError>(); link != nullptr && net::is_address_in_use(*link)) {
+  if (const auto* link = error.cause_if<net::NetError>(); link != nullptr && link->is_address_in_use()) {
     return true;
   }
   for (const std::string& text : error.chain()) {

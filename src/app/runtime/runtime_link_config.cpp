@@ -4,10 +4,6 @@
 
 namespace brindlepot::app {
 
-net::IpAddress to_socket_ip(const core::IpAddress& address) {
-  return address.is_v4() ? net::IpAddress::v4(address.v4_octets()) : net::IpAddress::v6(address.bytes());
-}
-
 net::LinkConfig build_link_config(const core::Config& settings, net::DeviceIdentity identity,
                                   std::filesystem::path trust_store_path, net::PairingConfirmer pairing_confirmer,
                                   const std::optional<PendingRoute>& route) {
@@ -30,7 +26,7 @@ net::LinkConfig build_link_config(const core::Config& settings, net::DeviceIdent
   config.heartbeat_timeout = network.heartbeat_timeout;
   config.handshake_timeout = kLinkHandshakeTimeout;
   config.pairing_timeout = kLinkPairingTimeout;
-  config.listen_addr = net::SocketAddress(to_socket_ip(network.listen_addr), network.port);
+  config.listen_addr = net::SocketAddress(network.listen_addr, network.port);
   config.pairing_confirmer = std::move(pairing_confirmer);
   config.queue_capacity = network.outbound_queue_capacity;
   config.default_port = network.port;

@@ -8,7 +8,6 @@
 #include "core/settings/config.h"
 #include "net/identity/device_identity.h"
 #include "net/link/link_config.h"
-#include "net/sockets/ip_address.h"
 
 namespace brindlepot::app {
 
@@ -16,9 +15,6 @@ inline constexpr std::chrono::seconds kLinkHandshakeTimeout{5};
 inline constexpr std::chrono::seconds kLinkPairingTimeout{120};
 inline constexpr double kReconnectMultiplier = 2.0;
 inline constexpr double kReconnectJitter = 0.2;
-
-// The settings' listen address as the socket layer spells it.
-net::IpAddress to_socket_ip(const core::IpAddress& address);
 
 // The peer link's start record as the runtime fills it from its settings copy: listen on
 // network.listen_addr at network.port; dial the picked computer (and expect its device id) when

@@ -162,7 +162,7 @@ void DesktopRuntime::on_realtime_motion(const net::MotionSample& sample) {
                                                   .target_dx = sample.target_dx,
                                                   .target_dy = sample.target_dy});
   } else {
-    link_.shared()->telemetry()->record_stale();
+    link_.telemetry()->record_stale();
   }
 }
 

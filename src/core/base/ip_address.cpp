@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cassert>
 #include <vector>
 
 #include "core/base/hex.h"
@@ -94,19 +95,23 @@ void append_groups(std::string& out, const std::array<std::uint16_t, 8>& segment
 
 }  // namespace
 
-IpAddress IpAddress::v4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
-  IpAddress address;
-  address.family_ = Family::V4;
-  address.bytes_ = {a, b, c, d};
-  return address;
+std::array<std::uint8_t, 4> IpAddress::v4_octets() const {
+  assert(is_v4());
+  return {bytes_[0], bytes_[1], bytes_[2], bytes_[3]};
 }
 
-IpAddress IpAddress::v6(const std::array<std::uint8_t, 16>& bytes) {
-  IpAddress address;
-  address.family_ = Family::V6;
-  address.bytes_ = bytes;
-  return address;
+const std::array<std::uint8_t, 16>& IpAddress::v6_octets() const {
+  assert(is_v6());
+  return bytes_;
 }
+
+bool IpAddress::is_unspecified() const {
+  for (const auto b : bytes_)
+    if (b != 0) return false;
+  return true;
+}
+
+bool IpAddress::is_loopback() const { return is_v4() ? bytes_[0] == 127 : *this == v6_loopback(); }
 
 std::array<std::uint16_t, 8> IpAddress::v6_segments() const {
   std::array<std::uint16_t, 8> segments{};
@@ -116,18 +121,15 @@ std::array<std::uint16_t, 8> IpAddress::v6_segments() const {
   return segments;
 }
 
-std::optional<IpAddress> parse_ip_address(std::string_view text) {
+std::optional<IpAddress> IpAddress::parse(std::string_view text) {
   if (const auto v4 = parse_v4(text)) return IpAddress::v4((*v4)[0], (*v4)[1], (*v4)[2], (*v4)[3]);
   return parse_v6(text);
 }
 
-std::string to_string(const IpAddress& address) {
-  if (address.is_v4()) {
-    const auto o = address.v4_octets();
-    return fmt::format("{}.{}.{}.{}", o[0], o[1], o[2], o[3]);
-  }
-  const auto segments = address.v6_segments();
-  const auto& b = address.bytes();
+std::string IpAddress::to_string() const {
+  const auto& b = bytes_;
+  if (is_v4()) return fmt::format("{}.{}.{}.{}", b[0], b[1], b[2], b[3]);
+  const auto segments = v6_segments();
   if (segments[0] == 0 && segments[1] == 0 && segments[2] == 0 && segments[3] == 0 && segments[4] == 0 &&
       segments[5] == 0xffff) {
     return fmt::format("::ffff:{}.{}.{}.{}", b[12], b[13], b[14], b[15]);

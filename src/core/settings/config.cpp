@@ -56,7 +56,7 @@ std::expected<void, CoreError> Config::validate() const {
   if (network.port == 0) return config_error("port must not be 0");
   if (!is_local_listen_address(network.listen_addr)) {
     return config_error(fmt::format("listen_addr {} is a public address; Velnor only listens on the local network",
-                                    to_string(network.listen_addr)));
+                                    network.listen_addr.to_string()));
   }
   if (network.heartbeat_timeout <= network.heartbeat_interval) {
     return config_error("heartbeat_timeout must be greater than heartbeat_interval");

@@ -152,7 +152,7 @@ ReadResult<IpAddress> ip_address(const toml::node& node) {
   } else {
     return read_failure(invalid_type_text(describe(node), kExpectedIpAddress));
   }
-  if (auto address = parse_ip_address(candidate)) return *address;
+  if (auto address = IpAddress::parse(candidate)) return *address;
   return read_failure(std::string(kInvalidIpAddress));
 }
 

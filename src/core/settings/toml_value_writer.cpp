@@ -201,7 +201,7 @@ std::string choice(std::string_view name) {
 }
 
 std::string ip_address(const IpAddress& address) {
-  return string(to_string(address));
+  return string(address.to_string());
 }
 
 std::expected<std::string, std::string> path_utf8(const std::filesystem::path& value) {

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "net/sockets/local_network.h"
-#include "net/socket_io_error.h"
 
 namespace brindlepot::net {
 
@@ -38,9 +37,9 @@ std::expected<std::vector<DiscoveredPeer>, NetError> BeaconListener::scan(std::u
                                                                           core::Duration window,
                                                                           const BeaconScanOptions& options) {
   auto socket = UdpSocket::bind(SocketAddress(options.bind_address, discovery_port));
-  if (!socket) return std::unexpected(io_error_from(socket.error()));
+  if (!socket) return std::unexpected(NetError(socket.error()));
   if (auto timeout = socket->set_read_timeout(kScanReceiveTimeout); !timeout) {
-    return std::unexpected(io_error_from(timeout.error()));
+    return std::unexpected(NetError(timeout.error()));
   }
   return collect([&](std::span<std::uint8_t> buffer) { return socket->receive_from(buffer); }, own_device_id, window,
                  options.clock != nullptr ? *options.clock : core::system_clock());

@@ -41,7 +41,7 @@ class BeaconCollector {
 
 struct BeaconScanOptions {
   // The scanner binds this address on the discovery port. Tests on the host bind loopback.
-  IpAddress bind_address = IpAddress::v4_unspecified();
+  core::IpAddress bind_address = core::IpAddress::v4_unspecified();
   const core::Clock* clock = nullptr;  // the system clock when null
 };
 

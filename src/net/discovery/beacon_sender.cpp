@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/base/log.h"
-#include "net/socket_io_error.h"
 #include "net/sockets/udp_socket.h"
 
 namespace brindlepot::net {
@@ -25,9 +24,9 @@ std::expected<void, NetError> BeaconSender::run(const Beacon& beacon, std::uint1
                                                 core::Duration period, const std::atomic<bool>& stop,
                                                 const BeaconSendOptions& options) {
   auto socket = UdpSocket::bind(SocketAddress(options.bind_address, 0));
-  if (!socket) return std::unexpected(io_error_from(socket.error()));
+  if (!socket) return std::unexpected(NetError(socket.error()));
   if (auto broadcast = socket->set_broadcast(true); !broadcast) {
-    return std::unexpected(io_error_from(broadcast.error()));
+    return std::unexpected(NetError(broadcast.error()));
   }
   auto datagram = beacon.to_json();
   if (!datagram) return std::unexpected(datagram.error());

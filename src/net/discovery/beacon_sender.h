@@ -11,7 +11,7 @@
 #include "core/base/clock.h"
 #include "net/discovery/beacon.h"
 #include "net/net_error.h"
-#include "net/sockets/ip_address.h"
+#include "core/base/ip_address.h"
 #include "net/sockets/socket_error.h"
 
 namespace brindlepot::net {
@@ -21,10 +21,10 @@ inline constexpr std::chrono::milliseconds kBeaconStopPoll{100};
 
 struct BeaconSendOptions {
   // The sender binds this address on an ephemeral port.
-  IpAddress bind_address = IpAddress::v4_unspecified();
+  core::IpAddress bind_address = core::IpAddress::v4_unspecified();
   // Where beacons go, on the discovery port. Tests on the host send to loopback instead of
   // broadcasting.
-  IpAddress target_address = IpAddress::v4_broadcast();
+  core::IpAddress target_address = core::IpAddress::v4_broadcast();
   const core::Clock* clock = nullptr;  // the system clock when null
 };
 

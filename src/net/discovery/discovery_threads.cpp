@@ -28,7 +28,7 @@ bool ScanLoop::step(const std::atomic<bool>& stop) {
 void run_beacon_thread(Beacon beacon, std::uint16_t discovery_port, DiscoveryStopFlag stop,
                        const DiscoveryOptions& options) {
   const BeaconSendOptions send_options{
-      .bind_address = IpAddress::v4_unspecified(), .target_address = options.beacon_target, .clock = options.clock};
+      .bind_address = core::IpAddress::v4_unspecified(), .target_address = options.beacon_target, .clock = options.clock};
   // Nothing is told about a failed start: discovery then only listens.
   (void)BeaconSender::run(beacon, discovery_port, kBeaconPeriod, *stop, send_options);
 }

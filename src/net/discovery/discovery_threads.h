@@ -16,7 +16,7 @@
 #include "net/discovery/beacon.h"
 #include "net/discovery/discovered_peer.h"
 #include "net/net_error.h"
-#include "net/sockets/ip_address.h"
+#include "core/base/ip_address.h"
 
 namespace brindlepot::net {
 
@@ -36,8 +36,8 @@ using DiscoveryStopFlag = std::shared_ptr<std::atomic<bool>>;
 // Where the threads bind and send, and their clock. The defaults are the program's: broadcast
 // from and listen on every IPv4 interface. Tests on the host use loopback.
 struct DiscoveryOptions {
-  IpAddress scan_bind_address = IpAddress::v4_unspecified();
-  IpAddress beacon_target = IpAddress::v4_broadcast();
+  core::IpAddress scan_bind_address = core::IpAddress::v4_unspecified();
+  core::IpAddress beacon_target = core::IpAddress::v4_broadcast();
   const core::Clock* clock = nullptr;  // the system clock when null
 };
 

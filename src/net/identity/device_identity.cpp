@@ -20,23 +20,6 @@ namespace {
 constexpr std::string_view kLogTarget = "brindlepot_net::link";
 constexpr unsigned kOwnerOnly = 0600;
 
-// Key bytes on the heap, wiped when dropped.
-struct SecretBytes {
-  std::vector<std::uint8_t> bytes;
-  SecretBytes() = default;
-  explicit SecretBytes(std::vector<std::uint8_t> b) : bytes(std::move(b)) {}
-  SecretBytes(const SecretBytes&) = delete;
-  SecretBytes& operator=(const SecretBytes&) = delete;
-  SecretBytes(SecretBytes&&) = default;
-  SecretBytes& operator=(SecretBytes&& other) {
-    wipe();
-    bytes = std::move(other.bytes);
-    return *this;
-  }
-  ~SecretBytes() { wipe(); }
-  void wipe() { wipe_secret(bytes.data(), bytes.size()); }
-};
-
 struct ParsedIdentity {
   DeviceIdentity identity;
   bool stored_bare = false;  // the private key was in the file unprotected
@@ -52,7 +35,7 @@ std::expected<ParsedIdentity, NetError> parse_identity_file(const std::filesyste
   auto text = read_state_file(path);
   if (!text) return std::unexpected(text.error());
   auto stored = parse_stored_identity(*text);
-  wipe_secret(text->data(), text->size());
+  core::wipe_secret(text->data(), text->size());
   if (!stored) return std::unexpected(stored.error());
   if (stored->version != 1) {
     return std::unexpected(
@@ -64,41 +47,34 @@ std::expected<ParsedIdentity, NetError> parse_identity_file(const std::filesyste
         NetError::config("identity public key is not hex: " + public_key.error().message_without_character()));
   }
   auto decoded_private = core::decode_hex(stored->private_key);
-  wipe_secret(stored->private_key.data(), stored->private_key.size());
+  core::wipe_secret(stored->private_key.data(), stored->private_key.size());
   if (!decoded_private) {
     return std::unexpected(NetError::config("identity private key is not hex: " +
                                             decoded_private.error().message_without_character()));
   }
-  SecretBytes private_key(std::move(*decoded_private));
-  const bool stored_bare = private_key.bytes.size() <= 32;
+  core::SecretBytes<> private_key(std::move(*decoded_private));
+  const bool stored_bare = private_key.size() <= 32;
   if (!stored_bare) {
-    auto opened = protector.unprotect(private_key.bytes);
+    auto opened = protector.unprotect(private_key.bytes());
     if (!opened) return std::unexpected(opened.error());
-    private_key = SecretBytes(std::move(*opened));
+    private_key = core::SecretBytes<>(std::move(*opened));
   }
-  if (public_key->size() != 32 || private_key.bytes.size() != 32) {
+  auto private_bytes = noise::SecretKey::from_bytes(private_key.bytes());
+  if (public_key->size() != 32 || !private_bytes) {
     return std::unexpected(NetError::config("identity keys must be 32 bytes"));
   }
   X25519Key public_bytes{};
-  X25519Key private_bytes{};
   std::copy(public_key->begin(), public_key->end(), public_bytes.begin());
-  std::copy(private_key.bytes.begin(), private_key.bytes.end(), private_bytes.begin());
 
   // A public key that does not belong to the private key would make every peer refuse us.
-  auto derived = x25519_public_key(private_bytes);
-  if (!derived) {
-    wipe_secret(private_bytes.data(), private_bytes.size());
-    return std::unexpected(NetError::handshake("key derivation failed: " + derived.error()));
-  }
+  auto derived = x25519_public_key(*private_bytes);
+  if (!derived) return std::unexpected(NetError::handshake("key derivation failed: " + std::string(derived.error().message())));
   if (CRYPTO_memcmp(derived->data(), public_bytes.data(), public_bytes.size()) != 0) {
-    wipe_secret(private_bytes.data(), private_bytes.size());
     return std::unexpected(
         NetError::config("identity public key does not match its private key: " + path.string()));
   }
-  ParsedIdentity parsed{DeviceIdentity::from_keys(public_bytes, private_bytes, std::move(stored->device_name)),
-                        stored_bare};
-  wipe_secret(private_bytes.data(), private_bytes.size());
-  return parsed;
+  return ParsedIdentity{
+      DeviceIdentity::from_keys(public_bytes, std::move(*private_bytes), std::move(stored->device_name)), stored_bare};
 }
 
 }  // namespace
@@ -111,11 +87,11 @@ std::string device_id_from_public_key(std::span<const std::uint8_t> public_key) 
   return core::to_hex(std::span<const std::uint8_t>(digest.data(), 8));
 }
 
-DeviceIdentity DeviceIdentity::from_keys(const X25519Key& public_key, const X25519Key& private_key,
+DeviceIdentity DeviceIdentity::from_keys(const X25519Key& public_key, noise::SecretKey private_key,
                                          std::string device_name) {
   DeviceIdentity identity;
   identity.public_key = public_key;
-  identity.private_key = private_key;
+  identity.private_key = std::move(private_key);
   identity.device_name = std::move(device_name);
   identity.device_id = device_id_from_public_key(public_key);
   return identity;
@@ -134,14 +110,8 @@ std::expected<StoredIdentity, NetError> parse_stored_identity(std::string_view t
       {"private_key", true, [&](StateJsonReader& r) { return r.read_string(stored.private_key); }},
       {"device_name", true, [&](StateJsonReader& r) { return r.read_string(stored.device_name); }},
   }};
-  if (auto read = reader.read_record("struct StoredIdentity", fields); !read) {
-    wipe_secret(stored.private_key.data(), stored.private_key.size());
-    return std::unexpected(NetError(read.error()));
-  }
-  if (auto end = reader.finish(); !end) {
-    wipe_secret(stored.private_key.data(), stored.private_key.size());
-    return std::unexpected(NetError(end.error()));
-  }
+  if (auto read = reader.read_record("struct StoredIdentity", fields); !read) return std::unexpected(NetError(read.error()));
+  if (auto end = reader.finish(); !end) return std::unexpected(NetError(end.error()));
   return stored;
 }
 
@@ -176,24 +146,22 @@ std::expected<void, NetError> write_identity(const std::filesystem::path& path, 
     std::filesystem::create_directories(folder, error);
     if (error) return std::unexpected(NetError(error));
   }
-  auto protected_key = protector.protect(identity.private_key);
+  auto protected_key = protector.protect(identity.private_key.bytes());
   if (!protected_key) return std::unexpected(protected_key.error());
-  StoredIdentity stored{1, core::to_hex(identity.public_key), core::to_hex(*protected_key), identity.device_name};
-  wipe_secret(protected_key->data(), protected_key->size());
+  const core::SecretBytes<> stored_key(std::move(*protected_key));
+  const StoredIdentity stored{1, core::to_hex(identity.public_key), core::to_hex(stored_key.bytes()),
+                              identity.device_name};
   auto text = render_stored_identity(stored);
-  wipe_secret(stored.private_key.data(), stored.private_key.size());
   if (!text) return std::unexpected(text.error());
   auto written = atomic_write_file(path, *text, {.posix_mode = kOwnerOnly});
-  wipe_secret(text->data(), text->size());
+  core::wipe_secret(text->data(), text->size());
   return written;
 }
 
 std::expected<DeviceIdentity, NetError> generate_identity(std::string device_name) {
   auto pair = generate_x25519_key_pair();
-  if (!pair) return std::unexpected(NetError::handshake("key generation failed: " + pair.error()));
-  DeviceIdentity identity = DeviceIdentity::from_keys(pair->public_key, pair->private_key, std::move(device_name));
-  wipe_secret(pair->private_key.data(), pair->private_key.size());
-  return identity;
+  if (!pair) return std::unexpected(NetError::handshake("key generation failed: " + std::string(pair.error().message())));
+  return DeviceIdentity::from_keys(pair->public_key, std::move(pair->private_key), std::move(device_name));
 }
 
 std::expected<DeviceIdentity, NetError> load_or_create_identity(const std::filesystem::path& folder,

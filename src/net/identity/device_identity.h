@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/secret_bytes.h"
 #include "net/net_error.h"
 #include "net/identity/secret_protector.h"
 #include "net/noise/x25519_key.h"
@@ -22,19 +23,12 @@ std::string device_id_from_public_key(std::span<const std::uint8_t> public_key);
 // This computer's long-lived Noise static key pair, its name and the id derived from the key.
 struct DeviceIdentity {
   X25519Key public_key{};
-  X25519Key private_key{};
+  noise::SecretKey private_key{};
   std::string device_name;
   std::string device_id;
 
-  static DeviceIdentity from_keys(const X25519Key& public_key, const X25519Key& private_key,
+  static DeviceIdentity from_keys(const X25519Key& public_key, noise::SecretKey private_key,
                                   std::string device_name);
-
-  DeviceIdentity() = default;
-  DeviceIdentity(const DeviceIdentity&) = default;
-  DeviceIdentity(DeviceIdentity&&) = default;
-  DeviceIdentity& operator=(const DeviceIdentity&) = default;
-  DeviceIdentity& operator=(DeviceIdentity&&) = default;
-  ~DeviceIdentity() { wipe_secret(private_key.data(), private_key.size()); }
 };
 
 // The record of identity.json, fields in file order.
@@ -43,6 +37,8 @@ struct StoredIdentity {
   std::string public_key;   // 64 hexadecimal digits
   std::string private_key;  // hexadecimal of the key, or of its protected form
   std::string device_name;
+
+  ~StoredIdentity() { core::wipe_secret(private_key.data(), private_key.size()); }
 };
 
 // Strict reading of the record (Io for text that is not UTF-8, Serialization for the rest).

@@ -33,7 +33,7 @@ LinkShared::LinkShared(std::uint64_t queue_capacity, const core::Clock& clock, L
       last_rx_(clock.now()) {}
 
 std::expected<void, NetError> LinkShared::send(core::Message message) {
-  if (auto valid = message.validate(); !valid) return std::unexpected(NetError::core(valid.error().message()));
+  if (auto valid = message.validate(); !valid) return std::unexpected(NetError::core(valid.error()));
   if (message.needs_session() && !session_ready.load()) return std::unexpected(NetError::not_paired());
 
   if (const auto* motion = message.get_if<core::msg::MouseMotion>()) {
@@ -46,7 +46,7 @@ std::expected<void, NetError> LinkShared::send(core::Message message) {
   }
 
   if (auto pushed = push_outbound(std::move(message)); !pushed) {
-    return std::unexpected(NetError::core(pushed.error().message()));
+    return std::unexpected(NetError::core(pushed.error()));
   }
   return {};
 }

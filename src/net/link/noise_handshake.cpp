@@ -49,8 +49,7 @@ std::expected<void, NetError> receive_message(ByteStream& stream, HandshakeState
 
 std::expected<HandshakeOutcome, NetError> noise_handshake(ByteStream& stream, const DeviceIdentity& identity,
                                                           HandshakeRole role) {
-  const auto private_key = noise::SecretKey(std::span<const std::uint8_t, 32>(identity.private_key));
-  auto key_pair = noise::KeyPair::from_private_key(private_key);
+  auto key_pair = noise::KeyPair::from_private_key(identity.private_key);
   if (!key_pair) return std::unexpected(NetError::handshake(std::string(key_pair.error().message())));
   auto created = HandshakeState::create({.role = role, .static_key = std::move(*key_pair)});
   if (!created) {

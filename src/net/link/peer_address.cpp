@@ -5,12 +5,11 @@
 #include <system_error>
 
 #include "net/sockets/local_network.h"
-#include "net/socket_net_error.h"
 #include "net/sockets/resolve.h"
 
 namespace brindlepot::net {
 
-bool is_local_peer(const IpAddress& address) {
+bool is_local_peer(const core::IpAddress& address) {
   return is_local_network_address(address);
 }
 
@@ -30,13 +29,13 @@ std::string normalize_peer_address(std::string_view peer_address, std::uint16_t 
 std::expected<TcpStream, NetError> dial_peer(std::string_view address_text, const PeerAddressRule& rule,
                                              std::chrono::nanoseconds connect_timeout) {
   auto addresses = resolve_socket_addresses(address_text);
-  if (!addresses) return std::unexpected(to_net_error(addresses.error()));
+  if (!addresses) return std::unexpected(NetError(addresses.error()));
   std::optional<NetError> last_error;
   for (const SocketAddress& address : *addresses) {
     if (!rule(address.ip())) return std::unexpected(NetError::non_local_peer(address.ip()));
     auto stream = TcpStream::connect(address, connect_timeout);
     if (!stream) {
-      last_error = to_net_error(stream.error());
+      last_error = NetError(stream.error());
       continue;
     }
     (void)stream->set_nodelay(true);

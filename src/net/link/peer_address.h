@@ -8,17 +8,17 @@
 #include <string_view>
 
 #include "net/net_error.h"
-#include "net/sockets/ip_address.h"
+#include "core/base/ip_address.h"
 #include "net/sockets/tcp_stream.h"
 
 namespace brindlepot::net {
 
 // The local-network rule the link applies to peers (is_local_network_address).
-bool is_local_peer(const IpAddress& address);
+bool is_local_peer(const core::IpAddress& address);
 
 // Decides whether a peer address may be talked to. The link uses is_local_peer; tests on the
 // loopback interface pass a stricter rule to see refusals.
-using PeerAddressRule = std::function<bool(const IpAddress&)>;
+using PeerAddressRule = std::function<bool(const core::IpAddress&)>;
 
 inline constexpr std::chrono::seconds kDialConnectTimeout{3};
 

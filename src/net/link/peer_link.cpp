@@ -8,7 +8,6 @@
 #include "net/link/session_runner.h"
 #include "net/link/session_writer.h"
 #include "net/link/supervisor.h"
-#include "net/socket_net_error.h"
 #include "net/sockets/tcp_listener.h"
 #include "net/sockets/tcp_stream.h"
 
@@ -32,9 +31,9 @@ std::expected<PeerLink, NetError> PeerLink::start(LinkConfig config) {
   std::shared_ptr<SocketHandover> handover;
   if (config.listen_addr) {
     auto listener = TcpListener::bind(*config.listen_addr);
-    if (!listener) return std::unexpected(to_net_error(listener.error()));
+    if (!listener) return std::unexpected(NetError(listener.error()));
     auto bound = listener->local_address();
-    if (!bound) return std::unexpected(to_net_error(bound.error()));
+    if (!bound) return std::unexpected(NetError(bound.error()));
     link.listen_address_ = *bound;
     handover = std::make_shared<SocketHandover>();
     auto thread = core::NamedThread::spawn(
@@ -73,8 +72,8 @@ void PeerLink::stop() {
 
 void PeerLink::wake_listener() const {
   if (!listen_address_) return;
-  const IpAddress& bound = listen_address_->ip();
-  const IpAddress target = bound.is_unspecified() ? bound.loopback_of_family() : bound;
+  const core::IpAddress& bound = listen_address_->ip();
+  const core::IpAddress target = bound.is_unspecified() ? bound.loopback_of_family() : bound;
   // The connection only ends the listener's wait; whether it gets through does not matter.
   (void)TcpStream::connect(SocketAddress(target, listen_address_->port()), kListenerWakeTimeout);
 }

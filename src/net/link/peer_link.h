@@ -14,7 +14,23 @@
 #include "net/net_error.h"
 #include "net/sockets/socket_address.h"
 
+namespace brindlepot::test {
+struct PeerLinkPeer;
+}  // namespace brindlepot::test
+
 namespace brindlepot::net {
+
+// Queues messages on the peer link for holders that outlive a call, such as the runtime's
+// message sender (see PeerLink::send). After the link stopped, sends fail as they would then.
+class LinkSender {
+ public:
+  explicit LinkSender(std::shared_ptr<LinkShared> shared) : shared_(std::move(shared)) {}
+
+  std::expected<void, NetError> send(core::Message message) const { return shared_->send(std::move(message)); }
+
+ private:
+  std::shared_ptr<LinkShared> shared_;
+};
 
 // The runtime's handle of the control link to the one peer computer. Behind it run the threads
 // "brindlepot-listener" (when a listen address is given) and "brindlepot-link" (the
@@ -51,10 +67,15 @@ class PeerLink {
   core::Receiver<LinkEvent>& events() { return *events_; }
   // Where the listener is bound, none when no listener runs.
   const std::optional<SocketAddress>& listen_address() const { return listen_address_; }
-  // For holders that outlive a call, such as the runtime's message sender and the telemetry.
-  const std::shared_ptr<LinkShared>& shared() const { return shared_; }
+  LinkSender sender() const { return LinkSender(shared_); }
+  // The link's counters, shared with whoever records or reads them beside it.
+  const std::shared_ptr<core::Telemetry>& telemetry() const { return shared_->telemetry(); }
+  // A session is up and past its handshake, so messages that need one can be sent.
+  bool session_ready() const { return shared_->connected.load() && shared_->session_ready.load(); }
 
  private:
+  friend struct test::PeerLinkPeer;
+
   PeerLink(std::shared_ptr<LinkShared> shared, core::Receiver<LinkEvent> events)
       : shared_(std::move(shared)), events_(std::move(events)) {}
   void wake_listener() const;

@@ -10,6 +10,7 @@
 #include "net/link/link_event.h"
 #include "net/link/motion_channel.h"
 #include "net/net_error.h"
+#include "net/realtime_error.h"
 #include "net/sockets/socket_address.h"
 
 namespace brindlepot::net {
@@ -25,9 +26,9 @@ struct RealtimeContext {
 // A motion channel whose set-up has started.
 struct RealtimeSetup {
   std::shared_ptr<MotionChannel> channel;
-  // Waits (boundedly) until the channel is active; the error text is the reason the fallback
-  // reports. Left empty, the channel counts as ready at once.
-  std::function<std::expected<void, std::string>()> wait_ready;
+  // Waits (boundedly) until the channel is active; the error's message is the reason the
+  // fallback reports. Left empty, the channel counts as ready at once.
+  std::function<std::expected<void, RealtimeError>()> wait_ready;
 };
 
 // The accepting side's channel and the offer that tells the peer how to reach it.

@@ -16,7 +16,7 @@ const NetError& no_factory_error() {
   return error;
 }
 
-std::expected<void, std::string> wait_ready(const RealtimeSetup& setup) {
+std::expected<void, RealtimeError> wait_ready(const RealtimeSetup& setup) {
   if (!setup.wait_ready) return {};
   return setup.wait_ready();
 }
@@ -26,7 +26,7 @@ std::expected<void, std::string> wait_ready(const RealtimeSetup& setup) {
 SocketAddress realtime_bind_address(const LinkConfig& config, const std::optional<SocketAddress>& peer_addr) {
   if (config.listen_addr) return *config.listen_addr;
   const bool v6 = peer_addr && peer_addr->ip().is_v6();
-  return SocketAddress(v6 ? IpAddress::v6_unspecified() : IpAddress::v4_unspecified(), 0);
+  return SocketAddress(v6 ? core::IpAddress::v6_unspecified() : core::IpAddress::v4_unspecified(), 0);
 }
 
 std::shared_ptr<MotionChannel> offer_realtime(const LinkConfig& config, LinkShared& shared, SessionStream& reader,
@@ -55,7 +55,7 @@ std::shared_ptr<MotionChannel> offer_realtime(const LinkConfig& config, LinkShar
   }
   if (auto waited = wait_ready(setup); !waited) {
     setup.channel->stop();
-    report_realtime_fallback(shared, waited.error());
+    report_realtime_fallback(shared, waited.error().message());
     return nullptr;
   }
   return std::move(setup.channel);
@@ -94,7 +94,7 @@ std::shared_ptr<MotionChannel> accept_realtime(const LinkConfig& config, LinkSha
   if (auto waited = wait_ready(*setup); !waited) {
     (void)write_message(writer, core::msg::RealtimeReady{.accepted = false});
     setup->channel->stop();
-    report_realtime_fallback(shared, waited.error());
+    report_realtime_fallback(shared, waited.error().message());
     return nullptr;
   }
   if (!write_message(writer, core::msg::RealtimeReady{.accepted = true})) {

@@ -7,7 +7,6 @@
 #include "net/link/realtime_negotiation.h"
 #include "net/link/session_messages.h"
 #include "net/identity/pairing_code.h"
-#include "net/socket_net_error.h"
 #include "net/link/tcp_byte_stream.h"
 #include "net/identity/trust_verdict.h"
 
@@ -18,12 +17,12 @@ constexpr std::string_view kTarget = "brindlepot_net::link";
 
 std::expected<TcpStream, NetError> clone_of(const TcpStream& socket) {
   auto clone = socket.try_clone();
-  if (!clone) return std::unexpected(to_net_error(clone.error()));
+  if (!clone) return std::unexpected(NetError(clone.error()));
   return std::move(*clone);
 }
 
 std::expected<void, NetError> set_timeouts(TcpStream& socket, std::chrono::nanoseconds timeout) {
-  if (auto set = socket.set_timeouts(timeout); !set) return std::unexpected(to_net_error(set.error()));
+  if (auto set = socket.set_timeouts(timeout); !set) return std::unexpected(NetError(set.error()));
   return {};
 }
 

@@ -9,7 +9,7 @@ namespace brindlepot::net {
 
 std::expected<void, NetError> write_message(SessionStream& stream, const core::Message& message) {
   auto frame = core::encode_frame(message);
-  if (!frame) return std::unexpected(NetError::core(frame.error().message()));
+  if (!frame) return std::unexpected(NetError::core(frame.error()));
   if (auto written = stream.write(*frame); !written) return std::unexpected(NetError(std::move(written.error())));
   if (auto flushed = stream.flush(); !flushed) return std::unexpected(NetError(std::move(flushed.error())));
   return {};
@@ -17,10 +17,10 @@ std::expected<void, NetError> write_message(SessionStream& stream, const core::M
 
 std::expected<core::Message, NetError> read_message(SessionStream& stream) {
   auto frame = read_frame(stream);
-  if (!frame) return std::unexpected(NetError::core(frame.error().message()));
+  if (!frame) return std::unexpected(NetError::core(frame.error()));
   if (!frame->has_value()) return std::unexpected(NetError::closed(std::string(kPeerClosedDuringHandshake)));
   auto message = core::decode_frame(std::span<const std::uint8_t>(**frame));
-  if (!message) return std::unexpected(NetError::core(message.error().message()));
+  if (!message) return std::unexpected(NetError::core(message.error()));
   return std::move(*message);
 }
 

@@ -6,7 +6,6 @@
 
 #include "core/base/log.h"
 #include "net/link/peer_address.h"
-#include "net/socket_net_error.h"
 
 namespace brindlepot::net {
 namespace {
@@ -99,7 +98,7 @@ Supervisor::Pass Supervisor::run_pass() {
   const std::optional<SocketAddress> peer_addr = peer_address_of(socket);
   auto clone = socket.try_clone();
   if (!clone) {
-    shared_->set_last_error(to_net_error(clone.error()).message());
+    shared_->set_last_error(NetError(clone.error()).message());
     return Pass::Continue;
   }
   shared_->set_active_stream(std::move(*clone));
@@ -130,7 +129,7 @@ std::optional<AcceptedPeer> Supervisor::wait_for_connection(core::Duration delay
 }
 
 std::expected<void, NetError> Supervisor::run_attempt(TcpStream& socket, bool inbound) {
-  if (auto set = socket.set_timeouts(config_.handshake_timeout); !set) return std::unexpected(to_net_error(set.error()));
+  if (auto set = socket.set_timeouts(config_.handshake_timeout); !set) return std::unexpected(NetError(set.error()));
   // Read again now that the socket is prepared: this is the address the status shows.
   const std::optional<SocketAddress> peer_addr = peer_address_of(socket);
   shared_->set_state(ConnectionState::Handshaking);

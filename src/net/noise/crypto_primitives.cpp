@@ -65,10 +65,6 @@ const EVP_MD* blake2s_md() {
 
 }  // namespace
 
-SecretKey::SecretKey(std::span<const std::uint8_t, kKeyBytes> bytes) {
-  std::copy(bytes.begin(), bytes.end(), bytes_.begin());
-}
-
 std::optional<SecretKey> SecretKey::from_bytes(Bytes bytes) {
   if (bytes.size() != kKeyBytes) return std::nullopt;
   return SecretKey(bytes.first<kKeyBytes>());
@@ -76,32 +72,12 @@ std::optional<SecretKey> SecretKey::from_bytes(Bytes bytes) {
 
 std::expected<SecretKey, NoiseError> SecretKey::random() {
   SecretKey key;
-  if (RAND_priv_bytes(key.bytes_.data(), static_cast<int>(key.bytes_.size())) != 1) {
+  if (RAND_priv_bytes(key.data(), static_cast<int>(key.size())) != 1) {
     return std::unexpected(NoiseError(NoiseError::Code::RandomFailed));
   }
   return key;
 }
 
-SecretKey::SecretKey(const SecretKey& other) : bytes_(other.bytes_) {}
-
-SecretKey& SecretKey::operator=(const SecretKey& other) {
-  bytes_ = other.bytes_;
-  return *this;
-}
-
-SecretKey::SecretKey(SecretKey&& other) noexcept : bytes_(other.bytes_) { other.wipe(); }
-
-SecretKey& SecretKey::operator=(SecretKey&& other) noexcept {
-  if (this != &other) {
-    bytes_ = other.bytes_;
-    other.wipe();
-  }
-  return *this;
-}
-
-SecretKey::~SecretKey() { wipe(); }
-
-void SecretKey::wipe() { OPENSSL_cleanse(bytes_.data(), bytes_.size()); }
 
 std::expected<KeyPair, NoiseError> KeyPair::generate() {
   auto key = SecretKey::random();
@@ -268,7 +244,7 @@ std::expected<std::size_t, NoiseError> aead_open(const SecretKey& key, std::uint
   require(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_SET_TAG, static_cast<int>(kTagBytes), tag.data()) ==
           1);
   if (EVP_DecryptFinal_ex(ctx.get(), out.data() + written, &length) != 1) {
-    OPENSSL_cleanse(out.data(), plain_size);
+    core::wipe_secret(out.data(), plain_size);
     return std::unexpected(NoiseError(NoiseError::Code::DecryptionFailed));
   }
   return plain_size;

@@ -10,6 +10,7 @@
 #include <span>
 #include <utility>
 
+#include "core/base/secret_bytes.h"
 #include "net/noise/noise_error.h"
 
 // The three primitives of Noise_25519_ChaChaPoly_BLAKE2s (X25519, ChaCha20-Poly1305 with the Noise
@@ -27,28 +28,13 @@ using Bytes = std::span<const std::uint8_t>;
 using PublicKey = std::array<std::uint8_t, kKeyBytes>;
 using Hash = std::array<std::uint8_t, kHashBytes>;
 
-// 32 secret bytes (a private key, cipher key or chaining key) that are wiped whenever a copy of
-// them is overwritten or destroyed.
-class SecretKey {
+// 32 secret bytes (a private key, cipher key or chaining key).
+class SecretKey : public core::SecretBytes<kKeyBytes> {
  public:
-  SecretKey() = default;
-  explicit SecretKey(std::span<const std::uint8_t, kKeyBytes> bytes);
+  using SecretBytes::SecretBytes;
   // None unless exactly 32 bytes are given.
   static std::optional<SecretKey> from_bytes(Bytes bytes);
   static std::expected<SecretKey, NoiseError> random();
-
-  SecretKey(const SecretKey& other);
-  SecretKey& operator=(const SecretKey& other);
-  SecretKey(SecretKey&& other) noexcept;
-  SecretKey& operator=(SecretKey&& other) noexcept;
-  ~SecretKey();
-
-  std::span<const std::uint8_t, kKeyBytes> bytes() const { return bytes_; }
-  std::span<std::uint8_t, kKeyBytes> mutable_bytes() { return bytes_; }
-
- private:
-  void wipe();
-  std::array<std::uint8_t, kKeyBytes> bytes_{};
 };
 
 // A Curve25519 key pair in raw form.

@@ -5,22 +5,21 @@
 #include <expected>
 #include <string>
 
+#include "net/noise/crypto_primitives.h"
+
 namespace brindlepot::net {
 
 using X25519Key = std::array<std::uint8_t, 32>;
 
 struct X25519KeyPair {
   X25519Key public_key{};
-  X25519Key private_key{};
+  noise::SecretKey private_key{};
 };
 
-// A new key pair from the system's secure random source; the error is OpenSSL's description.
-std::expected<X25519KeyPair, std::string> generate_x25519_key_pair();
+// A new key pair from the system's secure random source.
+std::expected<X25519KeyPair, noise::NoiseError> generate_x25519_key_pair();
 
 // The public key that belongs to a private key.
-std::expected<X25519Key, std::string> x25519_public_key(const X25519Key& private_key);
-
-// Overwrites key material so it does not linger in freed memory.
-void wipe_secret(void* data, std::size_t size);
+std::expected<X25519Key, noise::NoiseError> x25519_public_key(const noise::SecretKey& private_key);
 
 }  // namespace brindlepot::net

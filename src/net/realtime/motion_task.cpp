@@ -28,6 +28,9 @@ constexpr std::uint8_t kTokenAccepted = 1;
 
 enum class TokenVerdict { Pending, Accepted, Refused };
 
+// Packets of one peer, whatever IPv6 scope the system reported them with.
+bool same_endpoint(const SocketAddress& a, const SocketAddress& b) { return a.ip() == b.ip() && a.port() == b.port(); }
+
 class MotionTask {
  public:
   explicit MotionTask(MotionTaskContext context)
@@ -48,7 +51,7 @@ class MotionTask {
   void run() {
     auto local = context_.socket.local_address();
     if (!local) {
-      report(std::unexpected("could not start QUIC endpoint: " + local.error().message()));
+      report(std::unexpected(RealtimeError(RealtimeError::Kind::EndpointStart, local.error().text())));
       return;
     }
     local_ = *local;
@@ -64,7 +67,7 @@ class MotionTask {
     pending_.clear();
 
     if (!connection_->max_datagram_size()) {
-      report(std::unexpected(std::string("peer did not enable QUIC datagrams")));
+      report(std::unexpected(RealtimeError(RealtimeError::Kind::DatagramsUnavailable)));
       connection_->close(0, "datagrams unavailable", clock_.now());
       return;
     }
@@ -85,20 +88,20 @@ class MotionTask {
     if (connection_) connection_->close(code, reason, now);
   }
 
-  bool source_allowed(const UdpAddress& from) const {
+  bool source_allowed(const SocketAddress& from) const {
     const auto* dial = std::get_if<MotionDialRole>(&context_.role);
     return motion_source_allowed(from, dial != nullptr ? &dial->target : nullptr);
   }
 
-  QuicConnection* find(const UdpAddress& from) {
-    if (connection_ && connection_->remote() == from) return connection_.get();
+  QuicConnection* find(const SocketAddress& from) {
+    if (connection_ && same_endpoint(connection_->remote(), from)) return connection_.get();
     for (auto& pending : pending_) {
-      if (pending->remote() == from) return pending.get();
+      if (same_endpoint(pending->remote(), from)) return pending.get();
     }
     return nullptr;
   }
 
-  void dispatch(std::span<const std::uint8_t> packet, const UdpAddress& from, core::Instant now) {
+  void dispatch(std::span<const std::uint8_t> packet, const SocketAddress& from, core::Instant now) {
     if (!source_allowed(from)) return;
     if (QuicConnection* known = find(from)) {
       known->receive(packet, now);
@@ -121,19 +124,19 @@ class MotionTask {
     core::Instant now = clock_.now();
     const auto readable = context_.socket.wait_readable(wake > now ? wake - now : core::Duration::zero());
     if (!readable) {
-      endpoint_error_ = readable.error().message();
+      endpoint_error_ = readable.error().text();
       return;
     }
     now = clock_.now();
     if (*readable) {
       for (int i = 0; i < kMaxPacketsPerWake; ++i) {
-        auto received = context_.socket.receive(receive_buffer_);
+        auto received = context_.socket.try_receive_from(receive_buffer_);
         if (!received) {
-          endpoint_error_ = received.error().message();
+          endpoint_error_ = received.error().text();
           return;
         }
         if (!*received) break;
-        dispatch(std::span(receive_buffer_.data(), (*received)->size), (*received)->from, now);
+        dispatch(std::span(receive_buffer_.data(), (*received)->size), (*received)->source, now);
       }
     }
     for (auto& pending : pending_) {
@@ -160,7 +163,7 @@ class MotionTask {
     return same ? TokenVerdict::Accepted : TokenVerdict::Refused;
   }
 
-  std::expected<std::unique_ptr<QuicConnection>, std::string> accept_authenticated() {
+  std::expected<std::unique_ptr<QuicConnection>, RealtimeError> accept_authenticated() {
     const core::Instant deadline = clock_.now() + context_.options.setup_timeout;
     accepting_ = true;
     for (;;) {
@@ -196,26 +199,26 @@ class MotionTask {
         candidate.close(1, "authentication failed", now);
         it = pending_.erase(it);
       }
-      if (!endpoint_error_.empty()) return std::unexpected(std::string("QUIC endpoint closed during setup"));
-      if (now >= deadline) return std::unexpected(std::string("QUIC authentication timed out"));
+      if (!endpoint_error_.empty()) return std::unexpected(RealtimeError(RealtimeError::Kind::EndpointClosed));
+      if (now >= deadline) return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationTimedOut));
       pump(deadline);
     }
   }
 
-  std::expected<std::unique_ptr<QuicConnection>, std::string> dial_authenticated() {
+  std::expected<std::unique_ptr<QuicConnection>, RealtimeError> dial_authenticated() {
     const auto& dial = std::get<MotionDialRole>(context_.role);
     core::Instant now = clock_.now();
     auto created = QuicConnection::dial(dial.client, context_.socket, local_, dial.target, transport_, now);
-    if (!created) return std::unexpected("could not begin QUIC connection: " + created.error());
+    if (!created) return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionStart, created.error().message()));
     pending_.push_back(std::move(*created));
     QuicConnection& connection = *pending_.back();
     connection.flush(now);
 
     const core::Instant handshake_deadline = now + context_.options.setup_timeout;
     while (!connection.handshake_completed()) {
-      if (connection.ended()) return std::unexpected("QUIC connection failed: " + connection.end_text());
-      if (!endpoint_error_.empty()) return std::unexpected("QUIC connection failed: " + endpoint_error_);
-      if (clock_.now() >= handshake_deadline) return std::unexpected(std::string("QUIC connection timed out"));
+      if (connection.ended()) return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionFailed, connection.end_text()));
+      if (!endpoint_error_.empty()) return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionFailed, endpoint_error_));
+      if (clock_.now() >= handshake_deadline) return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionTimedOut));
       pump(handshake_deadline);
     }
     if (auto authenticated = authenticate_client(connection); !authenticated) {
@@ -226,33 +229,32 @@ class MotionTask {
     return owned;
   }
 
-  std::expected<void, std::string> authenticate_client(QuicConnection& connection) {
+  std::expected<void, RealtimeError> authenticate_client(QuicConnection& connection) {
     const auto stream = connection.open_bidi_stream();
-    if (!stream) return std::unexpected("could not open QUIC authentication stream: " + stream.error());
+    if (!stream) return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationStream, stream.error().message()));
     connection.write_stream(*stream, context_.token, true);
     const core::Instant deadline = clock_.now() + context_.options.setup_timeout;
     connection.flush(clock_.now());
     for (;;) {
       if (const auto failed = connection.stream_write_error(*stream)) {
-        return std::unexpected(
-            (failed->at_fin ? "could not finish QUIC authentication: " : "could not authenticate QUIC client: ") +
-            failed->text);
+        return std::unexpected(RealtimeError(failed->at_fin ? RealtimeError::Kind::AuthenticationFinish : RealtimeError::Kind::AuthenticationSend,
+                                             failed->text));
       }
       if (const QuicConnection::StreamIn* in = connection.stream_in(*stream)) {
         if (!in->data.empty()) {
           if (in->data.front() != kTokenAccepted) {
-            return std::unexpected(std::string("QUIC peer rejected the session token"));
+            return std::unexpected(RealtimeError(RealtimeError::Kind::TokenRejected));
           }
           return {};
         }
-        if (in->reset) return std::unexpected(std::string("QUIC authentication failed: the stream was reset"));
+        if (in->reset) return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationFailed, "the stream was reset"));
         if (in->fin) {
-          return std::unexpected(std::string("QUIC authentication failed: the stream ended before the answer"));
+          return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationFailed, "the stream ended before the answer"));
         }
       }
-      if (connection.ended()) return std::unexpected("QUIC authentication failed: " + connection.end_text());
-      if (!endpoint_error_.empty()) return std::unexpected("QUIC authentication failed: " + endpoint_error_);
-      if (clock_.now() >= deadline) return std::unexpected(std::string("QUIC authentication timed out"));
+      if (connection.ended()) return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationFailed, connection.end_text()));
+      if (!endpoint_error_.empty()) return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationFailed, endpoint_error_));
+      if (clock_.now() >= deadline) return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationTimedOut));
       pump(deadline);
     }
   }
@@ -299,7 +301,7 @@ class MotionTask {
     const auto bytes = MotionDatagram::encode(*sample, sent_at);
     const auto sent = connection_->send_datagram(bytes, clock_.now());
     if (!sent) {
-      core::log::debug(kTarget, "QUIC motion datagram refused", {{"error", sent.error()}});
+      core::log::debug(kTarget, "QUIC motion datagram refused", {{"error", sent.error().message()}});
       return false;
     }
     return true;
@@ -335,7 +337,7 @@ class MotionTask {
   MotionTaskContext context_;
   const core::Clock& clock_;
   QuicTransportConfig transport_;
-  UdpAddress local_;
+  SocketAddress local_;
   std::vector<std::uint8_t> receive_buffer_;
   std::minstd_rand random_;
   bool accepting_ = false;
@@ -347,9 +349,9 @@ class MotionTask {
 
 }  // namespace
 
-bool motion_source_allowed(const UdpAddress& from, const UdpAddress* dial_target) {
+bool motion_source_allowed(const SocketAddress& from, const SocketAddress* dial_target) {
   if (!is_local_network_address(from.ip())) return false;
-  return dial_target == nullptr || from == *dial_target;
+  return dial_target == nullptr || same_endpoint(from, *dial_target);
 }
 
 void run_motion_task(MotionTaskContext context) {

@@ -14,25 +14,27 @@
 #include "net/realtime/motion_mailbox.h"
 #include "net/realtime/motion_sink.h"
 #include "net/realtime/quic_tls.h"
-#include "net/realtime/udp_socket.h"
+#include "net/realtime_error.h"
+#include "net/sockets/socket_address.h"
+#include "net/sockets/udp_socket.h"
 
 namespace brindlepot::net {
 
-// Success, or the text the negotiation reports when it falls back to the reliable channel.
-using MotionSetupResult = std::expected<void, std::string>;
+// Success, or why the negotiation falls back to the reliable channel.
+using MotionSetupResult = std::expected<void, RealtimeError>;
 
 struct MotionAcceptRole {
   QuicTlsConfig server;
 };
 struct MotionDialRole {
   QuicTlsConfig client;
-  UdpAddress target;
+  SocketAddress target;
 };
 using MotionRole = std::variant<MotionAcceptRole, MotionDialRole>;
 
 // Everything the motion thread is given.
 struct MotionTaskContext {
-  DatagramSocket socket;
+  UdpSocket socket;  // bound and non-blocking
   MotionRole role;
   std::vector<std::uint8_t> token;
   core::Sender<MotionSetupResult> setup_result;
@@ -45,7 +47,7 @@ struct MotionTaskContext {
 
 // Whether a packet from `from` may reach the endpoint: peers are on the local network only, and
 // the dialing side (`dial_target` set) listens to its target alone.
-bool motion_source_allowed(const UdpAddress& from, const UdpAddress* dial_target);
+bool motion_source_allowed(const SocketAddress& from, const SocketAddress* dial_target);
 
 // The body of the motion thread: sets up one authenticated QUIC connection on the socket,
 // reports the set-up result once, then exchanges motion datagrams until stopped or the

@@ -11,6 +11,13 @@
 #include <ngtcp2/ngtcp2.h>
 #include <ngtcp2/ngtcp2_crypto.h>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <sys/socket.h>
+#endif
+
 namespace brindlepot::net {
 namespace {
 
@@ -28,15 +35,6 @@ ngtcp2_tstamp to_tstamp(core::Instant at) {
 ngtcp2_duration to_duration(core::Duration duration) {
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
   return ns > 0 ? static_cast<ngtcp2_duration>(ns) : 0;
-}
-
-ngtcp2_path path_of(UdpAddress& local, UdpAddress& remote) {
-  ngtcp2_path path{};
-  path.local.addr = local.raw();
-  path.local.addrlen = static_cast<ngtcp2_socklen>(local.length());
-  path.remote.addr = remote.raw();
-  path.remote.addrlen = static_cast<ngtcp2_socklen>(remote.length());
-  return path;
 }
 
 // The library's defaults, started at `now`, with the configured handshake limit (none: no limit).
@@ -69,6 +67,27 @@ std::string alert_text(std::uint8_t alert) {
 }
 
 }  // namespace
+
+// The connection's one path in the system's address form, which the QUIC library reads through
+// pointers for the connection's whole life.
+struct QuicConnection::NativePath {
+  NativePath(const SocketAddress& local_address, const SocketAddress& remote_address)
+      : local_length(to_sockaddr(local_address, local)), remote_length(to_sockaddr(remote_address, remote)) {}
+
+  ngtcp2_path path() {
+    ngtcp2_path out{};
+    out.local.addr = reinterpret_cast<ngtcp2_sockaddr*>(&local);
+    out.local.addrlen = static_cast<ngtcp2_socklen>(local_length);
+    out.remote.addr = reinterpret_cast<ngtcp2_sockaddr*>(&remote);
+    out.remote.addrlen = static_cast<ngtcp2_socklen>(remote_length);
+    return out;
+  }
+
+  sockaddr_storage local{};
+  sockaddr_storage remote{};
+  std::size_t local_length;
+  std::size_t remote_length;
+};
 
 struct QuicConnection::ConnRef {
   ngtcp2_crypto_conn_ref ref{};
@@ -188,9 +207,14 @@ struct QuicConnection::Callbacks {
   }
 };
 
-QuicConnection::QuicConnection(Key, DatagramSocket& socket, const UdpAddress& local, const UdpAddress& remote,
+QuicConnection::QuicConnection(Key, UdpSocket& socket, const SocketAddress& local, const SocketAddress& remote,
                                const QuicTransportConfig& config)
-    : socket_(socket), local_(local), remote_(remote), config_(config), conn_ref_(std::make_unique<ConnRef>()) {
+    : socket_(socket),
+      local_(local),
+      remote_(remote),
+      native_path_(std::make_unique<NativePath>(local, remote)),
+      config_(config),
+      conn_ref_(std::make_unique<ConnRef>()) {
   conn_ref_->ref.get_conn = Callbacks::get_conn;
   conn_ref_->ref.user_data = this;
 }
@@ -199,7 +223,7 @@ QuicConnection::~QuicConnection() {
   if (conn_ != nullptr) ngtcp2_conn_del(conn_);
 }
 
-std::expected<void, std::string> QuicConnection::attach_tls(const QuicTlsConfig& tls) {
+std::expected<void, RealtimeError> QuicConnection::attach_tls(const QuicTlsConfig& tls) {
   auto session = tls.new_session();
   if (!session) return std::unexpected(session.error());
   tls_ = std::move(*session);
@@ -209,8 +233,8 @@ std::expected<void, std::string> QuicConnection::attach_tls(const QuicTlsConfig&
   return {};
 }
 
-std::expected<std::unique_ptr<QuicConnection>, std::string> QuicConnection::dial(
-    const QuicTlsConfig& tls, DatagramSocket& socket, const UdpAddress& local, const UdpAddress& remote,
+std::expected<std::unique_ptr<QuicConnection>, RealtimeError> QuicConnection::dial(
+    const QuicTlsConfig& tls, UdpSocket& socket, const SocketAddress& local, const SocketAddress& remote,
     const QuicTransportConfig& config, core::Instant now) {
   auto connection = std::make_unique<QuicConnection>(Key{}, socket, local, remote, config);
   ngtcp2_cid dcid{};
@@ -219,34 +243,34 @@ std::expected<std::unique_ptr<QuicConnection>, std::string> QuicConnection::dial
   scid.datalen = kCidLength;
   if (!fill_random(connection->reset_secret_) || !fill_random(std::span<std::uint8_t>(dcid.data, kCidLength)) ||
       !fill_random(std::span<std::uint8_t>(scid.data, kCidLength))) {
-    return std::unexpected(std::string("random number generator failed"));
+    return std::unexpected(RealtimeError(RealtimeError::Kind::RandomFailed));
   }
-  const ngtcp2_path path = path_of(connection->local_, connection->remote_);
+  const ngtcp2_path path = connection->native_path_->path();
   const ngtcp2_callbacks callbacks = Callbacks::make(false);
   const ngtcp2_settings settings = connection_settings(config, now);
   ngtcp2_transport_params params;
   transport_params(params, config);
   const int rv = ngtcp2_conn_client_new(&connection->conn_, &dcid, &scid, &path, NGTCP2_PROTO_VER_V1, &callbacks,
                                         &settings, &params, nullptr, connection.get());
-  if (rv != 0) return std::unexpected(std::string(ngtcp2_strerror(rv)));
+  if (rv != 0) return std::unexpected(RealtimeError(RealtimeError::Kind::Quic, ngtcp2_strerror(rv)));
   if (auto attached = connection->attach_tls(tls); !attached) return std::unexpected(attached.error());
   return connection;
 }
 
-std::expected<std::unique_ptr<QuicConnection>, std::string> QuicConnection::accept(
-    const QuicTlsConfig& tls, DatagramSocket& socket, const UdpAddress& local, const UdpAddress& remote,
+std::expected<std::unique_ptr<QuicConnection>, RealtimeError> QuicConnection::accept(
+    const QuicTlsConfig& tls, UdpSocket& socket, const SocketAddress& local, const SocketAddress& remote,
     std::span<const std::uint8_t> first_packet, const QuicTransportConfig& config, core::Instant now) {
   ngtcp2_pkt_hd header{};
   if (ngtcp2_accept(&header, first_packet.data(), first_packet.size()) != 0) {
-    return std::unexpected(std::string("not the first packet of a connection"));
+    return std::unexpected(RealtimeError(RealtimeError::Kind::NotFirstPacket));
   }
   auto connection = std::make_unique<QuicConnection>(Key{}, socket, local, remote, config);
   ngtcp2_cid scid{};
   scid.datalen = kCidLength;
   if (!fill_random(connection->reset_secret_) || !fill_random(std::span<std::uint8_t>(scid.data, kCidLength))) {
-    return std::unexpected(std::string("random number generator failed"));
+    return std::unexpected(RealtimeError(RealtimeError::Kind::RandomFailed));
   }
-  const ngtcp2_path path = path_of(connection->local_, connection->remote_);
+  const ngtcp2_path path = connection->native_path_->path();
   const ngtcp2_callbacks callbacks = Callbacks::make(true);
   const ngtcp2_settings settings = connection_settings(config, now);
   ngtcp2_transport_params params;
@@ -254,18 +278,18 @@ std::expected<std::unique_ptr<QuicConnection>, std::string> QuicConnection::acce
   params.original_dcid = header.dcid;
   const int rv = ngtcp2_conn_server_new(&connection->conn_, &header.scid, &scid, &path, header.version, &callbacks,
                                         &settings, &params, nullptr, connection.get());
-  if (rv != 0) return std::unexpected(std::string(ngtcp2_strerror(rv)));
+  if (rv != 0) return std::unexpected(RealtimeError(RealtimeError::Kind::Quic, ngtcp2_strerror(rv)));
   if (auto attached = connection->attach_tls(tls); !attached) return std::unexpected(attached.error());
   return connection;
 }
 
 void QuicConnection::send_packet(std::span<const std::uint8_t> packet) {
-  (void)socket_.send_to(packet, remote_);
+  (void)socket_.try_send_to(packet, remote_);
 }
 
 void QuicConnection::receive(std::span<const std::uint8_t> packet, core::Instant now) {
   if (ended_) return;
-  const ngtcp2_path path = path_of(local_, remote_);
+  const ngtcp2_path path = native_path_->path();
   ngtcp2_pkt_info info{};
   const int rv = ngtcp2_conn_read_pkt(conn_, &path, &info, packet.data(), packet.size(), to_tstamp(now));
   if (rv == 0) return;
@@ -421,11 +445,11 @@ std::string QuicConnection::end_text() const {
   return ended_ ? "connection closed" : "connection open";
 }
 
-std::expected<std::int64_t, std::string> QuicConnection::open_bidi_stream() {
-  if (ended_) return std::unexpected(end_text());
+std::expected<std::int64_t, RealtimeError> QuicConnection::open_bidi_stream() {
+  if (ended_) return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionEnded, end_text()));
   std::int64_t id = -1;
   const int rv = ngtcp2_conn_open_bidi_stream(conn_, &id, nullptr);
-  if (rv != 0) return std::unexpected(std::string(ngtcp2_strerror(rv)));
+  if (rv != 0) return std::unexpected(RealtimeError(RealtimeError::Kind::Quic, ngtcp2_strerror(rv)));
   return id;
 }
 
@@ -461,8 +485,8 @@ std::optional<std::vector<std::uint8_t>> QuicConnection::take_datagram() {
   return datagram;
 }
 
-std::expected<void, std::string> QuicConnection::send_datagram(std::span<const std::uint8_t> data, core::Instant now) {
-  if (ended_) return std::unexpected(end_text());
+std::expected<void, RealtimeError> QuicConnection::send_datagram(std::span<const std::uint8_t> data, core::Instant now) {
+  if (ended_) return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionEnded, end_text()));
   const ngtcp2_tstamp ts = to_tstamp(now);
   std::array<std::uint8_t, kPacketBuffer> buffer{};
   ngtcp2_vec vec{const_cast<std::uint8_t*>(data.data()), data.size()};
@@ -478,10 +502,10 @@ std::expected<void, std::string> QuicConnection::send_datagram(std::span<const s
     if (n < 0) {
       const int rv = static_cast<int>(n);
       if (rv == NGTCP2_ERR_INVALID_STATE || rv == NGTCP2_ERR_INVALID_ARGUMENT) {
-        return std::unexpected(std::string(ngtcp2_strerror(rv)));
+        return std::unexpected(RealtimeError(RealtimeError::Kind::Quic, ngtcp2_strerror(rv)));
       }
       fail(rv, now);
-      return std::unexpected(end_text());
+      return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionEnded, end_text()));
     }
     if (n == 0) break;  // congestion-limited: the datagram is dropped, as the network could
     send_packet(std::span(buffer.data(), static_cast<std::size_t>(n)));

@@ -15,7 +15,8 @@
 
 #include "core/base/clock.h"
 #include "net/realtime/quic_tls.h"
-#include "net/realtime/udp_socket.h"
+#include "net/sockets/socket_address.h"
+#include "net/sockets/udp_socket.h"
 
 struct ngtcp2_conn;
 
@@ -46,13 +47,13 @@ struct QuicCloseInfo {
 class QuicConnection {
  public:
   // Begins a client connection to `remote` (the caller flushes to send the first flight).
-  static std::expected<std::unique_ptr<QuicConnection>, std::string> dial(
-      const QuicTlsConfig& tls, DatagramSocket& socket, const UdpAddress& local, const UdpAddress& remote,
+  static std::expected<std::unique_ptr<QuicConnection>, RealtimeError> dial(
+      const QuicTlsConfig& tls, UdpSocket& socket, const SocketAddress& local, const SocketAddress& remote,
       const QuicTransportConfig& config, core::Instant now);
   // A server connection for a client's first Initial packet; none when the packet cannot start
   // a connection (the caller drops it). The packet itself is then fed with receive().
-  static std::expected<std::unique_ptr<QuicConnection>, std::string> accept(
-      const QuicTlsConfig& tls, DatagramSocket& socket, const UdpAddress& local, const UdpAddress& remote,
+  static std::expected<std::unique_ptr<QuicConnection>, RealtimeError> accept(
+      const QuicTlsConfig& tls, UdpSocket& socket, const SocketAddress& local, const SocketAddress& remote,
       std::span<const std::uint8_t> first_packet, const QuicTransportConfig& config, core::Instant now);
 
   struct Key {
@@ -60,13 +61,13 @@ class QuicConnection {
     friend class QuicConnection;
     Key() = default;
   };
-  QuicConnection(Key, DatagramSocket& socket, const UdpAddress& local, const UdpAddress& remote,
+  QuicConnection(Key, UdpSocket& socket, const SocketAddress& local, const SocketAddress& remote,
                  const QuicTransportConfig& config);
   QuicConnection(const QuicConnection&) = delete;
   QuicConnection& operator=(const QuicConnection&) = delete;
   ~QuicConnection();
 
-  const UdpAddress& remote() const { return remote_; }
+  const SocketAddress& remote() const { return remote_; }
 
   void receive(std::span<const std::uint8_t> packet, core::Instant now);
   // Handles a due timer (loss recovery, keep-alive, idle and handshake time-outs).
@@ -87,7 +88,7 @@ class QuicConnection {
   void close(std::uint64_t code, std::string_view reason, core::Instant now);
 
   // Streams, as the token exchange uses them.
-  std::expected<std::int64_t, std::string> open_bidi_stream();
+  std::expected<std::int64_t, RealtimeError> open_bidi_stream();
   // Queues bytes (copied) and, with `fin`, the end of the sending direction; flush sends them.
   void write_stream(std::int64_t id, std::span<const std::uint8_t> data, bool fin);
   struct StreamWriteError {
@@ -112,7 +113,7 @@ class QuicConnection {
   std::optional<std::vector<std::uint8_t>> take_datagram();
   // Hands one datagram to the network now. A congested moment drops it, as the network could;
   // an error is the connection refusing datagrams (lost, disabled, too large).
-  std::expected<void, std::string> send_datagram(std::span<const std::uint8_t> data, core::Instant now);
+  std::expected<void, RealtimeError> send_datagram(std::span<const std::uint8_t> data, core::Instant now);
 
  private:
   struct StreamOut {
@@ -124,13 +125,15 @@ class QuicConnection {
   };
   struct Callbacks;
 
-  std::expected<void, std::string> attach_tls(const QuicTlsConfig& tls);
+  std::expected<void, RealtimeError> attach_tls(const QuicTlsConfig& tls);
   void fail(int liberr, core::Instant now);
   void send_packet(std::span<const std::uint8_t> packet);
 
-  DatagramSocket& socket_;
-  UdpAddress local_;
-  UdpAddress remote_;
+  UdpSocket& socket_;
+  SocketAddress local_;
+  SocketAddress remote_;
+  struct NativePath;
+  std::unique_ptr<NativePath> native_path_;
   QuicTransportConfig config_;
   ngtcp2_conn* conn_ = nullptr;
   TlsSession tls_;

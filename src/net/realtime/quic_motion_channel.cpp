@@ -26,6 +26,14 @@ class TimerResolution {
 };
 #endif
 
+// The motion task services its socket from one loop that never blocks on it.
+std::expected<UdpSocket, NetError> bind_motion_socket(const SocketAddress& address) {
+  auto socket = UdpSocket::bind(address);
+  if (!socket) return std::unexpected(NetError(socket.error()));
+  if (auto set = socket->set_nonblocking(true); !set) return std::unexpected(NetError(set.error()));
+  return std::move(*socket);
+}
+
 void run_motion_thread(MotionTaskContext context) {
 #ifdef _WIN32
   const TimerResolution resolution;
@@ -49,42 +57,45 @@ QuicMotionChannel& QuicMotionChannel::operator=(QuicMotionChannel&& other) noexc
 
 QuicMotionChannel::~QuicMotionChannel() { stop(); }
 
-std::expected<QuicMotionChannel::Listening, NetError> QuicMotionChannel::listen(const UdpAddress& bind_address,
+std::expected<QuicMotionChannel::Listening, NetError> QuicMotionChannel::listen(const SocketAddress& bind_address,
                                                                         MotionSink events,
                                                                         std::shared_ptr<core::Telemetry> telemetry,
                                                                         MotionChannelOptions options) {
   auto certificate = QuicCertificate::generate();
-  if (!certificate) return std::unexpected(NetError::config("could not create QUIC certificate: " + certificate.error()));
+  if (!certificate) {
+    return std::unexpected(NetError::config("could not create QUIC certificate: " + certificate.error().message()));
+  }
   auto server = QuicTlsConfig::server(*certificate);
   if (!server) return std::unexpected(server.error());
-  auto socket = DatagramSocket::bind(bind_address);
-  if (!socket) return std::unexpected(NetError(socket.error()));
+  auto socket = bind_motion_socket(bind_address);
+  if (!socket) return std::unexpected(socket.error());
   const auto local = socket->local_address();
   if (!local) return std::unexpected(NetError(local.error()));
   std::vector<std::uint8_t> token(kTokenSize);
   if (!fill_random(token)) return std::unexpected(NetError::config("could not draw the QUIC session token"));
 
-  MotionOffer offer{.udp_port = local->port(), .certificate_der = certificate->der(), .auth_token = token};
+  core::msg::RealtimeOffer offer{.udp_port = local->port(), .certificate_der = certificate->der(), .auth_token = token};
   auto channel = start(std::move(*socket), MotionAcceptRole{std::move(*server)}, std::move(token), std::move(events),
                        std::move(telemetry), options);
   if (!channel) return std::unexpected(channel.error());
   return Listening{std::move(*channel), std::move(offer)};
 }
 
-std::expected<QuicMotionChannel, NetError> QuicMotionChannel::connect(const SocketAddress& peer, const MotionOffer& offer,
+std::expected<QuicMotionChannel, NetError> QuicMotionChannel::connect(const SocketAddress& peer, const core::msg::RealtimeOffer& offer,
                                                               MotionSink events,
                                                               std::shared_ptr<core::Telemetry> telemetry,
                                                               MotionChannelOptions options) {
-  const UdpAddress target = UdpAddress::from_socket_address(peer.with_port(offer.udp_port));
-  auto socket = DatagramSocket::bind(UdpAddress::unspecified_like(peer.ip(), 0));
-  if (!socket) return std::unexpected(NetError(socket.error()));
+  const SocketAddress target = peer.with_port(offer.udp_port);
+  const core::IpAddress any = peer.ip().is_v4() ? core::IpAddress::v4_unspecified() : core::IpAddress::v6_unspecified();
+  auto socket = bind_motion_socket(SocketAddress(any, 0));
+  if (!socket) return std::unexpected(socket.error());
   auto client = QuicTlsConfig::client(offer.certificate_der);
   if (!client) return std::unexpected(client.error());
   return start(std::move(*socket), MotionDialRole{std::move(*client), target}, offer.auth_token, std::move(events),
                std::move(telemetry), options);
 }
 
-std::expected<QuicMotionChannel, NetError> QuicMotionChannel::start(DatagramSocket socket, MotionRole role,
+std::expected<QuicMotionChannel, NetError> QuicMotionChannel::start(UdpSocket socket, MotionRole role,
                                                             std::vector<std::uint8_t> token, MotionSink events,
                                                             std::shared_ptr<core::Telemetry> telemetry,
                                                             const MotionChannelOptions& options) {
@@ -113,12 +124,12 @@ std::expected<QuicMotionChannel, NetError> QuicMotionChannel::start(DatagramSock
   return channel;
 }
 
-std::expected<void, std::string> QuicMotionChannel::wait_ready() {
-  if (!setup_result_) return std::unexpected(std::string("QUIC motion setup stopped"));
+std::expected<void, RealtimeError> QuicMotionChannel::wait_ready() {
+  if (!setup_result_) return std::unexpected(RealtimeError(RealtimeError::Kind::SetupStopped));
   auto result = setup_result_->recv_for(ready_timeout_);
   if (!result) {
-    return std::unexpected(std::string(result.error() == core::RecvError::TimedOut ? "QUIC motion setup timed out"
-                                                                                    : "QUIC motion setup stopped"));
+    return std::unexpected(RealtimeError(result.error() == core::RecvError::TimedOut ? RealtimeError::Kind::SetupTimedOut
+                                                                                      : RealtimeError::Kind::SetupStopped));
   }
   return *result;
 }

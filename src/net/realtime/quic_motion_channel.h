@@ -10,8 +10,9 @@
 
 #include "core/base/channel.h"
 #include "core/base/named_thread.h"
+#include "core/wire/message_variants.h"
 #include "core/control/telemetry.h"
-#include "net/sockets/ip_address.h"
+#include "core/base/ip_address.h"
 #include "net/link/motion_channel.h"
 #include "net/net_error.h"
 #include "net/realtime/motion_channel_options.h"
@@ -19,27 +20,9 @@
 #include "net/realtime/motion_mailbox.h"
 #include "net/realtime/motion_sink.h"
 #include "net/realtime/motion_task.h"
-#include "net/realtime/udp_socket.h"
 #include "net/sockets/socket_address.h"
 
 namespace brindlepot::net {
-
-// What the accepting side sends the peer over the control link (the fields of the
-// RealtimeOffer message).
-struct MotionOffer {
-  std::uint16_t udp_port = 0;
-  std::vector<std::uint8_t> certificate_der;
-  std::vector<std::uint8_t> auth_token;
-
-  static MotionOffer from_message(const core::msg::RealtimeOffer& offer) {
-    return {offer.udp_port, offer.certificate_der, offer.auth_token};
-  }
-  core::msg::RealtimeOffer to_message() const {
-    return {.udp_port = udp_port, .certificate_der = certificate_der, .auth_token = auth_token};
-  }
-
-  bool operator==(const MotionOffer&) const = default;
-};
 
 // The QUIC channel that carries pointer motion as unreliable datagrams beside the control link,
 // one per session. Its thread, velnor-quic-motion, sends the newest posted sample at most every
@@ -56,16 +39,16 @@ class QuicMotionChannel final : public MotionChannel {
 
   // The accepting side: a new certificate and token, a UDP socket on `bind_address`, and the
   // offer for the peer.
-  static std::expected<Listening, NetError> listen(const UdpAddress& bind_address, MotionSink events,
+  static std::expected<Listening, NetError> listen(const SocketAddress& bind_address, MotionSink events,
                                                    std::shared_ptr<core::Telemetry> telemetry,
                                                    MotionChannelOptions options = {});
   // The dialing side: connects to `peer` at the offered port, trusting only the offered
   // certificate and presenting the offered token. Only the IP of `peer` is used, with its scope:
   // a link-local IPv6 peer is unreachable without it.
-  static std::expected<QuicMotionChannel, NetError> connect(const SocketAddress& peer, const MotionOffer& offer,
+  static std::expected<QuicMotionChannel, NetError> connect(const SocketAddress& peer, const core::msg::RealtimeOffer& offer,
                                                         MotionSink events, std::shared_ptr<core::Telemetry> telemetry,
                                                         MotionChannelOptions options = {});
-  static std::expected<QuicMotionChannel, NetError> connect(const IpAddress& peer, const MotionOffer& offer,
+  static std::expected<QuicMotionChannel, NetError> connect(const core::IpAddress& peer, const core::msg::RealtimeOffer& offer,
                                                         MotionSink events, std::shared_ptr<core::Telemetry> telemetry,
                                                         MotionChannelOptions options = {}) {
     return connect(SocketAddress(peer, 0), offer, std::move(events), std::move(telemetry), options);
@@ -77,9 +60,8 @@ class QuicMotionChannel final : public MotionChannel {
   QuicMotionChannel& operator=(const QuicMotionChannel&) = delete;
   ~QuicMotionChannel() override;
 
-  // Success, or why set-up failed: the thread's text, "QUIC motion setup timed out" or
-  // "QUIC motion setup stopped".
-  std::expected<void, std::string> wait_ready();
+  // Success, or why set-up failed: the thread's error, SetupTimedOut or SetupStopped.
+  std::expected<void, RealtimeError> wait_ready();
   // True when the channel took the sample (the newest wins); false when the caller must send the
   // motion by the reliable path.
   bool post(const MotionSample& sample) override { return mailbox_ != nullptr && mailbox_->post(sample); }
@@ -93,7 +75,7 @@ class QuicMotionChannel final : public MotionChannel {
 
  private:
   QuicMotionChannel() = default;
-  static std::expected<QuicMotionChannel, NetError> start(DatagramSocket socket, MotionRole role, std::vector<std::uint8_t> token,
+  static std::expected<QuicMotionChannel, NetError> start(UdpSocket socket, MotionRole role, std::vector<std::uint8_t> token,
                                                       MotionSink events, std::shared_ptr<core::Telemetry> telemetry,
                                                       const MotionChannelOptions& options);
 
@@ -106,7 +88,7 @@ class QuicMotionChannel final : public MotionChannel {
 
 struct QuicMotionChannel::Listening {
   QuicMotionChannel channel;
-  MotionOffer offer;
+  core::msg::RealtimeOffer offer;
 };
 
 }  // namespace brindlepot::net

@@ -3,8 +3,6 @@
 #include <utility>
 
 #include "core/wire/message.h"
-#include "net/link/link_shared.h"
-#include "net/realtime/udp_socket.h"
 
 namespace brindlepot::net {
 
@@ -23,27 +21,27 @@ std::expected<MotionChannelListening, NetError> listen_motion_channel(const Sock
                                                                       std::shared_ptr<core::Telemetry> telemetry,
                                                                       RealtimeMotionPoster poster,
                                                                       MotionChannelOptions options) {
-  auto listening = QuicMotionChannel::listen(UdpAddress::from_socket_address(bind_address),
-                                             realtime_motion_sink(std::move(poster)), std::move(telemetry), options);
+  auto listening = QuicMotionChannel::listen(bind_address, realtime_motion_sink(std::move(poster)),
+                                             std::move(telemetry), options);
   if (!listening) return std::unexpected(listening.error());
   return MotionChannelListening{std::make_shared<QuicMotionChannel>(std::move(listening->channel)),
                                 std::move(listening->offer)};
 }
 
 std::expected<MotionChannelListening, NetError> listen_motion_channel(const SocketAddress& bind_address,
-                                                                      const LinkShared& shared,
+                                                                      const RealtimeContext& context,
                                                                       MotionChannelOptions options) {
-  return listen_motion_channel(bind_address, shared.telemetry(), shared.realtime_motion_poster(), options);
+  return listen_motion_channel(bind_address, context.telemetry, RealtimeMotionPoster(context.events), options);
 }
 
 std::expected<std::shared_ptr<QuicMotionChannel>, NetError> connect_motion_channel(
-    const SocketAddress& peer, const MotionOffer& offer, std::shared_ptr<core::Telemetry> telemetry,
+    const SocketAddress& peer, const core::msg::RealtimeOffer& offer, std::shared_ptr<core::Telemetry> telemetry,
     RealtimeMotionPoster poster, MotionChannelOptions options) {
   // The offer came from the network; the message reader checks it too, but a caller that built
   // it some other way must not reach the socket with a port of 0 or a token the peer can never
   // accept.
-  if (auto valid = core::Message(offer.to_message()).validate(); !valid) {
-    return std::unexpected(NetError::core(valid.error().message()));
+  if (auto valid = core::Message(offer).validate(); !valid) {
+    return std::unexpected(NetError::core(valid.error()));
   }
   auto channel = QuicMotionChannel::connect(peer, offer, realtime_motion_sink(std::move(poster)), std::move(telemetry),
                                             options);
@@ -52,10 +50,10 @@ std::expected<std::shared_ptr<QuicMotionChannel>, NetError> connect_motion_chann
 }
 
 std::expected<std::shared_ptr<QuicMotionChannel>, NetError> connect_motion_channel(const SocketAddress& peer,
-                                                                                   const MotionOffer& offer,
-                                                                                   const LinkShared& shared,
+                                                                                   const core::msg::RealtimeOffer& offer,
+                                                                                   const RealtimeContext& context,
                                                                                    MotionChannelOptions options) {
-  return connect_motion_channel(peer, offer, shared.telemetry(), shared.realtime_motion_poster(), options);
+  return connect_motion_channel(peer, offer, context.telemetry, RealtimeMotionPoster(context.events), options);
 }
 
 namespace {
@@ -73,15 +71,13 @@ RealtimeFactory quic_realtime_factory(MotionChannelOptions options) {
   RealtimeFactory factory;
   factory.listen = [options](const SocketAddress& bind,
                              const RealtimeContext& context) -> std::expected<RealtimeListening, NetError> {
-    auto listening =
-        listen_motion_channel(bind, context.telemetry, RealtimeMotionPoster(context.events), options);
+    auto listening = listen_motion_channel(bind, context, options);
     if (!listening) return std::unexpected(std::move(listening.error()));
-    return RealtimeListening{setup_of(std::move(listening->channel)), listening->offer.to_message()};
+    return RealtimeListening{setup_of(std::move(listening->channel)), listening->offer};
   };
   factory.connect = [options](const SocketAddress& target, const core::msg::RealtimeOffer& offer,
                               const RealtimeContext& context) -> std::expected<RealtimeSetup, NetError> {
-    auto channel = connect_motion_channel(target, MotionOffer::from_message(offer), context.telemetry,
-                                          RealtimeMotionPoster(context.events), options);
+    auto channel = connect_motion_channel(target, offer, context, options);
     if (!channel) return std::unexpected(std::move(channel.error()));
     return setup_of(std::move(*channel));
   };

@@ -17,18 +17,15 @@
 // negotiation, which needs wait_ready, holds the concrete type until then.
 namespace brindlepot::net {
 
-class LinkShared;
-
 // A sink that hands received motion to the link through its poster: never blocks, and while the
 // runtime's event channel is full only the newest sample waits. The motion task offers a waiting
 // sample again on every pass, which is the poster's flush.
 MotionSink realtime_motion_sink(RealtimeMotionPoster poster);
 
-// The accepting side's channel and the offer to send the peer (its to_message() is the
-// RealtimeOffer).
+// The accepting side's channel and the offer to send the peer.
 struct MotionChannelListening {
   std::shared_ptr<QuicMotionChannel> channel;
-  MotionOffer offer;
+  core::msg::RealtimeOffer offer;
 };
 
 // Listens for the peer's QUIC connection on `bind_address` (the link's listen address, or the
@@ -38,9 +35,9 @@ std::expected<MotionChannelListening, NetError> listen_motion_channel(const Sock
                                                                       std::shared_ptr<core::Telemetry> telemetry,
                                                                       RealtimeMotionPoster poster,
                                                                       MotionChannelOptions options = {});
-// The same with the telemetry and poster of the link.
+// The same with the telemetry and event channel the link gives its real-time factory.
 std::expected<MotionChannelListening, NetError> listen_motion_channel(const SocketAddress& bind_address,
-                                                                      const LinkShared& shared,
+                                                                      const RealtimeContext& context,
                                                                       MotionChannelOptions options = {});
 
 // Connects to the peer's IP (the port of `peer` is ignored, its IPv6 scope kept) at the offered
@@ -48,11 +45,11 @@ std::expected<MotionChannelListening, NetError> listen_motion_channel(const Sock
 // that could never work (no port, a token of the wrong size, no certificate) is refused with
 // NetError::Core before anything is opened.
 std::expected<std::shared_ptr<QuicMotionChannel>, NetError> connect_motion_channel(
-    const SocketAddress& peer, const MotionOffer& offer, std::shared_ptr<core::Telemetry> telemetry,
+    const SocketAddress& peer, const core::msg::RealtimeOffer& offer, std::shared_ptr<core::Telemetry> telemetry,
     RealtimeMotionPoster poster, MotionChannelOptions options = {});
 std::expected<std::shared_ptr<QuicMotionChannel>, NetError> connect_motion_channel(const SocketAddress& peer,
-                                                                                   const MotionOffer& offer,
-                                                                                   const LinkShared& shared,
+                                                                                   const core::msg::RealtimeOffer& offer,
+                                                                                   const RealtimeContext& context,
                                                                                    MotionChannelOptions options = {});
 
 // The link's real-time seam filled with QUIC channels: what a running program negotiates with.

@@ -68,18 +68,18 @@ QuicCertificate::~QuicCertificate() {
   key_ = nullptr;
 }
 
-std::expected<QuicCertificate, std::string> QuicCertificate::generate() {
+std::expected<QuicCertificate, RealtimeError> QuicCertificate::generate() {
   QuicCertificate out;
   int rv = gnutls_x509_privkey_init(&out.key_);
-  if (rv < 0) return std::unexpected(tls_error_text(rv));
+  if (rv < 0) return std::unexpected(RealtimeError(RealtimeError::Kind::Tls, tls_error_text(rv)));
   rv = gnutls_x509_privkey_generate(out.key_, GNUTLS_PK_ECDSA, GNUTLS_CURVE_TO_BITS(GNUTLS_ECC_CURVE_SECP256R1), 0);
-  if (rv < 0) return std::unexpected(tls_error_text(rv));
+  if (rv < 0) return std::unexpected(RealtimeError(RealtimeError::Kind::Tls, tls_error_text(rv)));
   rv = gnutls_x509_crt_init(&out.certificate_);
-  if (rv < 0) return std::unexpected(tls_error_text(rv));
+  if (rv < 0) return std::unexpected(RealtimeError(RealtimeError::Kind::Tls, tls_error_text(rv)));
   gnutls_x509_crt_t crt = out.certificate_;
 
   std::array<std::uint8_t, 16> serial{};
-  if (!fill_random(serial)) return std::unexpected(std::string("random number generator failed"));
+  if (!fill_random(serial)) return std::unexpected(RealtimeError(RealtimeError::Kind::RandomFailed));
   serial[0] &= 0x7f;  // a positive INTEGER
   serial[0] |= 0x01;  // and one without a leading zero byte
 
@@ -98,11 +98,11 @@ std::expected<QuicCertificate, std::string> QuicCertificate::generate() {
       (rv = gnutls_x509_crt_set_key_usage(crt, GNUTLS_KEY_DIGITAL_SIGNATURE)) < 0 ||
       (rv = gnutls_x509_crt_set_key(crt, out.key_)) < 0 ||
       (rv = gnutls_x509_crt_sign2(crt, crt, out.key_, GNUTLS_DIG_SHA256, 0)) < 0) {
-    return std::unexpected(tls_error_text(rv));
+    return std::unexpected(RealtimeError(RealtimeError::Kind::Tls, tls_error_text(rv)));
   }
   Datum der;
   rv = gnutls_x509_crt_export2(crt, GNUTLS_X509_FMT_DER, &der.value);
-  if (rv < 0) return std::unexpected(tls_error_text(rv));
+  if (rv < 0) return std::unexpected(RealtimeError(RealtimeError::Kind::Tls, tls_error_text(rv)));
   out.der_.assign(der.value.data, der.value.data + der.value.size);
   return out;
 }
@@ -149,22 +149,22 @@ std::expected<QuicTlsConfig, NetError> QuicTlsConfig::client(std::span<const std
   return config;
 }
 
-std::expected<TlsSession, std::string> QuicTlsConfig::new_session() const {
+std::expected<TlsSession, RealtimeError> QuicTlsConfig::new_session() const {
   gnutls_session_t raw = nullptr;
   int rv = gnutls_init(&raw, (server_ ? GNUTLS_SERVER : GNUTLS_CLIENT) | GNUTLS_NO_END_OF_EARLY_DATA);
-  if (rv < 0) return std::unexpected(tls_error_text(rv));
+  if (rv < 0) return std::unexpected(RealtimeError(RealtimeError::Kind::Tls, tls_error_text(rv)));
   TlsSession session(raw);
   rv = server_ ? ngtcp2_crypto_gnutls_configure_server_session(raw)
                : ngtcp2_crypto_gnutls_configure_client_session(raw);
-  if (rv != 0) return std::unexpected(std::string("the QUIC crypto helper refused the TLS session"));
+  if (rv != 0) return std::unexpected(RealtimeError(RealtimeError::Kind::CryptoHelperRefused));
   if ((rv = gnutls_priority_set_direct(raw, kPriority, nullptr)) < 0 ||
       (rv = gnutls_credentials_set(raw, GNUTLS_CRD_CERTIFICATE, credentials_)) < 0) {
-    return std::unexpected(tls_error_text(rv));
+    return std::unexpected(RealtimeError(RealtimeError::Kind::Tls, tls_error_text(rv)));
   }
   if (!server_) {
     const std::string_view name = kQuicServerName;
     rv = gnutls_server_name_set(raw, GNUTLS_NAME_DNS, name.data(), name.size());
-    if (rv < 0) return std::unexpected(tls_error_text(rv));
+    if (rv < 0) return std::unexpected(RealtimeError(RealtimeError::Kind::Tls, tls_error_text(rv)));
     // GnuTLS keeps the pointer, not a copy.
     static const std::string kVerifiedName(kQuicServerName);
     gnutls_session_set_verify_cert(raw, kVerifiedName.c_str(), 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/net_error.h"
+#include "net/realtime_error.h"
 
 struct gnutls_certificate_credentials_st;
 struct gnutls_session_int;
@@ -41,7 +42,7 @@ class TlsSession {
 class QuicCertificate {
  public:
   // Error: the generator's own text.
-  static std::expected<QuicCertificate, std::string> generate();
+  static std::expected<QuicCertificate, RealtimeError> generate();
 
   QuicCertificate(QuicCertificate&&) noexcept;
   QuicCertificate& operator=(QuicCertificate&&) noexcept;
@@ -75,7 +76,7 @@ class QuicTlsConfig {
 
   bool is_server() const { return server_; }
   // A session ready for the QUIC crypto helper; error: the TLS library's text.
-  std::expected<TlsSession, std::string> new_session() const;
+  std::expected<TlsSession, RealtimeError> new_session() const;
 
  private:
   QuicTlsConfig(gnutls_certificate_credentials_st* credentials, bool server)

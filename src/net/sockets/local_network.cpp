@@ -2,7 +2,7 @@
 
 namespace brindlepot::net {
 
-bool is_local_network_address(const IpAddress& address) {
+bool is_local_network_address(const core::IpAddress& address) {
   if (address.is_v4()) {
     const auto b = address.v4_octets();
     return b[0] == 10 ||                              // 10.0.0.0/8

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/sockets/ip_address.h"
+#include "core/base/ip_address.h"
 
 namespace brindlepot::net {
 
@@ -8,6 +8,6 @@ namespace brindlepot::net {
 // shared (carrier-grade) ranges; IPv6 loopback, unique-local and link-local. IPv4-mapped IPv6
 // addresses are not local. The settings' listen-address check is a separate rule: it also
 // takes the unspecified addresses, which are never a peer's address.
-bool is_local_network_address(const IpAddress& address);
+bool is_local_network_address(const core::IpAddress& address);
 
 }  // namespace brindlepot::net

@@ -77,9 +77,9 @@ std::expected<void, SocketError> ensure_started() {
   return {};
 }
 
-std::expected<Socket, SocketError> open_socket(IpAddress::Family family, int type, int protocol) {
+std::expected<Socket, SocketError> open_socket(core::IpAddress::Family family, int type, int protocol) {
   if (auto started = ensure_started(); !started) return std::unexpected(started.error());
-  const int domain = family == IpAddress::Family::V4 ? AF_INET : AF_INET6;
+  const int domain = family == core::IpAddress::Family::V4 ? AF_INET : AF_INET6;
 #ifdef _WIN32
   SOCKET handle = WSASocketW(domain, type, protocol, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
   // Systems before Windows 7 SP1 do not know the no-inherit flag.
@@ -94,7 +94,7 @@ std::expected<Socket, SocketError> open_socket(IpAddress::Family family, int typ
   if (handle < 0) return std::unexpected(SocketError::last_os_error());
   Socket socket(handle);
 #endif
-  if (family == IpAddress::Family::V6) {
+  if (family == core::IpAddress::Family::V6) {
     if (auto done = set_option(socket, IPPROTO_IPV6, IPV6_V6ONLY, 1); !done) return std::unexpected(done.error());
   }
   return socket;
@@ -124,13 +124,13 @@ std::expected<SocketAddress, SocketError> from_native(const sockaddr_storage& st
     const auto& v4 = reinterpret_cast<const sockaddr_in&>(storage);
     std::array<std::uint8_t, 4> octets{};
     std::memcpy(octets.data(), &v4.sin_addr, octets.size());
-    return SocketAddress(IpAddress::v4(octets), ntohs(v4.sin_port));
+    return SocketAddress(core::IpAddress::v4(octets), ntohs(v4.sin_port));
   }
   if (storage.ss_family == AF_INET6 && length >= static_cast<SockLen>(sizeof(sockaddr_in6))) {
     const auto& v6 = reinterpret_cast<const sockaddr_in6&>(storage);
     std::array<std::uint8_t, 16> octets{};
     std::memcpy(octets.data(), &v6.sin6_addr, octets.size());
-    return SocketAddress(IpAddress::v6(octets), ntohs(v6.sin6_port), v6.sin6_scope_id);
+    return SocketAddress(core::IpAddress::v6(octets), ntohs(v6.sin6_port), v6.sin6_scope_id);
   }
   return std::unexpected(SocketError::own(SocketError::Kind::InvalidAddress, "address of an unsupported family"));
 }

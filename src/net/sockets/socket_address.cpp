@@ -4,6 +4,8 @@
 
 #include <fmt/core.h>
 
+#include "net/sockets/detail/os.h"
+
 namespace brindlepot::net {
 
 namespace {
@@ -23,6 +25,12 @@ bool parse_decimal(std::string_view text, std::size_t max_digits, T& value) {
 }
 
 }  // namespace
+
+std::expected<core::IpAddress, SocketError> parse_ip_address(std::string_view text) {
+  const auto parsed = core::IpAddress::parse(text);
+  if (!parsed) return std::unexpected(SocketError::own(SocketError::Kind::InvalidAddress, "invalid IP address syntax"));
+  return *parsed;
+}
 
 std::expected<SocketAddress, SocketError> SocketAddress::parse(std::string_view text) {
   std::string_view host;
@@ -48,7 +56,7 @@ std::expected<SocketAddress, SocketError> SocketAddress::parse(std::string_view 
   }
   std::uint16_t port = 0;
   if (!parse_decimal(port_text, 5, port)) return std::unexpected(invalid_socket_address());
-  const auto ip = IpAddress::parse(host);
+  const auto ip = parse_ip_address(host);
   // An IPv6 address needs its brackets and an IPv4 address must not have them.
   if (!ip || ip->is_v6() != bracketed) return std::unexpected(invalid_socket_address());
   return SocketAddress(*ip, port, scope_id);
@@ -58,6 +66,10 @@ std::string SocketAddress::to_string() const {
   if (ip_.is_v4()) return fmt::format("{}:{}", ip_.to_string(), port_);
   if (scope_id_ != 0) return fmt::format("[{}%{}]:{}", ip_.to_string(), scope_id_, port_);
   return fmt::format("[{}]:{}", ip_.to_string(), port_);
+}
+
+std::size_t to_sockaddr(const SocketAddress& address, sockaddr_storage& storage) {
+  return static_cast<std::size_t>(detail::to_native(address, storage));
 }
 
 }  // namespace brindlepot::net

@@ -10,6 +10,29 @@
 #endif
 
 namespace brindlepot::net {
+namespace {
+
+bool would_block(const SocketError& error) {
+  if (error.kind() != SocketError::Kind::Os) return false;
+#ifdef _WIN32
+  return error.os_code() == WSAEWOULDBLOCK;
+#else
+  return error.os_code() == EAGAIN || error.os_code() == EWOULDBLOCK || error.os_code() == EINTR;
+#endif
+}
+
+// ICMP answers to earlier sends surface as failures of later calls on an unconnected socket.
+bool stale_icmp(const SocketError& error) {
+  if (error.kind() != SocketError::Kind::Os) return false;
+  const int code = error.os_code();
+#ifdef _WIN32
+  return code == WSAECONNRESET || code == WSAENETRESET;
+#else
+  return code == ECONNREFUSED || code == ECONNRESET || code == EHOSTUNREACH || code == ENETUNREACH;
+#endif
+}
+
+}  // namespace
 
 std::expected<UdpSocket, SocketError> UdpSocket::bind(const SocketAddress& address) {
   auto socket = detail::open_socket(address.family(), SOCK_DGRAM, IPPROTO_UDP);
@@ -95,6 +118,59 @@ std::expected<UdpSocket::Received, SocketError> UdpSocket::receive_from(std::spa
     if (!source) return std::unexpected(source.error());
     return Received{size, *source};
   }
+}
+
+std::expected<void, SocketError> UdpSocket::set_nonblocking(bool nonblocking) {
+  return detail::set_nonblocking(socket_, nonblocking);
+}
+
+std::expected<bool, SocketError> UdpSocket::wait_readable(std::chrono::nanoseconds timeout) const {
+  if (timeout < std::chrono::nanoseconds::zero()) timeout = std::chrono::nanoseconds::zero();
+#ifdef _WIN32
+  WSAPOLLFD entry{};
+  entry.fd = detail::to_os(socket_.native());
+  entry.events = POLLRDNORM;
+  const auto millis = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
+  const int n = WSAPoll(&entry, 1, static_cast<INT>(std::min<long long>(millis, 60'000)));
+  if (n < 0) return std::unexpected(SocketError::last_os_error());
+  return n > 0;
+#else
+  // ppoll, not poll: the motion channel's timers need finer steps than whole milliseconds.
+  pollfd entry{};
+  entry.fd = socket_.native();
+  entry.events = POLLIN;
+  const auto capped = std::min<std::chrono::nanoseconds>(timeout, std::chrono::seconds(60));
+  timespec limit{};
+  limit.tv_sec = static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(capped).count());
+  limit.tv_nsec = static_cast<long>((capped - std::chrono::seconds(limit.tv_sec)).count());
+  const int n = ::ppoll(&entry, 1, &limit, nullptr);
+  if (n < 0) {
+    if (errno == EINTR) return false;
+    return std::unexpected(SocketError::last_os_error());
+  }
+  return n > 0;
+#endif
+}
+
+std::expected<std::optional<UdpSocket::Received>, SocketError> UdpSocket::try_receive_from(
+    std::span<std::uint8_t> buffer) {
+  for (;;) {
+    auto received = receive_from(buffer);
+    if (received) return std::optional<Received>(*received);
+    const SocketError& error = received.error();
+    if (would_block(error)) return std::optional<Received>();
+    if (stale_icmp(error) || error.is_message_too_long()) continue;
+    // A sender of an unsupported family is skipped like any datagram nobody can answer.
+    if (error.kind() == SocketError::Kind::InvalidAddress) continue;
+    return std::unexpected(error);
+  }
+}
+
+std::expected<void, SocketError> UdpSocket::try_send_to(std::span<const std::uint8_t> bytes,
+                                                        const SocketAddress& target) {
+  auto sent = send_to(bytes, target);
+  if (!sent && !would_block(sent.error()) && !stale_icmp(sent.error())) return std::unexpected(sent.error());
+  return {};
 }
 
 }  // namespace brindlepot::net

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -13,7 +14,7 @@
 
 namespace brindlepot::net {
 
-// A bound UDP socket in blocking mode.
+// A bound UDP socket, blocking unless set_nonblocking says otherwise.
 class UdpSocket {
  public:
   struct Received {
@@ -45,6 +46,19 @@ class UdpSocket {
   // than the buffer is discarded and reported as an error whose is_message_too_long() is true,
   // on every system (Linux alone would otherwise hand out its truncated head as if whole).
   std::expected<Received, SocketError> receive_from(std::span<std::uint8_t> buffer);
+
+  // The calls below serve a socket that one loop services without blocking (the QUIC motion
+  // channel's): it waits with wait_readable, then takes what arrived.
+  std::expected<void, SocketError> set_nonblocking(bool nonblocking);
+  // True once a datagram is waiting, false when `timeout` passed first (waits of more than a
+  // minute end after one).
+  std::expected<bool, SocketError> wait_readable(std::chrono::nanoseconds timeout) const;
+  // One waiting datagram with its sender, or none. A datagram larger than the buffer, and the
+  // failure an earlier send's ICMP answer leaves on an unconnected socket, are skipped.
+  std::expected<std::optional<Received>, SocketError> try_receive_from(std::span<std::uint8_t> buffer);
+  // Sends one datagram; a full send buffer, or a peer that refused an earlier one, drops it
+  // silently, as the network could.
+  std::expected<void, SocketError> try_send_to(std::span<const std::uint8_t> bytes, const SocketAddress& target);
 
  private:
   explicit UdpSocket(Socket socket) : socket_(std::move(socket)) {}

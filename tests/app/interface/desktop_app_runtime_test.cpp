@@ -108,7 +108,7 @@ TEST(DesktopAppRuntime, ARestartKeepsTheSafetyPauseAndRefusesTheWaitingPrompt) {
 // The link asks the user to confirm a pairing code while nobody reads the interface's events:
 // dropping the handle must answer that prompt, or the stop would wait out the answer time.
 TEST(DesktopAppRuntime, DroppingTheHandleRefusesAPendingPairingPrompt) {
-  auto peer = net::TcpListener::bind(net::SocketAddress(net::IpAddress::v4(127, 0, 0, 1), 0));
+  auto peer = net::TcpListener::bind(net::SocketAddress(core::IpAddress::v4(127, 0, 0, 1), 0));
   ASSERT_TRUE(peer);
   core::Config settings = loopback_settings();
   settings.network.peer_addr = "127.0.0.1:" + std::to_string(peer->local_address()->port());

@@ -15,10 +15,11 @@
 #include "core/base/log.h"
 #include "core/base/unix_time.h"
 #include "net/link/peer_link.h"
-#include "net/socket_net_error.h"
+#include "net/net_error.h"
 #include "net/sockets/tcp_listener.h"
 #include "platform/mock/mock_adapter.h"
 #include "support/file_util.h"
+#include "support/peer_link_peer.h"
 #include "support/temp_dir.h"
 
 namespace brindlepot::app {
@@ -106,7 +107,7 @@ class DesktopRuntimeTest : public ::testing::Test {
       link_config_ = config;
       auto link = net::PeerLink::start(std::move(config));
       if (link) {
-        link_state_ = link->shared();
+        link_state_ = test::PeerLinkPeer::shared(*link);
         bound_ = link->listen_address();
       }
       return link;
@@ -159,7 +160,7 @@ TEST_F(DesktopRuntimeTest, StartsAgainstTheMockPlatformWithAGivenFolder) {
 
   // The link listens where the settings say, and keeps its files in the given folder.
   ASSERT_TRUE(runtime->link().listen_address());
-  EXPECT_EQ(runtime->link().listen_address()->ip(), net::IpAddress::v4_loopback());
+  EXPECT_EQ(runtime->link().listen_address()->ip(), core::IpAddress::v4_loopback());
   ASSERT_TRUE(link_config_);
   EXPECT_EQ(link_config_->trust_store_path, folder_ / "trusted_peers.json");
   EXPECT_TRUE(std::filesystem::is_directory(folder_));
@@ -311,14 +312,14 @@ TEST_F(DesktopRuntimeTest, AnUnusableConfigurationFolderFailsTheStartWithItsOwnE
 }
 
 TEST_F(DesktopRuntimeTest, ALinkThatCannotListenFailsTheStart) {
-  auto taken = net::TcpListener::bind(net::SocketAddress(net::IpAddress::v4_loopback(), 0)).value();
+  auto taken = net::TcpListener::bind(net::SocketAddress(core::IpAddress::v4_loopback(), 0)).value();
   settings_.network.port = taken.local_address().value().port();
   auto runtime = start();
   ASSERT_FALSE(runtime);
   EXPECT_EQ(runtime.error().message(), "could not start the peer link");
   const auto* cause = runtime.error().cause_if<net::NetError>();
   ASSERT_NE(cause, nullptr);
-  EXPECT_TRUE(net::is_address_in_use(*cause));
+  EXPECT_TRUE(cause->is_address_in_use());
   EXPECT_EQ(runtime.error().error_code(), cause->io_error().code);
   expect_nothing_running();
 }
@@ -384,7 +385,7 @@ class RuntimeLinkConfigTest : public ::testing::Test {
 
 TEST_F(RuntimeLinkConfigTest, APendingRouteIsDialledAndItsDeviceExpected) {
   const PendingRoute route{.device_id = "0123456789abcdef",
-                           .address = net::SocketAddress(net::IpAddress::v4(192, 168, 1, 20), 47921)};
+                           .address = net::SocketAddress(core::IpAddress::v4(192, 168, 1, 20), 47921)};
   const net::LinkConfig config = build(route);
 
   EXPECT_EQ(config.peer_address, "192.168.1.20:47921");
@@ -404,7 +405,7 @@ TEST_F(RuntimeLinkConfigTest, APendingRouteIsDialledAndItsDeviceExpected) {
   EXPECT_EQ(config.heartbeat_timeout, std::chrono::milliseconds(3500));
   EXPECT_EQ(config.handshake_timeout, std::chrono::seconds(5));
   EXPECT_EQ(config.pairing_timeout, std::chrono::seconds(120));
-  EXPECT_EQ(config.listen_addr, net::SocketAddress(net::IpAddress::v4(192, 168, 1, 5), 47000));
+  EXPECT_EQ(config.listen_addr, net::SocketAddress(core::IpAddress::v4(192, 168, 1, 5), 47000));
   EXPECT_EQ(config.queue_capacity, 77U);
   EXPECT_EQ(config.default_port, 47000);
   ASSERT_TRUE(config.pairing_confirmer);
@@ -418,7 +419,7 @@ TEST_F(RuntimeLinkConfigTest, PeerAddressComesFromTheRouteElseTheSettingsElseNow
   EXPECT_FALSE(build(std::nullopt).expected_peer_device_id);
 
   const PendingRoute v6{.device_id = "fedcba9876543210",
-                        .address = net::SocketAddress(net::IpAddress::v6_groups({0xfd00, 0, 0, 0, 0, 0, 0, 7}), 47921)};
+                        .address = net::SocketAddress(core::IpAddress::v6_groups({0xfd00, 0, 0, 0, 0, 0, 0, 7}), 47921)};
   EXPECT_EQ(build(v6).peer_address, "[fd00::7]:47921");
 
   settings_.network.peer_addr.reset();
@@ -428,8 +429,8 @@ TEST_F(RuntimeLinkConfigTest, PeerAddressComesFromTheRouteElseTheSettingsElseNow
 }
 
 TEST_F(RuntimeLinkConfigTest, AnIpv6ListenAddressKeepsItsFamily) {
-  settings_.network.listen_addr = *core::parse_ip_address("::");
-  EXPECT_EQ(build(std::nullopt).listen_addr, net::SocketAddress(net::IpAddress::v6_unspecified(), 47000));
+  settings_.network.listen_addr = *core::IpAddress::parse("::");
+  EXPECT_EQ(build(std::nullopt).listen_addr, net::SocketAddress(core::IpAddress::v6_unspecified(), 47000));
 }
 
 }  // namespace

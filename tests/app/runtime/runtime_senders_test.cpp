@@ -8,6 +8,7 @@
 #include "core/base/channel.h"
 #include "core/base/log.h"
 #include "net/link/link_shared.h"
+#include "net/link/peer_link.h"
 #include "platform/mock/mock_adapter.h"
 #include "platform/mock/recording_capture_sink.h"
 #include "support/fake_clock.h"
@@ -44,7 +45,7 @@ class LinkMessageSenderTest : public ::testing::Test {
       core::make_channel<net::LinkEvent>();
   std::shared_ptr<net::LinkShared> link_ =
       std::make_shared<net::LinkShared>(4, clock_, net::LinkEventSender(events_.first));
-  LinkMessageSender sender_{link_};
+  LinkMessageSender sender_{net::LinkSender(link_)};
 };
 
 TEST_F(LinkMessageSenderTest, QueuesWhatTheLinkAccepts) {

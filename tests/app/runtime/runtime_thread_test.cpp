@@ -7,7 +7,7 @@
 
 #include "app/runtime/runtime_error_message.h"
 #include "app/runtime/runtime_thread.h"
-#include "net/socket_net_error.h"
+#include "net/net_error.h"
 #include "net/sockets/tcp_listener.h"
 #include "platform/mock/mock_adapter.h"
 #include "support/fake_clock.h"

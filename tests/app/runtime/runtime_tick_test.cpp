@@ -16,6 +16,7 @@
 #include "platform/mock/mock_adapter.h"
 #include "support/fake_clock.h"
 #include "support/file_util.h"
+#include "support/peer_link_peer.h"
 #include "support/temp_dir.h"
 
 namespace brindlepot::app {
@@ -74,7 +75,7 @@ class RuntimeTickTest : public ::testing::Test {
     runtime_->set_diagnostic_writer([this](std::string_view line) { stderr_lines_.emplace_back(line); });
   }
 
-  net::LinkShared& link() { return *runtime_->link().shared(); }
+  net::LinkShared& link() { return *test::PeerLinkPeer::shared(runtime_->link()); }
 
   void connect(std::string_view peer, bool inbound = true, std::optional<net::SocketAddress> addr = std::nullopt) {
     link().begin_session(net::SessionPeer{.device_id = std::string(peer),

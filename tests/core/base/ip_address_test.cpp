@@ -27,17 +27,17 @@ TEST(IpAddress, StandardNotationReadsAndWritesBack) {
       {"0001:0db8::", "1:db8::"},
   };
   for (const Case& c : cases) {
-    const auto address = parse_ip_address(c.text);
+    const auto address = IpAddress::parse(c.text);
     ASSERT_TRUE(address) << c.text;
-    EXPECT_EQ(to_string(*address), c.written) << c.text;
-    EXPECT_EQ(parse_ip_address(to_string(*address)), address) << c.text;
+    EXPECT_EQ(address->to_string(), c.written) << c.text;
+    EXPECT_EQ(IpAddress::parse(address->to_string()), address) << c.text;
   }
 }
 
 TEST(IpAddress, FamiliesAndBytes) {
-  EXPECT_EQ(parse_ip_address("10.1.2.3"), IpAddress::v4(10, 1, 2, 3));
-  EXPECT_TRUE(parse_ip_address("10.1.2.3")->is_v4());
-  const auto v6 = parse_ip_address("::ffff:10.1.2.3");
+  EXPECT_EQ(IpAddress::parse("10.1.2.3"), IpAddress::v4(10, 1, 2, 3));
+  EXPECT_TRUE(IpAddress::parse("10.1.2.3")->is_v4());
+  const auto v6 = IpAddress::parse("::ffff:10.1.2.3");
   ASSERT_TRUE(v6);
   EXPECT_FALSE(v6->is_v4()) << "a mapped address stays IPv6";
   EXPECT_EQ(v6->bytes()[10], 0xff);
@@ -71,7 +71,7 @@ TEST(IpAddress, RefusesAnythingElse) {
                            "g::1",
                            "1:2:3:4:5:6:7:1.2.3.4",
                            "1.2.3.4:80"}) {
-    EXPECT_FALSE(parse_ip_address(text)) << '"' << text << '"';
+    EXPECT_FALSE(IpAddress::parse(text)) << '"' << text << '"';
   }
 }
 

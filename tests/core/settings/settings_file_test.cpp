@@ -91,7 +91,7 @@ TEST(SettingsFile, EveryKindOfValueSurvivesSaveAndLoad) {
   config.source_revision = 1700000000123;
   config.layout_revision = 9223372036854775807ULL;
   config.shared_revision = 42;
-  config.network.listen_addr = *parse_ip_address("fe80::1");
+  config.network.listen_addr = *IpAddress::parse("fe80::1");
   config.network.peer_addr = "192.168.1.20:47921";
   config.network.enable_discovery = false;
   config.network.heartbeat_interval = std::chrono::milliseconds(1500);

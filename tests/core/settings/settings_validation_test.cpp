@@ -31,7 +31,7 @@ const std::pair<Change, std::string> kChecksInOrder[] = {
      std::string(kTriggerNotAllowedMessage)},
     {[](Config& c) { c.device_name = "   "; }, "device_name must not be empty"},
     {[](Config& c) { c.network.port = 0; }, "port must not be 0"},
-    {[](Config& c) { c.network.listen_addr = *parse_ip_address("203.0.113.5"); },
+    {[](Config& c) { c.network.listen_addr = *IpAddress::parse("203.0.113.5"); },
      "listen_addr 203.0.113.5 is a public address; Velnor only listens on the local network"},
     {[](Config& c) { c.network.heartbeat_timeout = c.network.heartbeat_interval; },
      "heartbeat_timeout must be greater than heartbeat_interval"},
@@ -94,14 +94,14 @@ TEST(SettingsValidation, ListenAddressesOnTheLocalNetworkOnly) {
   for (const char* local :
        {"0.0.0.0", "10.1.2.3", "127.0.0.1", "172.16.0.1", "172.31.255.255", "192.168.1.20", "169.254.10.1",
         "100.64.0.1", "100.127.255.255", "::", "::1", "fc00::1", "fd12::1", "fe80::1", "febf::1"}) {
-    EXPECT_TRUE(is_local_listen_address(*parse_ip_address(local))) << local;
+    EXPECT_TRUE(is_local_listen_address(*IpAddress::parse(local))) << local;
   }
   for (const char* remote : {"100.128.0.1", "172.32.0.1", "192.169.0.1", "203.0.113.5", "8.8.8.8", "224.0.0.1",
                              "255.255.255.255", "fec0::1", "2001:db8::1", "::ffff:192.168.1.10", "::2", "ff02::1"}) {
-    EXPECT_FALSE(is_local_listen_address(*parse_ip_address(remote))) << remote;
+    EXPECT_FALSE(is_local_listen_address(*IpAddress::parse(remote))) << remote;
   }
   Config config = desk();
-  config.network.listen_addr = *parse_ip_address("::ffff:192.168.1.10");
+  config.network.listen_addr = *IpAddress::parse("::ffff:192.168.1.10");
   EXPECT_EQ(validation_text(config),
             "listen_addr ::ffff:192.168.1.10 is a public address; Velnor only listens on the local network");
 }

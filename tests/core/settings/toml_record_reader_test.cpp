@@ -94,7 +94,7 @@ TEST(TomlRecord, ArrayFormReadsValuesInDeclaredOrder) {
   const TomlValue value(R"(["::1", 1, "10.0.0.2", false, 2, 3, 4, 5, 6, 7])");
   const auto network = read_network(value);
   ASSERT_TRUE(network) << network.error().message;
-  EXPECT_EQ(network->listen_addr, *parse_ip_address("::1"));
+  EXPECT_EQ(network->listen_addr, *IpAddress::parse("::1"));
   EXPECT_EQ(network->peer_addr, "10.0.0.2");
   EXPECT_FALSE(network->enable_discovery);
   EXPECT_EQ(network->outbound_queue_capacity, 7u);

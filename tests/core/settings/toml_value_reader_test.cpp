@@ -99,7 +99,7 @@ TEST(TomlValueReader, ValuesReadAsWritten) {
   EXPECT_EQ(*toml_read::u16(TomlValue("47921")), 47921);
   EXPECT_EQ(*toml_read::duration_ms(TomlValue("1500")), std::chrono::milliseconds(1500));
   EXPECT_EQ(*toml_read::duration_ms(TomlValue("9223372036854775807")), std::chrono::milliseconds(9223372036854775807));
-  EXPECT_EQ(*toml_read::ip_address(TomlValue(R"("::1")")), *parse_ip_address("::1"));
+  EXPECT_EQ(*toml_read::ip_address(TomlValue(R"("::1")")), *IpAddress::parse("::1"));
   EXPECT_EQ(*toml_read::text(TomlValue(R"("tab\there")")), "tab\there");
   EXPECT_EQ(*toml_read::path(TomlValue(R"("logs/Grüße.log")")), toml_read::path_from_utf8("logs/Grüße.log"));
   EXPECT_TRUE(toml_read::path(TomlValue(R"("logs/Grüße.log")"))->u8string() == u8"logs/Grüße.log");

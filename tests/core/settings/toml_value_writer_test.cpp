@@ -57,7 +57,7 @@ TEST(TomlWriter, IntegersDurationsFlagsChoices) {
   EXPECT_EQ(toml_write::duration_ms(std::chrono::milliseconds(-5)), "0");
   EXPECT_EQ(toml_write::flag(true), "true");
   EXPECT_EQ(toml_write::choice("windows-left"), "\"windows-left\"");
-  EXPECT_EQ(toml_write::ip_address(*parse_ip_address("FE80::0:1")), "\"fe80::1\"");
+  EXPECT_EQ(toml_write::ip_address(*IpAddress::parse("FE80::0:1")), "\"fe80::1\"");
 }
 
 TEST(TomlWriter, StringsTakeTheFirstFittingForm) {

@@ -189,11 +189,11 @@ TEST(Beacon, AnotherProtocolVersionIsStillABeacon) {
 
 TEST(DiscoveredPeer, ConnectAddressUsesTheSenderIpAndTheAdvertisedPort) {
   const Beacon beacon = Beacon::create(kId, "PC", 47921);
-  const DiscoveredPeer v4{beacon, SocketAddress(IpAddress::v4(192, 168, 1, 20), 50000)};
+  const DiscoveredPeer v4{beacon, SocketAddress(core::IpAddress::v4(192, 168, 1, 20), 50000)};
   EXPECT_EQ(v4.connect_address(), "192.168.1.20:47921");
-  EXPECT_EQ(v4.dial_address(), SocketAddress(IpAddress::v4(192, 168, 1, 20), 47921));
+  EXPECT_EQ(v4.dial_address(), SocketAddress(core::IpAddress::v4(192, 168, 1, 20), 47921));
 
-  const auto link_local = IpAddress::v6_groups({0xfe80, 0, 0, 0, 0, 0, 0, 1});
+  const auto link_local = core::IpAddress::v6_groups({0xfe80, 0, 0, 0, 0, 0, 0, 1});
   const DiscoveredPeer v6{beacon, SocketAddress(link_local, 50000, 7)};
   EXPECT_EQ(v6.connect_address(), "[fe80::1]:47921");
   EXPECT_EQ(v6.dial_address(), SocketAddress(link_local, 47921));

@@ -49,7 +49,7 @@ std::string beacon_bytes(std::string_view id, std::string_view name = "PC", std:
   return *Beacon::create(id, name, port).to_json();
 }
 
-SocketAddress from(std::string_view ip, std::uint16_t port = 50000) { return SocketAddress(*IpAddress::parse(ip), port); }
+SocketAddress from(std::string_view ip, std::uint16_t port = 50000) { return SocketAddress(*core::IpAddress::parse(ip), port); }
 
 std::vector<std::string> ids_of(const std::vector<DiscoveredPeer>& peers) {
   std::vector<std::string> ids;
@@ -287,12 +287,12 @@ TEST_F(ScanLoopTest, EndsWhenNobodyTakesAResult) {
 // ---- real sockets on loopback ----
 
 std::uint16_t free_udp_port() {
-  auto probe = UdpSocket::bind(SocketAddress(IpAddress::v4_loopback(), 0));
+  auto probe = UdpSocket::bind(SocketAddress(core::IpAddress::v4_loopback(), 0));
   return probe ? probe->local_address()->port() : 0;
 }
 
 TEST(BeaconSenderRun, SendsTheBeaconBytesAndStopsOnTheFlag) {
-  auto receiver = UdpSocket::bind(SocketAddress(IpAddress::v4_loopback(), 0));
+  auto receiver = UdpSocket::bind(SocketAddress(core::IpAddress::v4_loopback(), 0));
   ASSERT_TRUE(receiver);
   ASSERT_TRUE(receiver->set_read_timeout(10s));
   const std::uint16_t port = receiver->local_address()->port();
@@ -301,7 +301,7 @@ TEST(BeaconSenderRun, SendsTheBeaconBytesAndStopsOnTheFlag) {
   std::atomic<bool> stop{false};
   std::expected<void, NetError> outcome;
   std::thread sender([&] {
-    outcome = BeaconSender::run(beacon, port, kBeaconPeriod, stop, {.target_address = IpAddress::v4_loopback()});
+    outcome = BeaconSender::run(beacon, port, kBeaconPeriod, stop, {.target_address = core::IpAddress::v4_loopback()});
   });
   std::array<std::uint8_t, kMaxBeaconBytes> buffer{};
   const auto received = receiver->receive_from(buffer);
@@ -316,16 +316,16 @@ TEST(BeaconSenderRun, SendsTheBeaconBytesAndStopsOnTheFlag) {
 TEST(BeaconSenderRun, ABeaconTooLargeToSendEndsTheRun) {
   const std::atomic<bool> stop{false};
   const auto outcome = BeaconSender::run(Beacon::create(std::string(600, 'a'), "PC", 1), 9, kBeaconPeriod, stop,
-                                         {.target_address = IpAddress::v4_loopback()});
+                                         {.target_address = core::IpAddress::v4_loopback()});
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().message(), "configuration error: beacon is too large");
 }
 
 TEST(BeaconListenerScan, APortHeldByAnotherSocketIsAnIoError) {
-  auto holder = UdpSocket::bind(SocketAddress(IpAddress::v4_loopback(), 0));
+  auto holder = UdpSocket::bind(SocketAddress(core::IpAddress::v4_loopback(), 0));
   ASSERT_TRUE(holder);
   const auto scanned =
-      BeaconListener::scan(holder->local_address()->port(), "own", kScanWindow, {.bind_address = IpAddress::v4_loopback()});
+      BeaconListener::scan(holder->local_address()->port(), "own", kScanWindow, {.bind_address = core::IpAddress::v4_loopback()});
   ASSERT_FALSE(scanned);
   EXPECT_EQ(scanned.error().kind(), NetErrorKind::Io);
   EXPECT_EQ(scanned.error().message(), "i/o error: " + SocketError::from_os(address_in_use_code()).message());
@@ -336,17 +336,17 @@ TEST(DiscoveryHandle, FindsAnotherDeviceAndNeverItself) {
   const std::uint16_t port = free_udp_port();
   ASSERT_NE(port, 0);
   auto discovery = DiscoveryHandle::start(Beacon::create("aaaaaaaaaaaaaaaa", "Alpha", 47921), port,
-                                          {.scan_bind_address = IpAddress::v4_loopback(),
-                                           .beacon_target = IpAddress::v4_loopback()});
+                                          {.scan_bind_address = core::IpAddress::v4_loopback(),
+                                           .beacon_target = core::IpAddress::v4_loopback()});
   ASSERT_TRUE(discovery) << discovery.error().message();
 
-  auto other = UdpSocket::bind(SocketAddress(IpAddress::v4_loopback(), 0));
+  auto other = UdpSocket::bind(SocketAddress(core::IpAddress::v4_loopback(), 0));
   ASSERT_TRUE(other);
   const std::string other_beacon = beacon_bytes("bbbbbbbbbbbbbbbb", "Bravo", 5000);
   std::vector<DiscoveredPeer> found;
   const auto give_up = std::chrono::steady_clock::now() + 10s;
   while (found.empty() && std::chrono::steady_clock::now() < give_up) {
-    ASSERT_TRUE(other->send_to(bytes_of(other_beacon), SocketAddress(IpAddress::v4_loopback(), port)));
+    ASSERT_TRUE(other->send_to(bytes_of(other_beacon), SocketAddress(core::IpAddress::v4_loopback(), port)));
     auto result = discovery->results().recv_for(100ms);
     if (result) found = std::move(*result);
   }

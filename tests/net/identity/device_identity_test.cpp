@@ -32,6 +32,8 @@ X25519Key key_from_hex(std::string_view hex) {
   return key;
 }
 
+noise::SecretKey secret_from_hex(std::string_view hex) { return noise::SecretKey(key_from_hex(hex)); }
+
 std::string identity_file(std::string_view version, std::string_view public_key, std::string_view private_key,
                           std::string_view name = "Desk") {
   return "{\n  \"version\": " + std::string(version) + ",\n  \"public_key\": \"" + std::string(public_key) +
@@ -70,7 +72,7 @@ TEST(DeviceIdentity, IsWrittenByteExactlyAndOwnerOnly) {
   TempDir dir;
   const fs::path path = dir / "sub" / "identity.json";
   const auto identity =
-      DeviceIdentity::from_keys(key_from_hex(kAlicePublic), key_from_hex(kAlicePrivate), "Q\"\\\t\xC3\xA9\x01/\x7f");
+      DeviceIdentity::from_keys(key_from_hex(kAlicePublic), secret_from_hex(kAlicePrivate), "Q\"\\\t\xC3\xA9\x01/\x7f");
   ASSERT_TRUE(write_identity(path, identity, owner_only_file_protector()));
   EXPECT_EQ(read_file(path), std::string("{\n  \"version\": 1,\n  \"public_key\": \"") + kAlicePublic +
                                  "\",\n  \"private_key\": \"" + kAlicePrivate +
@@ -266,7 +268,7 @@ TEST(LoadOrCreateIdentity, BareKeyIsStoredProtectedAtOnceWhenTheProtectorProtect
   core::log::ScopedCapture capture;
   const auto loaded = load_or_create_identity(dir.path(), "Desk", protector);
   ASSERT_TRUE(loaded) << loaded.error().message();
-  EXPECT_EQ(loaded->private_key, key_from_hex(kAlicePrivate));
+  EXPECT_EQ(loaded->private_key, secret_from_hex(kAlicePrivate));
   EXPECT_EQ(capture.sink().count("identity private key was stored unprotected; storing it protected"), 1u);
 
   const std::string wrapped = core::to_hex(protector.protect(key_from_hex(kAlicePrivate)).value());
@@ -275,7 +277,7 @@ TEST(LoadOrCreateIdentity, BareKeyIsStoredProtectedAtOnceWhenTheProtectorProtect
   capture.sink().clear();
   const auto again = load_or_create_identity(dir.path(), "Desk", protector);
   ASSERT_TRUE(again);
-  EXPECT_EQ(again->private_key, key_from_hex(kAlicePrivate));
+  EXPECT_EQ(again->private_key, secret_from_hex(kAlicePrivate));
   EXPECT_EQ(capture.sink().count("identity private key was stored unprotected; storing it protected"), 0u);
 }
 

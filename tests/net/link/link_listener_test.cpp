@@ -47,7 +47,7 @@ TEST_F(ListenerTest, RefusesAPeerOutsideTheRule) {
   core::log::ScopedCapture capture;
   auto client = connect();
 
-  const auto step = listener_step(listener, handover, *fixture.shared, [](const IpAddress&) { return false; });
+  const auto step = listener_step(listener, handover, *fixture.shared, [](const core::IpAddress&) { return false; });
 
   EXPECT_EQ(step, ListenerStep::Continue);
   EXPECT_FALSE(handover.try_take().has_value());

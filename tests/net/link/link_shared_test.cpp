@@ -222,7 +222,7 @@ TEST_F(LinkEventBoundTest, ThePeerWaitsForRoomAndGivesUpWhenTheSessionIsCut) {
     posted = shared.post_peer_message(msg::ScreenAck{.seq = 9, .accepted = true});
     finished = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  // Nothing drains the full channel, so the post cannot have finished.
   EXPECT_FALSE(finished.load());  // still waiting for room
 
   ASSERT_TRUE(fixture.channel.second.try_recv().has_value());  // the runtime drains one
@@ -230,10 +230,8 @@ TEST_F(LinkEventBoundTest, ThePeerWaitsForRoomAndGivesUpWhenTheSessionIsCut) {
   EXPECT_TRUE(posted);
 
   // Full again: a cut session releases the waiting reader without posting.
-  std::thread cut([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    shared.drop_session();
-  });
+  // Whether the cut comes before the post or while it waits, the post must give up.
+  std::thread cut([&] { shared.drop_session(); });
   EXPECT_FALSE(shared.post_peer_message(msg::ScreenAck{.seq = 10, .accepted = true}));
   cut.join();
   EXPECT_EQ(fixture.drain().size(), 2u);

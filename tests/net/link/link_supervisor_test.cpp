@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base/log.h"
+#include "support/eventually.h"
 #include "support/fake_clock.h"
 #include "net/link/link_test_util.h"
 
@@ -208,12 +209,12 @@ TEST_F(SupervisorTest, AHugeBackOffWaitsUntilStopInsteadOfWrapping) {
   Supervisor supervisor(std::move(settings), fixture.shared, nullptr);
   pass(supervisor);
 
-  std::thread stopper([this] {
-    std::this_thread::sleep_for(20ms);
-    shared.stopping = true;
-  });
-  EXPECT_EQ(supervisor.run_pass(), Pass::Stop);
-  stopper.join();
+  const core::Instant before = clock.now();
+  std::thread waiter([&] { EXPECT_EQ(supervisor.run_pass(), Pass::Stop); });
+  // The fake clock passes each wait at once, so a waiting supervisor moves it on slice by slice.
+  (void)test::eventually([&] { return clock.now() - before >= std::chrono::hours(1); });
+  shared.stopping = true;
+  waiter.join();
 }
 
 TEST_F(SupervisorTest, TheNonRetryablePauseEndsEarlyOnStop) {

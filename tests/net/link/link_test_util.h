@@ -23,7 +23,7 @@
 namespace brindlepot::test {
 
 inline net::SocketAddress loopback(std::uint16_t port = 0) {
-  return net::SocketAddress(net::IpAddress::v4_loopback(), port);
+  return net::SocketAddress(core::IpAddress::v4_loopback(), port);
 }
 
 // A listener on 127.0.0.1 with a free port; its backlog completes connections without accept.

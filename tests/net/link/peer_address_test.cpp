@@ -5,7 +5,6 @@
 #include <string>
 
 #include "net/link/link_test_util.h"
-#include "net/socket_net_error.h"
 #include "net/sockets/tcp_listener.h"
 
 namespace brindlepot::net {
@@ -43,7 +42,7 @@ TEST(PeerAddressRule, ConvertsSocketAddressesForTheLocalNetworkRule) {
       {"2001:db8::1", false}, {"::ffff:192.168.1.20", false},
   };
   for (const Case& c : cases) {
-    const auto address = IpAddress::parse(c.address).value();
+    const auto address = core::IpAddress::parse(c.address).value();
     EXPECT_EQ(is_local_peer(address), c.local) << c.address;
   }
 }
@@ -72,7 +71,7 @@ TEST(DialPeer, AppliesTheGivenAddressRule) {
   auto listener = loopback_listener();
   const auto port = listener.local_address().value().port();
 
-  auto stream = dial_peer("127.0.0.1:" + std::to_string(port), [](const IpAddress&) { return false; });
+  auto stream = dial_peer("127.0.0.1:" + std::to_string(port), [](const core::IpAddress&) { return false; });
 
   ASSERT_FALSE(stream.has_value());
   EXPECT_EQ(stream.error().address().to_string(), "127.0.0.1");
@@ -99,12 +98,12 @@ TEST(SocketNetError, KeepsAddressInUseRecognisable) {
   auto second = TcpListener::bind(taken.local_address().value());
   ASSERT_FALSE(second.has_value());
 
-  const NetError error = to_net_error(second.error());
+  const NetError error = NetError(second.error());
 
-  EXPECT_TRUE(is_address_in_use(error));
+  EXPECT_TRUE(error.is_address_in_use());
   EXPECT_EQ(error.message(), "i/o error: " + second.error().message());
-  EXPECT_FALSE(is_address_in_use(NetError::io(std::make_error_code(std::errc::io_error), "address in use")));
-  EXPECT_FALSE(is_address_in_use(NetError::heartbeat_timeout()));
+  EXPECT_FALSE(NetError::io(std::make_error_code(std::errc::io_error), "address in use").is_address_in_use());
+  EXPECT_FALSE(NetError::heartbeat_timeout().is_address_in_use());
 }
 
 }  // namespace

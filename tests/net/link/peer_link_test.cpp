@@ -7,7 +7,7 @@
 
 #include "net/link/link_test_util.h"
 #include "net/link/listener.h"
-#include "net/socket_net_error.h"
+#include "net/net_error.h"
 
 namespace brindlepot::net {
 namespace {
@@ -138,7 +138,7 @@ TEST_F(PeerLinkTest, StartFailsWhenThePortIsTaken) {
   auto link = PeerLink::start(std::move(settings));
 
   ASSERT_FALSE(link.has_value());
-  EXPECT_TRUE(is_address_in_use(link.error()));
+  EXPECT_TRUE(link.error().is_address_in_use());
 }
 
 TEST_F(PeerLinkTest, StartRefusesAConfigurationItCannotRun) {

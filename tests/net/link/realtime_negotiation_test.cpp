@@ -37,7 +37,7 @@ class FakeMotionChannel final : public MotionChannel {
 struct FakeFactory {
   std::optional<std::string> listen_error;
   std::optional<std::string> connect_error;
-  std::optional<std::string> wait_error;
+  std::optional<RealtimeError> wait_error;
   std::shared_ptr<FakeMotionChannel> channel = std::make_shared<FakeMotionChannel>();
   std::optional<SocketAddress> bound;
   std::optional<SocketAddress> target;
@@ -52,7 +52,7 @@ struct FakeFactory {
   RealtimeSetup setup() {
     RealtimeSetup result{.channel = channel, .wait_ready = {}};
     if (wait_error)
-      result.wait_ready = [error = *wait_error]() -> std::expected<void, std::string> {
+      result.wait_ready = [error = *wait_error]() -> std::expected<void, RealtimeError> {
         return std::unexpected(error);
       };
     return result;
@@ -79,8 +79,8 @@ struct FakeFactory {
   }
 };
 
-const SocketAddress kAcceptorAddr(IpAddress::v4(127, 0, 0, 1), 47921);
-const SocketAddress kDialerAddr(IpAddress::v4(127, 0, 0, 1), 50123);
+const SocketAddress kAcceptorAddr(core::IpAddress::v4(127, 0, 0, 1), 47921);
+const SocketAddress kDialerAddr(core::IpAddress::v4(127, 0, 0, 1), 50123);
 
 // The accepting side (our initiator keys, socket end a) and the dialing side (b) of one control
 // link, each with its own link state and factory.
@@ -110,7 +110,7 @@ class Negotiation : public ::testing::Test {
     dialer.writer = std::make_unique<SessionStream>(sockets.b->clone(), keys.responder);
     acceptor.peer_addr = kDialerAddr;
     dialer.peer_addr = kAcceptorAddr;
-    acceptor.config.listen_addr = SocketAddress(IpAddress::v4_unspecified(), 47921);
+    acceptor.config.listen_addr = SocketAddress(core::IpAddress::v4_unspecified(), 47921);
     core::log::set_sink(log);
   }
   ~Negotiation() override { core::log::set_sink(std::make_shared<core::log::StderrSink>()); }
@@ -163,7 +163,7 @@ TEST_F(Negotiation, HealthySidesBothGetTheChannelQuietly) {
   EXPECT_TRUE(acceptor.notices().empty());
   EXPECT_TRUE(dialer.notices().empty());
   // UDP beside the TCP listener; the dialer aims at the acceptor's IP with the offered port.
-  EXPECT_EQ(acceptor.factory.bound, SocketAddress(IpAddress::v4_unspecified(), 47921));
+  EXPECT_EQ(acceptor.factory.bound, SocketAddress(core::IpAddress::v4_unspecified(), 47921));
   EXPECT_TRUE(acceptor.factory.events_reachable);
   EXPECT_EQ(dialer.factory.target, kAcceptorAddr.with_port(47921));
   EXPECT_EQ(dialer.factory.offer_seen, FakeFactory::offer());
@@ -172,9 +172,9 @@ TEST_F(Negotiation, HealthySidesBothGetTheChannelQuietly) {
 
 TEST_F(Negotiation, WithoutAListenerTheAcceptorBindsAnyPortOfThePeersFamily) {
   acceptor.config.listen_addr.reset();
-  acceptor.peer_addr = SocketAddress(IpAddress::v6_loopback(), 50123);
+  acceptor.peer_addr = SocketAddress(core::IpAddress::v6_loopback(), 50123);
   run_both();
-  EXPECT_EQ(acceptor.factory.bound, SocketAddress(IpAddress::v6_unspecified(), 0));
+  EXPECT_EQ(acceptor.factory.bound, SocketAddress(core::IpAddress::v6_unspecified(), 0));
 }
 
 TEST_F(Negotiation, AnAcceptorThatCannotListenSaysSoAndAloneShowsTheNotice) {
@@ -209,7 +209,7 @@ TEST_F(Negotiation, DialerFailuresDeclineAndBothSidesFallBack) {
   const std::vector<Case> cases = {
       {"cannot connect", [](Negotiation& n) { n.dialer.factory.connect_error = "no answer"; },
        "handshake failed: no answer"},
-      {"not ready in time", [](Negotiation& n) { n.dialer.factory.wait_error = "QUIC motion setup timed out"; },
+      {"not ready in time", [](Negotiation& n) { n.dialer.factory.wait_error = RealtimeError(RealtimeError::Kind::SetupTimedOut); },
        "QUIC motion setup timed out"},
       {"no peer address", [](Negotiation& n) { n.dialer.peer_addr.reset(); }, "peer address unavailable for QUIC"},
   };
@@ -239,7 +239,7 @@ TEST_F(Negotiation, DialerFailuresDeclineAndBothSidesFallBack) {
 }
 
 TEST_F(Negotiation, AnAcceptorWhoseChannelNeverComesUpFallsBackAlone) {
-  acceptor.factory.wait_error = "QUIC motion setup timed out";
+  acceptor.factory.wait_error = RealtimeError(RealtimeError::Kind::SetupTimedOut);
 
   auto result = run_both();
 

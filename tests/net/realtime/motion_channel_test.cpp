@@ -13,6 +13,7 @@
 #include "core/base/log.h"
 #include "core/base/unix_time.h"
 #include "net/realtime/quic_connection.h"
+#include "net/sockets/udp_socket.h"
 #include "support/eventually.h"
 
 namespace brindlepot::net {
@@ -20,11 +21,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-IpAddress loopback_ip() {
-  return *IpAddress::parse("127.0.0.1");
+core::IpAddress loopback_ip() {
+  return *core::IpAddress::parse("127.0.0.1");
 }
-UdpAddress loopback(std::uint16_t port = 0) {
-  return UdpAddress::from_ip(loopback_ip(), port);
+SocketAddress loopback(std::uint16_t port = 0) { return SocketAddress(loopback_ip(), port); }
+
+// A socket as the motion task services it: bound and non-blocking.
+std::expected<UdpSocket, SocketError> bind_socket(const SocketAddress& address) {
+  auto socket = UdpSocket::bind(address);
+  if (!socket) return socket;
+  if (auto set = socket->set_nonblocking(true); !set) return std::unexpected(set.error());
+  return socket;
 }
 
 using test::eventually;
@@ -62,7 +69,7 @@ struct Pair {
   Side dial_side;
   std::optional<QuicMotionChannel> accepting;
   std::optional<QuicMotionChannel> dialing;
-  MotionOffer offer;
+  core::msg::RealtimeOffer offer;
 };
 
 // Both ends set up on loopback and ready.
@@ -81,8 +88,8 @@ std::unique_ptr<Pair> ready_pair(std::size_t accept_capacity = 64) {
   pair->dialing.emplace(std::move(*dialing));
   const auto dial_ready = pair->dialing->wait_ready();
   const auto accept_ready = pair->accepting->wait_ready();
-  EXPECT_TRUE(dial_ready.has_value()) << dial_ready.error();
-  EXPECT_TRUE(accept_ready.has_value()) << accept_ready.error();
+  EXPECT_TRUE(dial_ready.has_value()) << dial_ready.error().message();
+  EXPECT_TRUE(accept_ready.has_value()) << accept_ready.error().message();
   if (!dial_ready || !accept_ready) return nullptr;
   return pair;
 }
@@ -118,12 +125,12 @@ TEST(QuicMotionChannel, SetsUpAndCarriesMotionBothWays) {
 }
 
 TEST(QuicMotionChannel, SetsUpOverIpv6Loopback) {
-  const IpAddress v6 = *IpAddress::parse("::1");
-  if (!DatagramSocket::bind(UdpAddress::from_ip(v6, 0))) GTEST_SKIP() << "no IPv6 loopback here";
+  const core::IpAddress v6 = *core::IpAddress::parse("::1");
+  if (!bind_socket(SocketAddress(v6, 0))) GTEST_SKIP() << "no IPv6 loopback here";
   Side accept_side;
   Side dial_side;
   auto listening =
-      QuicMotionChannel::listen(UdpAddress::from_ip(v6, 0), accept_side.sink, accept_side.telemetry, with_setup(3s));
+      QuicMotionChannel::listen(SocketAddress(v6, 0), accept_side.sink, accept_side.telemetry, with_setup(3s));
   ASSERT_TRUE(listening.has_value());
   auto dialing = QuicMotionChannel::connect(v6, listening->offer, dial_side.sink, dial_side.telemetry, with_setup(3s));
   ASSERT_TRUE(dialing.has_value());
@@ -134,7 +141,7 @@ TEST(QuicMotionChannel, SetsUpOverIpv6Loopback) {
 TEST(QuicMotionChannel, OffersThePortItWasGiven) {
   std::uint16_t port = 0;
   {
-    auto probe = DatagramSocket::bind(loopback());
+    auto probe = bind_socket(loopback());
     ASSERT_TRUE(probe.has_value());
     port = probe->local_address()->port();
   }
@@ -153,7 +160,7 @@ TEST(QuicMotionChannel, RefusesWrongTokensAndKeepsWaitingForTheRightOne) {
   Side accept_side;
   auto listening = QuicMotionChannel::listen(loopback(), accept_side.sink, accept_side.telemetry, with_setup(4s));
   ASSERT_TRUE(listening.has_value());
-  const MotionOffer offer = listening->offer;
+  const core::msg::RealtimeOffer offer = listening->offer;
 
   struct Case {
     const char* name;
@@ -166,7 +173,7 @@ TEST(QuicMotionChannel, RefusesWrongTokensAndKeepsWaitingForTheRightOne) {
   const std::vector<std::uint8_t> shorter(offer.auth_token.begin(), offer.auth_token.end() - 1);
   const Case cases[] = {{"last bit flipped", flipped}, {"33 bytes", longer}, {"31 bytes", shorter}, {"empty", {}}};
   for (const Case& c : cases) {
-    MotionOffer wrong = offer;
+    core::msg::RealtimeOffer wrong = offer;
     wrong.auth_token = c.token;
     Side dial_side;
     auto dialing =
@@ -174,7 +181,7 @@ TEST(QuicMotionChannel, RefusesWrongTokensAndKeepsWaitingForTheRightOne) {
     ASSERT_TRUE(dialing.has_value()) << c.name;
     const auto ready = dialing->wait_ready();
     ASSERT_FALSE(ready.has_value()) << c.name;
-    EXPECT_EQ(ready.error(), "QUIC authentication failed: closed by peer: authentication failed (code 1)") << c.name;
+    EXPECT_EQ(ready.error().message(), "QUIC authentication failed: closed by peer: authentication failed (code 1)") << c.name;
   }
 
   Side dial_side;
@@ -192,14 +199,14 @@ TEST(QuicMotionChannel, EachSideGivesUpOnASilentPeer) {
   ASSERT_TRUE(listening.has_value());
   const auto accept_ready = listening->channel.wait_ready();
   ASSERT_FALSE(accept_ready.has_value());
-  EXPECT_EQ(accept_ready.error(), "QUIC authentication timed out");
+  EXPECT_EQ(accept_ready.error().message(), "QUIC authentication timed out");
   EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
   EXPECT_FALSE(listening->channel.active());
 
   // Dialing side: the offered port belongs to a socket that never answers.
-  auto silent = DatagramSocket::bind(loopback());
+  auto silent = bind_socket(loopback());
   ASSERT_TRUE(silent.has_value());
-  MotionOffer offer = listening->offer;
+  core::msg::RealtimeOffer offer = listening->offer;
   offer.udp_port = silent->local_address()->port();
   Side dial_side;
   auto dialing =
@@ -207,7 +214,7 @@ TEST(QuicMotionChannel, EachSideGivesUpOnASilentPeer) {
   ASSERT_TRUE(dialing.has_value());
   const auto dial_ready = dialing->wait_ready();
   ASSERT_FALSE(dial_ready.has_value());
-  EXPECT_EQ(dial_ready.error(), "QUIC connection timed out");
+  EXPECT_EQ(dial_ready.error().message(), "QUIC connection timed out");
 }
 
 TEST(QuicMotionChannel, WaitReadyHasItsOwnTimeout) {
@@ -216,7 +223,7 @@ TEST(QuicMotionChannel, WaitReadyHasItsOwnTimeout) {
   ASSERT_TRUE(listening.has_value());
   const auto ready = listening->channel.wait_ready();
   ASSERT_FALSE(ready.has_value());
-  EXPECT_EQ(ready.error(), "QUIC motion setup timed out");
+  EXPECT_EQ(ready.error().message(), "QUIC motion setup timed out");
   listening->channel.stop();
   EXPECT_FALSE(listening->channel.post(sample_number(1)));
 }
@@ -228,7 +235,7 @@ TEST(QuicMotionChannel, TrustsOnlyThePinnedCertificate) {
   auto other = QuicMotionChannel::listen(loopback(), other_side.sink, other_side.telemetry, with_setup(50ms));
   ASSERT_TRUE(listening.has_value());
   ASSERT_TRUE(other.has_value());
-  MotionOffer offer = listening->offer;
+  core::msg::RealtimeOffer offer = listening->offer;
   offer.certificate_der = other->offer.certificate_der;
 
   Side dial_side;
@@ -236,16 +243,16 @@ TEST(QuicMotionChannel, TrustsOnlyThePinnedCertificate) {
   ASSERT_TRUE(dialing.has_value());
   const auto dial_ready = dialing->wait_ready();
   ASSERT_FALSE(dial_ready.has_value());
-  EXPECT_TRUE(dial_ready.error().starts_with("QUIC connection failed: certificate verification failed: "))
-      << dial_ready.error();
-  EXPECT_EQ(listening->channel.wait_ready().error(), "QUIC authentication timed out");
+  EXPECT_TRUE(dial_ready.error().message().starts_with("QUIC connection failed: certificate verification failed: "))
+      << dial_ready.error().message();
+  EXPECT_EQ(listening->channel.wait_ready().error().message(), "QUIC authentication timed out");
 }
 
 TEST(QuicMotionChannel, RefusesAnOfferedCertificateThatIsNotOne) {
   Side accept_side;
   auto listening = QuicMotionChannel::listen(loopback(), accept_side.sink, accept_side.telemetry, with_setup(50ms));
   ASSERT_TRUE(listening.has_value());
-  MotionOffer offer = listening->offer;
+  core::msg::RealtimeOffer offer = listening->offer;
   offer.certificate_der = {0x30, 0x03, 0x02, 0x01, 0x01};
   Side dial_side;
   const auto dialing = QuicMotionChannel::connect(loopback_ip(), offer, dial_side.sink, dial_side.telemetry);
@@ -265,7 +272,7 @@ TEST(QuicMotionChannel, PeerWithoutDatagramsIsRefused) {
   auto dialing =
       QuicMotionChannel::connect(loopback_ip(), listening->offer, dial_side.sink, dial_side.telemetry, no_datagrams);
   ASSERT_TRUE(dialing.has_value());
-  EXPECT_EQ(listening->channel.wait_ready().error(), "peer did not enable QUIC datagrams");
+  EXPECT_EQ(listening->channel.wait_ready().error().message(), "peer did not enable QUIC datagrams");
   // The peer here is the one without datagrams; how it ends is its own affair.
   EXPECT_FALSE(dialing->wait_ready().has_value());
   EXPECT_FALSE(listening->channel.active());
@@ -333,8 +340,8 @@ TEST(MotionMailbox, KeepsOnlyTheNewestSampleWhileActive) {
 // Plays the dialing side by hand, to send datagrams the channel itself never would.
 class HandDialer {
  public:
-  explicit HandDialer(const MotionOffer& offer) : target_(loopback(offer.udp_port)) {
-    socket_ = std::move(*DatagramSocket::bind(loopback()));
+  explicit HandDialer(const core::msg::RealtimeOffer& offer) : target_(loopback(offer.udp_port)) {
+    socket_ = std::move(*bind_socket(loopback()));
     local_ = *socket_.local_address();
     tls_.emplace(std::move(*QuicTlsConfig::client(offer.certificate_der)));
     connection_ = std::move(*QuicConnection::dial(*tls_, socket_, local_, target_, {}, now()));
@@ -361,7 +368,7 @@ class HandDialer {
       if (connection_->ended() || now() >= deadline) return false;
       if (socket_.wait_readable(5ms).value_or(false)) {
         std::array<std::uint8_t, 2048> buffer{};
-        while (auto received = socket_.receive(buffer)) {
+        while (auto received = socket_.try_receive_from(buffer)) {
           if (!*received) break;
           connection_->receive(std::span(buffer.data(), (*received)->size), now());
         }
@@ -374,9 +381,9 @@ class HandDialer {
 
  private:
   static core::Instant now() { return core::system_clock().now(); }
-  DatagramSocket socket_;
-  UdpAddress local_;
-  UdpAddress target_;
+  UdpSocket socket_;
+  SocketAddress local_;
+  SocketAddress target_;
   std::optional<QuicTlsConfig> tls_;
   std::unique_ptr<QuicConnection> connection_;
 };
@@ -447,10 +454,10 @@ TEST(QuicMotionChannel, DialingSideRefusesAnAnswerOtherThanOne) {
   ASSERT_TRUE(certificate.has_value());
   auto server_tls = QuicTlsConfig::server(*certificate);
   ASSERT_TRUE(server_tls.has_value());
-  auto socket = DatagramSocket::bind(loopback());
+  auto socket = bind_socket(loopback());
   ASSERT_TRUE(socket.has_value());
-  const UdpAddress local = *socket->local_address();
-  const MotionOffer offer{
+  const SocketAddress local = *socket->local_address();
+  const core::msg::RealtimeOffer offer{
       .udp_port = local.port(), .certificate_der = certificate->der(), .auth_token = std::vector<std::uint8_t>(32, 7)};
   Side dial_side;
   auto dialing = QuicMotionChannel::connect(loopback_ip(), offer, dial_side.sink, dial_side.telemetry, with_setup(3s));
@@ -463,11 +470,11 @@ TEST(QuicMotionChannel, DialingSideRefusesAnAnswerOtherThanOne) {
   while (ready.wait_for(0s) != std::future_status::ready) {
     if (socket->wait_readable(5ms).value_or(false)) {
       std::array<std::uint8_t, 2048> buffer{};
-      while (auto received = socket->receive(buffer)) {
+      while (auto received = socket->try_receive_from(buffer)) {
         if (!*received) break;
         const std::span packet(buffer.data(), (*received)->size);
         if (!connection) {
-          auto accepted = QuicConnection::accept(*server_tls, *socket, local, (*received)->from, packet, {}, now());
+          auto accepted = QuicConnection::accept(*server_tls, *socket, local, (*received)->source, packet, {}, now());
           if (!accepted) continue;
           connection = std::move(*accepted);
         }
@@ -488,7 +495,7 @@ TEST(QuicMotionChannel, DialingSideRefusesAnAnswerOtherThanOne) {
   EXPECT_TRUE(answered);
   const auto result = ready.get();
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), "QUIC peer rejected the session token");
+  EXPECT_EQ(result.error().message(), "QUIC peer rejected the session token");
 }
 
 }  // namespace

@@ -5,21 +5,18 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #ifndef _WIN32
 #include <fcntl.h>
-#include <sys/socket.h>
-
-#include <filesystem>
-#include <string>
 #endif
 
 #include "core/base/clock.h"
 #include "core/wire/message.h"
 #include "net/link/link_test_util.h"
 #include "net/link/link_shared.h"
-#include "net/realtime/udp_socket.h"
+#include "net/sockets/udp_socket.h"
 #include "support/eventually.h"
 
 namespace brindlepot::net {
@@ -37,6 +34,9 @@ MotionSample sample_number(std::uint64_t sequence) {
                       .target_dx = 0.75 * static_cast<double>(sequence),
                       .target_dy = -3.5};
 }
+
+// What the link hands its real-time factory.
+RealtimeContext context_of(LinkShared& shared) { return {.events = shared.events(), .telemetry = shared.telemetry()}; }
 
 MotionChannelOptions quick_setup() {
   MotionChannelOptions options;
@@ -78,74 +78,35 @@ TEST(RealtimeMotionSink, PostsMotionEventsAndKeepsOnlyTheNewestWhileTheRuntimeLa
   EXPECT_EQ(sink(sample_number(5)), MotionDelivery::ReceiverGone);
 }
 
-TEST(RealtimeOfferMessage, CarriesTheOfferBothWays) {
-  const MotionOffer offer{
-      .udp_port = 47921, .certificate_der = {0x30, 0x82, 0x01}, .auth_token = std::vector<std::uint8_t>(32, 9)};
-  const core::msg::RealtimeOffer message = offer.to_message();
-  EXPECT_EQ(message.udp_port, 47921);
-  EXPECT_EQ(message.certificate_der, offer.certificate_der);
-  EXPECT_EQ(message.auth_token, offer.auth_token);
-  EXPECT_EQ(MotionOffer::from_message(message), offer);
-}
-
-TEST(UdpAddressScope, SurvivesConversionAndPortChanges) {
-  const IpAddress link_local = *IpAddress::parse("fe80::1");
-  const SocketAddress cases[] = {
-      SocketAddress(link_local, 47921, 7),
-      SocketAddress(IpAddress::v6_loopback(), 1),
-      SocketAddress(IpAddress::v4(192, 168, 1, 20), 65535),
-  };
-  for (const SocketAddress& address : cases) {
-    const UdpAddress udp = UdpAddress::from_socket_address(address);
-    EXPECT_EQ(udp.to_socket_address(), address) << address.to_string();
-    EXPECT_EQ(udp.with_port(9).to_socket_address(), address.with_port(9)) << address.to_string();
-  }
-}
-
 #ifndef _WIN32
-TEST(DatagramSocket, IsNotInheritedByChildProcesses) {
-  auto socket = DatagramSocket::bind(UdpAddress::from_socket_address(test::loopback()));
+// The motion channel's socket: a child process holding it would keep the port bound after the
+// channel ends.
+TEST(MotionSocket, IsNotInheritedByChildProcesses) {
+  auto socket = UdpSocket::bind(test::loopback());
   ASSERT_TRUE(socket.has_value());
-  const UdpAddress bound = *socket->local_address();
-  // Finds the descriptor by its bound address.
-  std::optional<int> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    const int fd = std::stoi(entry.path().filename().string());
-    sockaddr_storage storage{};
-    socklen_t length = sizeof storage;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&storage), &length) != 0) continue;
-    const auto address = UdpAddress::from_sockaddr(reinterpret_cast<const sockaddr*>(&storage), length);
-    int type = 0;
-    socklen_t type_length = sizeof type;
-    if (address && *address == bound && ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &type_length) == 0 &&
-        type == SOCK_DGRAM) {
-      found = fd;
-    }
-  }
-  ASSERT_TRUE(found.has_value());
-  EXPECT_NE(::fcntl(*found, F_GETFD) & FD_CLOEXEC, 0);
+  EXPECT_NE(::fcntl(socket->socket().native(), F_GETFD) & FD_CLOEXEC, 0);
 }
 #endif
 
 TEST(RealtimeFactory, RefusesAnOfferThatCouldNeverWork) {
   test::SharedFixture fixture(core::system_clock());
-  const MotionOffer good{.udp_port = 40000,
+  const core::msg::RealtimeOffer good{.udp_port = 40000,
                          .certificate_der = {0x30, 0x03, 0x02, 0x01, 0x01},
                          .auth_token = std::vector<std::uint8_t>(32, 1)};
   struct Case {
     const char* name;
-    std::function<void(MotionOffer&)> spoil;
+    std::function<void(core::msg::RealtimeOffer&)> spoil;
   };
   const Case cases[] = {
-      {"port 0", [](MotionOffer& offer) { offer.udp_port = 0; }},
-      {"short token", [](MotionOffer& offer) { offer.auth_token.pop_back(); }},
-      {"long token", [](MotionOffer& offer) { offer.auth_token.push_back(0); }},
-      {"no certificate", [](MotionOffer& offer) { offer.certificate_der.clear(); }},
+      {"port 0", [](core::msg::RealtimeOffer& offer) { offer.udp_port = 0; }},
+      {"short token", [](core::msg::RealtimeOffer& offer) { offer.auth_token.pop_back(); }},
+      {"long token", [](core::msg::RealtimeOffer& offer) { offer.auth_token.push_back(0); }},
+      {"no certificate", [](core::msg::RealtimeOffer& offer) { offer.certificate_der.clear(); }},
   };
   for (const Case& c : cases) {
-    MotionOffer offer = good;
+    core::msg::RealtimeOffer offer = good;
     c.spoil(offer);
-    const auto channel = connect_motion_channel(test::loopback(), offer, *fixture.shared);
+    const auto channel = connect_motion_channel(test::loopback(), offer, context_of(*fixture.shared));
     ASSERT_FALSE(channel.has_value()) << c.name;
     EXPECT_EQ(channel.error().kind(), NetError::Kind::Core) << c.name;
   }
@@ -155,20 +116,20 @@ TEST(RealtimeFactory, RefusesAnOfferThatCouldNeverWork) {
 class RealtimeFactoryPair : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto listening = listen_motion_channel(test::loopback(), *accepting.shared, quick_setup());
+    auto listening = listen_motion_channel(test::loopback(), context_of(*accepting.shared), quick_setup());
     ASSERT_TRUE(listening.has_value()) << listening.error().message();
     accepting_channel = listening->channel;
     // The offer travels as the wire message; the dialing side knows the peer by its control-link
     // address, whose port is the TCP one.
-    const MotionOffer offer = MotionOffer::from_message(listening->offer.to_message());
-    auto connected = connect_motion_channel(test::loopback(47921), offer, *dialing.shared, quick_setup());
+    const core::msg::RealtimeOffer offer = listening->offer;
+    auto connected = connect_motion_channel(test::loopback(47921), offer, context_of(*dialing.shared), quick_setup());
     ASSERT_TRUE(connected.has_value()) << connected.error().message();
     dialing_channel = *connected;
 
     const auto dial_ready = dialing_channel->wait_ready();
     const auto accept_ready = accepting_channel->wait_ready();
-    ASSERT_TRUE(dial_ready.has_value()) << dial_ready.error();
-    ASSERT_TRUE(accept_ready.has_value()) << accept_ready.error();
+    ASSERT_TRUE(dial_ready.has_value()) << dial_ready.error().message();
+    ASSERT_TRUE(accept_ready.has_value()) << accept_ready.error().message();
   }
 
   static std::optional<MotionSample> next_motion(test::SharedFixture& side) {

@@ -5,23 +5,23 @@
 #include <vector>
 
 #include "net/realtime/motion_task.h"
-#include "net/realtime/udp_socket.h"
+#include "net/sockets/udp_socket.h"
 
 namespace brindlepot::net {
 namespace {
 
-UdpAddress at(std::string_view ip, std::uint16_t port) {
-  return UdpAddress::from_ip(IpAddress::parse(ip).value(), port);
+SocketAddress at(std::string_view ip, std::uint16_t port) {
+  return SocketAddress(core::IpAddress::parse(ip).value(), port);
 }
 
 TEST(MotionSource, OnlyLocalPeersAndForTheDialingSideOnlyItsTarget) {
   struct Case {
     std::string name;
-    UdpAddress from;
-    std::optional<UdpAddress> dial_target;
+    SocketAddress from;
+    std::optional<SocketAddress> dial_target;
     bool allowed;
   };
-  const UdpAddress target = at("192.168.1.5", 4000);
+  const SocketAddress target = at("192.168.1.5", 4000);
   const std::vector<Case> cases = {
       {"accept_private_v4", at("192.168.1.5", 5000), std::nullopt, true},
       {"accept_link_local_v6", at("fe80::1", 5000), std::nullopt, true},
@@ -38,10 +38,10 @@ TEST(MotionSource, OnlyLocalPeersAndForTheDialingSideOnlyItsTarget) {
 
 // An IPv6 motion socket takes IPv6 only, so an IPv4 socket can share its port.
 TEST(MotionSource, AnIpv6SocketLeavesItsPortFreeForIpv4) {
-  auto v6 = DatagramSocket::bind(at("::", 0));
+  auto v6 = UdpSocket::bind(at("::", 0));
   ASSERT_TRUE(v6) << v6.error().message();
   const std::uint16_t port = v6->local_address()->port();
-  auto v4 = DatagramSocket::bind(at("0.0.0.0", port));
+  auto v4 = UdpSocket::bind(at("0.0.0.0", port));
   EXPECT_TRUE(v4) << v4.error().message();
 }
 

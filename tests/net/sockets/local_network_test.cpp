@@ -30,7 +30,7 @@ TEST(LocalNetwork, EachRangeAndItsNeighbours) {
       {"::ffff:10.0.0.1", false}, {"::ffff:127.0.0.1", false}, {"::ffff:192.168.1.1", false},
   };
   for (const Case& c : cases) {
-    const auto address = IpAddress::parse(c.address);
+    const auto address = core::IpAddress::parse(c.address);
     ASSERT_TRUE(address.has_value()) << c.address;
     EXPECT_EQ(is_local_network_address(*address), c.local) << c.address;
   }
@@ -54,12 +54,12 @@ TEST(IpAddress, StandardTextForms) {
       {"::ffff:10.0.0.1", "::ffff:10.0.0.1"},
   };
   for (const Case& c : cases) {
-    const auto address = IpAddress::parse(c.input);
+    const auto address = core::IpAddress::parse(c.input);
     ASSERT_TRUE(address.has_value()) << c.input;
     EXPECT_EQ(address->to_string(), c.text) << c.input;
   }
   for (const char* bad : {"", "[::1]", "10.0.0.1:80", "1.2.3", "fe80::1%eth0", "localhost", "1.2.3.256"}) {
-    EXPECT_FALSE(IpAddress::parse(bad).has_value()) << bad;
+    EXPECT_FALSE(core::IpAddress::parse(bad).has_value()) << bad;
   }
 }
 

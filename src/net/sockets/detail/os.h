@@ -62,7 +62,7 @@ std::expected<void, SocketError> ensure_started();
 // A new socket of the address's family, not inherited by child processes. An IPv6 socket is
 // IPv6-only on every system (Windows' default): a Linux dual-stack socket would report IPv4 peers
 // as IPv4-mapped IPv6 addresses, which the local-network rule does not count as local.
-std::expected<Socket, SocketError> open_socket(IpAddress::Family family, int type, int protocol);
+std::expected<Socket, SocketError> open_socket(core::IpAddress::Family family, int type, int protocol);
 
 // The native form of an address; returns its length.
 SockLen to_native(const SocketAddress& address, sockaddr_storage& storage);
