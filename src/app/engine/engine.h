@@ -64,6 +64,13 @@ struct MotionTarget {
   bool operator==(const MotionTarget&) const = default;
 };
 
+// What became of one motion sample of the peer.
+enum class PeerMotionOutcome : std::uint8_t {
+  Submitted,  // handed to the playout
+  NotHere,    // the pointer is not on this screen, or sharing is paused
+  Stale,      // from an earlier inbound handoff; counted in the telemetry
+};
+
 // What apply_control_event does when a SuppressLocalInput effect fails.
 enum class OnFailedSuppression : std::uint8_t {
   // Log one warning and run the remaining effects: the crossing still sends its LeaveScreen.
@@ -141,6 +148,10 @@ class Engine {
   // One message from the peer that the runtime does not handle itself: handoff, the peer's input
   // while the pointer is here, clipboard text, and the safety and emergency codes.
   void handle_peer_message(core::Message message);
+  // The peer's motion from either channel (the reliable one's with its sent stamp cleared):
+  // played out while the pointer is on this screen and the sample belongs to the current inbound
+  // handoff.
+  PeerMotionOutcome handle_peer_motion(const core::msg::MouseMotion& motion);
 
   // --- Clipboard ----------------------------------------------------------------------------------
   // Offers the local clipboard text to the peer when it is new; the runtime polls on its cadence.
@@ -167,7 +178,7 @@ class Engine {
 
   // --- Injection of the peer's input --------------------------------------------------------------
   void inject_peer_key(core::KeyCode key, bool pressed, core::ModifierSet modifiers, bool repeat);
-  void inject_peer_button(const MotionSample& sample, core::MouseButton button, bool pressed);
+  void inject_peer_button(const core::msg::MouseMotion& sample, core::MouseButton button, bool pressed);
   void report_injection_failure(const platform::PlatformError& error);
   // Handles every report the pointer output has queued, in order.
   void check_injection_health();

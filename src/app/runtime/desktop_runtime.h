@@ -174,7 +174,7 @@ class DesktopRuntime {
 
   // Routing.
   void route_message(core::Message message);
-  void on_realtime_motion(const net::MotionSample& sample);
+  void on_realtime_motion(const core::msg::MouseMotion& sample);
   void on_session_lost();
 
   // Negotiation.
@@ -202,7 +202,8 @@ class DesktopRuntime {
   BurstDriver burst_;
   std::unique_ptr<DictationService> dictation_;
   Engine engine_;
-  // The engine's adapter, for stopping capture; lives as long as the engine.
+  // The engine's adapter, for stopping capture and the runtime's own platform reads; lives as
+  // long as the engine.
   RuntimeAdapter* platform_;
   std::optional<MotionTraceWriter> motion_trace_;
 

@@ -146,7 +146,7 @@ void DesktopRuntime::route_message(core::Message message) {
   engine_.handle_peer_message(std::move(message));
 }
 
-void DesktopRuntime::on_realtime_motion(const net::MotionSample& sample) {
+void DesktopRuntime::on_realtime_motion(const core::msg::MouseMotion& sample) {
   if (!source_negotiated_) {
     core::log::debug(kRuntimeLogTarget, "ignored real-time motion before source negotiation");
     return;

@@ -19,10 +19,9 @@ namespace brindlepot::net {
 
 class LinkShared;
 
-// A sink that hands received motion to the link through its poster: never blocks, and while the
-// runtime's event channel is full only the newest sample waits. The motion task offers a waiting
-// sample again on every pass, which is the poster's flush.
-MotionSink realtime_motion_sink(RealtimeMotionPoster poster);
+// A sink that hands received motion to the link: never blocks. While the runtime's event channel
+// is full the sample is refused, and the motion task keeps it (only the newest) to offer again.
+MotionSink realtime_motion_sink(LinkEventSender events);
 
 // The accepting side's channel and the offer to send the peer (its to_message() is the
 // RealtimeOffer).
@@ -33,12 +32,12 @@ struct MotionChannelListening {
 
 // Listens for the peer's QUIC connection on `bind_address` (the link's listen address, or the
 // unspecified address of the peer's family with port 0), with a new certificate and token. The
-// peer's motion arrives as LinkEvent::RealtimeMotion through `poster`.
+// peer's motion arrives as LinkEvent::RealtimeMotion through `events`.
 std::expected<MotionChannelListening, NetError> listen_motion_channel(const SocketAddress& bind_address,
                                                                       std::shared_ptr<core::Telemetry> telemetry,
-                                                                      RealtimeMotionPoster poster,
+                                                                      LinkEventSender events,
                                                                       MotionChannelOptions options = {});
-// The same with the telemetry and poster of the link.
+// The same with the telemetry and event sender of the link.
 std::expected<MotionChannelListening, NetError> listen_motion_channel(const SocketAddress& bind_address,
                                                                       const LinkShared& shared,
                                                                       MotionChannelOptions options = {});
@@ -49,7 +48,7 @@ std::expected<MotionChannelListening, NetError> listen_motion_channel(const Sock
 // NetError::Core before anything is opened.
 std::expected<std::shared_ptr<QuicMotionChannel>, NetError> connect_motion_channel(
     const SocketAddress& peer, const MotionOffer& offer, std::shared_ptr<core::Telemetry> telemetry,
-    RealtimeMotionPoster poster, MotionChannelOptions options = {});
+    LinkEventSender events, MotionChannelOptions options = {});
 std::expected<std::shared_ptr<QuicMotionChannel>, NetError> connect_motion_channel(const SocketAddress& peer,
                                                                                    const MotionOffer& offer,
                                                                                    const LinkShared& shared,

@@ -168,7 +168,7 @@ struct RecordedReset {
 };
 
 struct RecordedButton {
-  std::optional<MotionSample> motion;
+  std::optional<core::msg::MouseMotion> motion;
   core::MouseButton button = core::MouseButton::Left;
   bool pressed = false;
 };

@@ -68,7 +68,7 @@ TEST_F(EngineInjection, AFailedEventStopsTheRestAndOnlyAFailedReleaseIsOwed) {
 }
 
 TEST_F(EngineInjection, ButtonsAreInjectedOncePerChangeAndAFailedPressIsForgotten) {
-  const MotionSample sample{0, 3, 1000, 0, 4.0, 2.0};
+  const core::msg::MouseMotion sample{0, 3, 1000, 0, 4.0, 2.0};
   engine().inject_peer_button(sample, MouseButton::Left, true);
   engine().inject_peer_button(sample, MouseButton::Left, true);
   ASSERT_EQ(bench.output.buttons().size(), 1U);
@@ -95,7 +95,7 @@ TEST_F(EngineInjection, ReleaseAllLetsGoOfEachKeyOnceAndOwesTheOnesThatFail) {
 
   engine().inject_peer_key(KeyCode::ControlRight, true, core::kModifierControl, false);
   engine().inject_peer_key(KeyCode::A, true, core::kModifierControl, false);
-  engine().inject_peer_button(MotionSample{}, MouseButton::Middle, true);
+  engine().inject_peer_button(core::msg::MouseMotion{}, MouseButton::Middle, true);
   injector().clear_log();
   bench.output.clear();
   injector().fail_when(platform::key_call(KeyCode::A, false), kBlocked, 1);

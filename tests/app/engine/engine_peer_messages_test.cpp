@@ -122,7 +122,7 @@ TEST(EnginePeerMessages, AcceptedInputReachesTheInjectorAndThePointerOutput) {
                                                            .target_dx = 2.0,
                                                            .target_dy = 3.0});
   ASSERT_EQ(bench.output.buttons().size(), 1U);
-  EXPECT_EQ(bench.output.buttons()[0].motion, (MotionSample{0, 4, 7, 0, 2.0, 3.0}));
+  EXPECT_EQ(bench.output.buttons()[0].motion, (core::msg::MouseMotion{0, 4, 7, 0, 2.0, 3.0}));
   EXPECT_TRUE(bench.engine->test_drive().clicked_across);
 
   bench.engine->handle_peer_message(core::msg::Key{.key = core::KeyCode::Backspace, .pressed = true});
@@ -199,6 +199,33 @@ TEST(EnginePeerMessages, OnlyARefusalOfTheCurrentCrossingBringsThePointerBack) {
   EXPECT_TRUE(log.sink().contains("the peer refused control; keeping the pointer here"));
   EXPECT_EQ(bench.engine->control_state(), ControlState::Local);
   EXPECT_FALSE(bench.engine->outbound_handoff());
+}
+
+// One decision for the peer's motion, whichever channel brought it.
+TEST(EnginePeerMessages, PeerMotionPlaysOutOnlyHereAndOnlyForTheCurrentHandoff) {
+  struct Case {
+    const char* name;
+    core::Role role;
+    bool paused;
+    std::uint64_t handoff;
+    PeerMotionOutcome expected;
+    std::uint64_t stale;
+  };
+  const Case cases[] = {
+      {"here, current handoff", core::Role::Controller, false, 0, PeerMotionOutcome::Submitted, 0},
+      {"here, an earlier handoff", core::Role::Controller, false, 3, PeerMotionOutcome::Stale, 1},
+      {"on the peer", core::Role::Receiver, false, 0, PeerMotionOutcome::NotHere, 0},
+      {"paused", core::Role::Controller, true, 0, PeerMotionOutcome::NotHere, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineBench bench;
+    bench.connect(c.role);
+    if (c.paused) bench.engine->pause_for_safety("test pause");
+    const core::msg::MouseMotion motion{.handoff_sequence = c.handoff, .sequence = 1, .target_dx = 2.0};
+    EXPECT_EQ(bench.engine->handle_peer_motion(motion), c.expected);
+    EXPECT_EQ(bench.telemetry->snapshot(0).stale_events, c.stale);
+  }
 }
 
 TEST(EnginePeerMessages, LeaveScreenWhileLocalIsRefusedButItsSequenceIsKept) {

@@ -118,12 +118,12 @@ class RuntimeTickTest : public ::testing::Test {
   }
 
   void post_realtime(std::uint64_t handoff_sequence) {
-    link().post_event(net::LinkEvent::RealtimeMotion{net::MotionSample{.handoff_sequence = handoff_sequence,
-                                                                       .sequence = 1,
-                                                                       .captured_at_us = 1,
-                                                                       .sent_at_us = 2,
-                                                                       .target_dx = 1.0,
-                                                                       .target_dy = 0.0}});
+    link().post_event(net::LinkEvent::RealtimeMotion{core::msg::MouseMotion{.handoff_sequence = handoff_sequence,
+                                                                            .sequence = 1,
+                                                                            .captured_at_us = 1,
+                                                                            .sent_at_us = 2,
+                                                                            .target_dx = 1.0,
+                                                                            .target_dy = 0.0}});
     runtime_->tick(milliseconds(8));
   }
 
