@@ -189,7 +189,6 @@ class Engine {
   // --- Read access --------------------------------------------------------------------------------
   core::ControlState control_state() const { return machine_.state(); }
   std::uint64_t generation() const { return machine_.generation(); }
-  std::uint64_t inbound_generation() const { return inbound_generation_; }
   const std::optional<std::string>& safety_pause_reason() const { return safety_pause_reason_; }
   bool paused() const { return safety_pause_reason_.has_value(); }
   std::optional<core::KeyCode> take_detected_key() { return std::exchange(detected_key_, std::nullopt); }
@@ -199,13 +198,11 @@ class Engine {
   EngineOutputQueue& outputs() { return outputs_; }
   MotionInjector& motion_injector() { return motion_; }
   const platform::DisplayMetrics& display_metrics() const { return display_; }
-  platform::PlatformAdapter& adapter() { return *adapter_; }
 
   platform::ScreenPoint cursor() const { return cursor_; }
   const EdgeDetector& edge_detector() const { return edge_; }
   std::optional<core::ScreenEdge> pending_return_edge() const { return pending_return_edge_; }
   const std::optional<HandoffTrace>& outbound_handoff() const { return outbound_handoff_; }
-  const std::optional<HandoffTrace>& inbound_handoff() const { return inbound_handoff_; }
   MotionTarget motion_target() const { return motion_target_; }
   const HeldInputs& forwarded_held() const { return forwarded_held_; }
   const HeldInputs& peer_held() const { return peer_held_; }
@@ -319,8 +316,6 @@ class Engine {
   std::optional<core::Instant> key_detection_until_;
   TestDriveProgress test_drive_;
   bool local_activity_ = false;
-
-  friend class EngineTestPeer;
 };
 
 }  // namespace brindlepot::app

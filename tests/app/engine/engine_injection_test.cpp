@@ -39,7 +39,7 @@ class EngineInjection : public ::testing::Test {
 };
 
 TEST_F(EngineInjection, APressOfAnOwedKeyReleasesItFirst) {
-  EngineTestPeer::pending_key_releases(engine()).insert(KeyCode::A);
+  test_engine::owe_key_release(bench, KeyCode::A);
   engine().inject_peer_key(KeyCode::A, true, 0, false);
   EXPECT_EQ(injector().key_calls(), (KeyCalls{{KeyCode::A, false}, {KeyCode::A, true}}));
   EXPECT_TRUE(engine().pending_key_releases().empty());

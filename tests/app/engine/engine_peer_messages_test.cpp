@@ -90,12 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
                    core::msg::KeyboardAction{.action = core::KeyboardAction::Mute, .handoff_sequence = 3}, false},
         AcceptCase{"ActionWhileAPeerKeyIsDown", Where::Local, kAction, false,
                    [](EngineBench& bench) {
-                     EngineTestPeer::peer_held(*bench.engine).set_key(core::KeyCode::ShiftLeft, true);
+                     bench.engine->inject_peer_key(core::KeyCode::ShiftLeft, true, 0, false);
+                     bench.mock->mock_injector().clear_log();
                    }},
         AcceptCase{"ActionWhileAReleaseIsOwed", Where::Local, kAction, false,
-                   [](EngineBench& bench) {
-                     EngineTestPeer::pending_key_releases(*bench.engine).insert(core::KeyCode::ControlLeft);
-                   }},
+                   [](EngineBench& bench) { test_engine::owe_key_release(bench, core::KeyCode::ControlLeft); }},
         AcceptCase{"KeyLocal", Where::Local, kKey, true}, AcceptCase{"KeyRemote", Where::Remote, kKey, false},
         AcceptCase{"ReleaseAllRemote", Where::Remote, core::msg::ReleaseAllInputs{}, true},
         AcceptCase{"OfferIsSilent", Where::Local, core::msg::ClipboardOffer{.origin = "aa"}, true},
@@ -233,7 +232,8 @@ TEST(EnginePeerMessages, LeaveScreenWhileLocalIsRefusedButItsSequenceIsKept) {
   bench.connect(core::Role::Controller);
   bench.engine->handle_peer_message(core::msg::LeaveScreen{.seq = 9, .edge = ScreenEdge::Left, .y_ratio = 0.5});
   EXPECT_EQ(bench.sent->take(), (Messages{core::msg::ScreenAck{.seq = 9, .accepted = false}}));
-  EXPECT_EQ(bench.engine->inbound_generation(), 9U);
+  EXPECT_EQ(bench.engine->handle_peer_motion(core::msg::MouseMotion{.handoff_sequence = 9}),
+            PeerMotionOutcome::Submitted);
   // From now on only pointer input of handoff 9 is taken.
   bench.engine->handle_peer_message(core::msg::MouseButton{.pressed = true, .handoff_sequence = 9});
   EXPECT_EQ(bench.output.buttons().size(), 1U);

@@ -368,7 +368,7 @@ TEST_F(RuntimeTickTest, RealTimeMotionWaitsForNegotiationThenIsInjectedOrCounted
   receive(core::msg::InputSourceState{std::string(kOwnId), 0, std::string(kSmallerPeer)});
   ASSERT_EQ(runtime_->engine().control_state(), core::ControlState::Local);
   const auto telemetry = link().telemetry();
-  const std::uint64_t generation = runtime_->engine().inbound_generation();
+  const std::uint64_t generation = 0;  // no handoff has come in yet
   post_realtime(generation + 1);
   EXPECT_EQ(telemetry->snapshot(0).stale_events, 1U);
   post_realtime(generation);
