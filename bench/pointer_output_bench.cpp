@@ -22,7 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using brindlepot::app::MotionInjector;
-using brindlepot::app::MotionSample;
+using brindlepot::core::msg::MouseMotion;
 using brindlepot::platform::PlatformResult;
 using Clock = std::chrono::steady_clock;
 
@@ -107,7 +107,7 @@ void BM_PointerOutputPacing(benchmark::State& state) {
       const auto captured_us =
           static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(captured).count());
       handle.submit(
-          MotionSample{1, i, begin_unix_us + captured_us, 0, 300.0 * std::cos(angle) - 300.0, 300.0 * std::sin(angle)});
+          MouseMotion{1, i, begin_unix_us + captured_us, 0, 300.0 * std::cos(angle) - 300.0, 300.0 * std::sin(angle)});
       while (handle.try_next_event()) {
       }
     }

@@ -91,12 +91,12 @@ void BM_QuicMotionRoundTrip(benchmark::State& state) {
   options.send_interval = std::chrono::microseconds(state.range(0));
 
   auto echo_mailbox = std::make_shared<std::atomic<net::MotionMailbox*>>(nullptr);
-  net::MotionSink echo_sink = [echo_mailbox](const net::MotionSample& sample) {
+  net::MotionSink echo_sink = [echo_mailbox](const core::msg::MouseMotion& sample) {
     if (net::MotionMailbox* mailbox = echo_mailbox->load()) mailbox->post(sample);
     return net::MotionDelivery::Delivered;
   };
-  auto [returned_tx, returned_rx] = core::make_channel<net::MotionSample>(64);
-  auto returned_sink = net::motion_sink_for(std::move(returned_tx), [](const net::MotionSample& s) { return s; });
+  auto [returned_tx, returned_rx] = core::make_channel<core::msg::MouseMotion>(64);
+  auto returned_sink = net::motion_sink_for(std::move(returned_tx), [](const core::msg::MouseMotion& s) { return s; });
 
   auto listening = net::QuicMotionChannel::listen(net::SocketAddress(loopback_ip(), 0), echo_sink,
                                               std::make_shared<core::Telemetry>(), options);
@@ -117,7 +117,7 @@ void BM_QuicMotionRoundTrip(benchmark::State& state) {
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     ++sequence;
-    dialing->post(net::MotionSample{.sequence = sequence, .target_dx = 1.0});
+    dialing->post(core::msg::MouseMotion{.sequence = sequence, .target_dx = 1.0});
     for (;;) {
       auto back = returned_rx.recv_for(500ms);
       if (!back) {

@@ -64,6 +64,13 @@ struct MotionTarget {
   bool operator==(const MotionTarget&) const = default;
 };
 
+// What became of one motion sample of the peer.
+enum class PeerMotionOutcome : std::uint8_t {
+  Submitted,  // handed to the playout
+  NotHere,    // the pointer is not on this screen, or sharing is paused
+  Stale,      // from an earlier inbound handoff; counted in the telemetry
+};
+
 // What apply_control_event does when a SuppressLocalInput effect fails.
 enum class OnFailedSuppression : std::uint8_t {
   // Log one warning and run the remaining effects: the crossing still sends its LeaveScreen.
@@ -141,6 +148,10 @@ class Engine {
   // One message from the peer that the runtime does not handle itself: handoff, the peer's input
   // while the pointer is here, clipboard text, and the safety and emergency codes.
   void handle_peer_message(core::Message message);
+  // The peer's motion from either channel (the reliable one's with its sent stamp cleared):
+  // played out while the pointer is on this screen and the sample belongs to the current inbound
+  // handoff.
+  PeerMotionOutcome handle_peer_motion(const core::msg::MouseMotion& motion);
 
   // --- Clipboard ----------------------------------------------------------------------------------
   // Offers the local clipboard text to the peer when it is new; the runtime polls on its cadence.
@@ -167,7 +178,7 @@ class Engine {
 
   // --- Injection of the peer's input --------------------------------------------------------------
   void inject_peer_key(core::KeyCode key, bool pressed, core::ModifierSet modifiers, bool repeat);
-  void inject_peer_button(const MotionSample& sample, core::MouseButton button, bool pressed);
+  void inject_peer_button(const core::msg::MouseMotion& sample, core::MouseButton button, bool pressed);
   void report_injection_failure(const platform::PlatformError& error);
   // Handles every report the pointer output has queued, in order.
   void check_injection_health();
@@ -178,7 +189,6 @@ class Engine {
   // --- Read access --------------------------------------------------------------------------------
   core::ControlState control_state() const { return machine_.state(); }
   std::uint64_t generation() const { return machine_.generation(); }
-  std::uint64_t inbound_generation() const { return inbound_generation_; }
   const std::optional<std::string>& safety_pause_reason() const { return safety_pause_reason_; }
   bool paused() const { return safety_pause_reason_.has_value(); }
   std::optional<core::KeyCode> take_detected_key() { return std::exchange(detected_key_, std::nullopt); }
@@ -188,13 +198,11 @@ class Engine {
   EngineOutputQueue& outputs() { return outputs_; }
   MotionInjector& motion_injector() { return motion_; }
   const platform::DisplayMetrics& display_metrics() const { return display_; }
-  platform::PlatformAdapter& adapter() { return *adapter_; }
 
   platform::ScreenPoint cursor() const { return cursor_; }
   const EdgeDetector& edge_detector() const { return edge_; }
   std::optional<core::ScreenEdge> pending_return_edge() const { return pending_return_edge_; }
   const std::optional<HandoffTrace>& outbound_handoff() const { return outbound_handoff_; }
-  const std::optional<HandoffTrace>& inbound_handoff() const { return inbound_handoff_; }
   MotionTarget motion_target() const { return motion_target_; }
   const HeldInputs& forwarded_held() const { return forwarded_held_; }
   const HeldInputs& peer_held() const { return peer_held_; }
@@ -308,8 +316,6 @@ class Engine {
   std::optional<core::Instant> key_detection_until_;
   TestDriveProgress test_drive_;
   bool local_activity_ = false;
-
-  friend class EngineTestPeer;
 };
 
 }  // namespace brindlepot::app

@@ -30,7 +30,7 @@ void Engine::inject_peer_key(core::KeyCode key, bool pressed, core::ModifierSet 
   }
 }
 
-void Engine::inject_peer_button(const MotionSample& sample, core::MouseButton button, bool pressed) {
+void Engine::inject_peer_button(const core::msg::MouseMotion& sample, core::MouseButton button, bool pressed) {
   if (!peer_held_.set_button(button, pressed)) return;
   const ButtonOutcome outcome = motion_.button(sample, button, pressed);
   std::visit(core::Overloaded{

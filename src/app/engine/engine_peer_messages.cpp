@@ -44,19 +44,18 @@ void Engine::handle_peer_message(core::Message message) {
                  [&](const core::msg::LeaveScreen& leave) { take_peer_exit(leave); },
                  [&](const core::msg::ScreenAck& ack) { take_peer_refusal(ack); },
                  [&](const core::msg::MouseMotion& motion) {
-                   if (!accepting) return ignore_peer_message(message);
-                   if (motion.handoff_sequence != inbound_generation_) {
-                     telemetry_->record_stale();
-                     core::log::debug(kEngineLogTarget, "stale reliable motion generation ignored");
-                     return;
-                   }
                    // The link's sent stamp is not the peer's: only real-time samples carry one.
-                   motion_.submit(MotionSample{.handoff_sequence = motion.handoff_sequence,
-                                               .sequence = motion.sequence,
-                                               .captured_at_us = motion.captured_at_us,
-                                               .sent_at_us = 0,
-                                               .target_dx = motion.target_dx,
-                                               .target_dy = motion.target_dy});
+                   core::msg::MouseMotion sample = motion;
+                   sample.sent_at_us = 0;
+                   switch (handle_peer_motion(sample)) {
+                     case PeerMotionOutcome::Submitted:
+                       break;
+                     case PeerMotionOutcome::NotHere:
+                       return ignore_peer_message(message);
+                     case PeerMotionOutcome::Stale:
+                       core::log::debug(kEngineLogTarget, "stale reliable motion generation ignored");
+                       break;
+                   }
                  },
                  [&](const core::msg::MouseButton& button) {
                    if (!accepting) return ignore_peer_message(message);
@@ -66,12 +65,12 @@ void Engine::handle_peer_message(core::Message message) {
                      return;
                    }
                    if (button.pressed) test_drive_.clicked_across = true;
-                   inject_peer_button(MotionSample{.handoff_sequence = button.handoff_sequence,
-                                                   .sequence = button.motion_sequence,
-                                                   .captured_at_us = button.captured_at_us,
-                                                   .sent_at_us = 0,
-                                                   .target_dx = button.target_dx,
-                                                   .target_dy = button.target_dy},
+                   inject_peer_button(core::msg::MouseMotion{.handoff_sequence = button.handoff_sequence,
+                                                             .sequence = button.motion_sequence,
+                                                             .captured_at_us = button.captured_at_us,
+                                                             .sent_at_us = 0,
+                                                             .target_dx = button.target_dx,
+                                                             .target_dy = button.target_dy},
                                       button.button, button.pressed);
                  },
                  [&](const core::msg::Scroll& scroll) {
@@ -112,6 +111,16 @@ void Engine::handle_peer_message(core::Message message) {
                  [&](const auto&) { ignore_peer_message(message); },
              },
              message.data());
+}
+
+PeerMotionOutcome Engine::handle_peer_motion(const core::msg::MouseMotion& motion) {
+  if (paused() || !shows_peer_motion(machine_.state())) return PeerMotionOutcome::NotHere;
+  if (motion.handoff_sequence != inbound_generation_) {
+    telemetry_->record_stale();
+    return PeerMotionOutcome::Stale;
+  }
+  motion_.submit(motion);
+  return PeerMotionOutcome::Submitted;
 }
 
 void Engine::take_peer_entry(const core::msg::EnterScreen& enter) {

@@ -76,7 +76,7 @@ MotionInjector::~MotionInjector() {
   shutdown();
 }
 
-void MotionInjector::submit(const MotionSample& sample) {
+void MotionInjector::submit(const core::msg::MouseMotion& sample) {
   if (!shared_->active.load()) return;
   {
     std::lock_guard lock(shared_->lock);
@@ -89,7 +89,7 @@ void MotionInjector::submit(const MotionSample& sample) {
   if (shared_->telemetry) shared_->telemetry->record_stale();
 }
 
-ButtonOutcome MotionInjector::button(const std::optional<MotionSample>& motion, core::MouseButton button,
+ButtonOutcome MotionInjector::button(const std::optional<core::msg::MouseMotion>& motion, core::MouseButton button,
                                      bool pressed) {
   if (motion) {
     // The thread applies the button's own sample; buffered motion up to it would only go back.
@@ -100,7 +100,7 @@ ButtonOutcome MotionInjector::button(const std::optional<MotionSample>& motion, 
     auto& buffer = shared_->buffer;
     const std::size_t count = buffer.size();
     for (std::size_t i = 0; i < count; ++i) {
-      const MotionSample sample = buffer.front();
+      const core::msg::MouseMotion sample = buffer.front();
       buffer.pop_front();
       if (sample.sequence > motion->sequence) buffer.push_back(sample);
     }

@@ -10,7 +10,6 @@
 #include <system_error>
 
 #include "app/base/app_error.h"
-#include "app/pointer_output/motion_sample.h"
 #include "app/pointer_output/pointer_command.h"
 #include "app/pointer_output/pointer_output_event.h"
 #include "app/pointer_output/pointer_output_shared.h"
@@ -20,6 +19,7 @@
 #include "core/input/mouse_button.h"
 #include "core/base/named_thread.h"
 #include "core/control/telemetry.h"
+#include "core/wire/message_variants.h"
 #include "platform/display_metrics.h"
 #include "platform/input_injector.h"
 
@@ -54,10 +54,10 @@ class MotionInjector {
 
   // Queues a peer sample for playout. Dropped uncounted while playout is off; a sample not newer
   // than the last accepted one is counted stale and dropped; the buffer keeps the newest 64.
-  void submit(const MotionSample& sample);
+  void submit(const core::msg::MouseMotion& sample);
   // Injects a peer button where its own sample (when given) puts the pointer; buffered samples up
   // to that sample are overtaken. Failed(NotRunning) when the thread is gone or does not answer.
-  ButtonOutcome button(const std::optional<MotionSample>& motion, core::MouseButton button, bool pressed);
+  ButtonOutcome button(const std::optional<core::msg::MouseMotion>& motion, core::MouseButton button, bool pressed);
   // Injects a wheel turn at the pointer's current position. NotRunning when the thread is gone or
   // does not answer.
   platform::PlatformResult<> scroll(double dx, double dy);

@@ -32,7 +32,7 @@ void saturating_increment(T& counter) {
 
 }  // namespace
 
-void PlayoutBuffer::push(const MotionSample& sample) {
+void PlayoutBuffer::push(const core::msg::MouseMotion& sample) {
   if (!std::isfinite(sample.target_dx) || !std::isfinite(sample.target_dy)) return;
   const std::uint64_t t = sample.captured_at_us;
   if (!points_.empty()) {
@@ -125,7 +125,7 @@ std::optional<PlayoutTarget> PlayoutBuffer::sample(std::uint64_t elapsed_us) {
   return target;
 }
 
-void PlayoutBuffer::anchor_at(const MotionSample& sample) {
+void PlayoutBuffer::anchor_at(const core::msg::MouseMotion& sample) {
   const std::uint64_t t = sample.captured_at_us;
   // Points grow in both capture time and sequence, so the ones to keep are a suffix.
   while (!points_.empty() && (points_.front().sequence <= sample.sequence || points_.front().captured_at_us <= t)) {

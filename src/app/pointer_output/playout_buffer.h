@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/pointer_output/fixed_ring.h"
-#include "app/pointer_output/motion_sample.h"
+#include "core/wire/message_variants.h"
 
 namespace brindlepot::app {
 
@@ -50,11 +50,11 @@ class PlayoutBuffer {
 
   // Appends a sample. One not newer than the newest point (by capture time and by sequence), or
   // with a target that is not a finite number, changes nothing.
-  void push(const MotionSample& sample);
+  void push(const core::msg::MouseMotion& sample);
   // Advances the position by one tick; none while no point is held.
   std::optional<PlayoutTarget> sample(std::uint64_t elapsed_us);
   // Restarts the playout at a sample that was applied directly (a button's own motion).
-  void anchor_at(const MotionSample& sample);
+  void anchor_at(const core::msg::MouseMotion& sample);
   // Back to the empty state; underruns and resyncs keep counting.
   void reset();
 

@@ -3,10 +3,10 @@
 #include <optional>
 #include <variant>
 
-#include "app/pointer_output/motion_sample.h"
 #include "app/pointer_output/pointer_output_event.h"
 #include "core/base/channel.h"
 #include "core/input/mouse_button.h"
+#include "core/wire/message_variants.h"
 #include "platform/display_metrics.h"
 #include "platform/platform_error.h"
 
@@ -29,7 +29,7 @@ struct PointerCommand {
   };
   // A peer button, injected where its own motion sample (when given) puts the pointer.
   struct Button {
-    std::optional<MotionSample> motion;
+    std::optional<core::msg::MouseMotion> motion;
     core::Sender<ButtonOutcome> reply;
     bool pressed = false;
     core::MouseButton button = core::MouseButton::Left;

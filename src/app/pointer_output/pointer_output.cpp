@@ -100,7 +100,7 @@ void PointerOutput::tick() {
       shared_->buffer.pop_front();
     }
   }
-  for (const MotionSample& sample : drained_) {
+  for (const core::msg::MouseMotion& sample : drained_) {
     if (newest_applied_ && sample.sequence <= *newest_applied_) continue;
     playout_.push(sample);
   }
@@ -182,15 +182,16 @@ void PointerOutput::on_playout_failure(const PlatformError& error) {
   next_tick_ = now + kRetryInterval;
 }
 
-ButtonOutcome PointerOutput::button(const std::optional<MotionSample>& motion, core::MouseButton button, bool pressed) {
+ButtonOutcome PointerOutput::button(const std::optional<core::msg::MouseMotion>& motion, core::MouseButton button,
+                                    bool pressed) {
   OperationStamp stamp(*shared_);
   ButtonOutcome outcome = inject_button(motion, button, pressed);
   if (!pending_releases_.empty() && !release_deadline_) release_deadline_ = clock_.now() + kRetryInterval;
   return outcome;
 }
 
-ButtonOutcome PointerOutput::inject_button(const std::optional<MotionSample>& motion, core::MouseButton button,
-                                           bool pressed) {
+ButtonOutcome PointerOutput::inject_button(const std::optional<core::msg::MouseMotion>& motion,
+                                           core::MouseButton button, bool pressed) {
   if (pressed && pending_releases_.contains(button)) {
     if (auto released = injector_->mouse_button(button, false); !released) {
       return ButtonOutcome::Failed{released.error()};

@@ -7,7 +7,6 @@
 #include <set>
 #include <vector>
 
-#include "app/pointer_output/motion_sample.h"
 #include "app/pointer_output/playout_buffer.h"
 #include "app/pointer_output/pointer_command.h"
 #include "app/pointer_output/pointer_output_event.h"
@@ -15,6 +14,7 @@
 #include "core/base/channel.h"
 #include "core/base/clock.h"
 #include "core/input/mouse_button.h"
+#include "core/wire/message_variants.h"
 #include "platform/display_metrics.h"
 #include "platform/input_injector.h"
 
@@ -51,7 +51,7 @@ class PointerOutput {
 
   // The steps behind the commands, answered directly.
   void configure(double x, double y, const platform::DisplayMetrics& metrics, double motion_scale, bool activate);
-  ButtonOutcome button(const std::optional<MotionSample>& motion, core::MouseButton button, bool pressed);
+  ButtonOutcome button(const std::optional<core::msg::MouseMotion>& motion, core::MouseButton button, bool pressed);
   platform::PlatformResult<> scroll(double dx, double dy);
 
   // Inspection.
@@ -68,7 +68,8 @@ class PointerOutput {
 
  private:
   void tick();
-  ButtonOutcome inject_button(const std::optional<MotionSample>& motion, core::MouseButton button, bool pressed);
+  ButtonOutcome inject_button(const std::optional<core::msg::MouseMotion>& motion, core::MouseButton button,
+                              bool pressed);
   void catch_up();
   void retry_releases(core::Instant now);
   void on_playout_failure(const platform::PlatformError& error);
@@ -100,7 +101,7 @@ class PointerOutput {
   core::Instant next_tick_;
   core::Instant last_tick_;
   // Samples taken from the shared buffer, handed to the playout outside the lock.
-  std::vector<MotionSample> drained_;
+  std::vector<core::msg::MouseMotion> drained_;
 };
 
 // The body of the `velnor-pointer-output` thread: runs until Stop or until every command sender

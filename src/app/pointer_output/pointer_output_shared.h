@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "app/pointer_output/fixed_ring.h"
-#include "app/pointer_output/motion_sample.h"
 #include "core/base/clock.h"
 #include "core/control/telemetry.h"
+#include "core/wire/message_variants.h"
 
 namespace brindlepot::app {
 
@@ -47,7 +47,7 @@ struct PointerOutputShared {
   std::mutex lock;
   std::optional<std::uint64_t> last_sequence;
   // Samples not yet taken by the playout; a full buffer drops its oldest.
-  FixedRing<MotionSample, kMaxBufferedSamples> buffer;
+  FixedRing<core::msg::MouseMotion, kMaxBufferedSamples> buffer;
 
   // Published by the thread on every tick that finds `active` set.
   std::atomic<std::uint64_t> desired_delay_us{0};

@@ -127,9 +127,7 @@ class DesktopRuntime {
   // --- Read access -------------------------------------------------------------------------------
   const core::Config& settings() const { return settings_; }
   const core::Clock& clock() const { return *clock_; }
-  const std::filesystem::path& config_folder() const { return config_folder_; }
   const std::string& own_device_id() const { return own_device_id_; }
-  const std::optional<PendingRoute>& pending_route() const { return pending_route_; }
   const std::optional<std::string>& session_peer_id() const { return session_peer_id_; }
   const std::optional<core::Platform>& peer_platform() const { return peer_platform_; }
   bool source_negotiated() const { return source_negotiated_; }
@@ -149,7 +147,7 @@ class DesktopRuntime {
   DictationService& dictation() { return *dictation_; }
   core::Receiver<CapturedInput>& capture_events() { return capture_events_; }
   // What the dictation service may use during one call.
-  DictationContext dictation_context() { return DictationContext{peer_, engine_.adapter()}; }
+  DictationContext dictation_context() { return DictationContext{peer_, *platform_}; }
 
  private:
   struct Parts;
@@ -174,7 +172,7 @@ class DesktopRuntime {
 
   // Routing.
   void route_message(core::Message message);
-  void on_realtime_motion(const net::MotionSample& sample);
+  void on_realtime_motion(const core::msg::MouseMotion& sample);
   void on_session_lost();
 
   // Negotiation.
@@ -202,7 +200,8 @@ class DesktopRuntime {
   BurstDriver burst_;
   std::unique_ptr<DictationService> dictation_;
   Engine engine_;
-  // The engine's adapter, for stopping capture; lives as long as the engine.
+  // The engine's adapter, for stopping capture and the runtime's own platform reads; lives as
+  // long as the engine.
   RuntimeAdapter* platform_;
   std::optional<MotionTraceWriter> motion_trace_;
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/engine/control_state_groups.h"
 #include "core/base/named_choice.h"
 
 namespace brindlepot::app {
@@ -20,21 +21,14 @@ std::string_view motion_stall_stage_name(MotionStallStage stage) {
 
 std::optional<MotionStallStage> motion_stall_stage(core::ControlState state, const core::MotionAges& ages,
                                                    bool callbacks_grew) {
-  switch (state) {
-    case core::ControlState::TransitioningToRemote:
-    case core::ControlState::Remote:
-      if (stalled(ages.since_capture_ms)) {
-        return callbacks_grew ? MotionStallStage::CaptureDiscarded : MotionStallStage::CaptureCallbacksStopped;
-      }
-      if (stalled(ages.since_send_ms)) return MotionStallStage::SendStalled;
-      return std::nullopt;
-    case core::ControlState::Local:
-    case core::ControlState::TransitioningToLocal:
-      if (stalled(ages.since_arrival_ms)) return MotionStallStage::NoArrivals;
-      if (stalled(ages.since_injection_ms)) return MotionStallStage::InjectionStalled;
-      return std::nullopt;
-    case core::ControlState::Disconnected:
-    case core::ControlState::EmergencyReleased: return std::nullopt;
+  if (forwards_input(state)) {
+    if (stalled(ages.since_capture_ms)) {
+      return callbacks_grew ? MotionStallStage::CaptureDiscarded : MotionStallStage::CaptureCallbacksStopped;
+    }
+    if (stalled(ages.since_send_ms)) return MotionStallStage::SendStalled;
+  } else if (shows_peer_motion(state)) {
+    if (stalled(ages.since_arrival_ms)) return MotionStallStage::NoArrivals;
+    if (stalled(ages.since_injection_ms)) return MotionStallStage::InjectionStalled;
   }
   return std::nullopt;
 }

@@ -73,7 +73,7 @@ bool DesktopRuntime::tick(core::Duration budget) {
 void DesktopRuntime::check_interactive_desktop(core::Instant now) {
   if (!elapsed(now, timers_.desktop_checked_at, kDesktopCheckInterval)) return;
   timers_.desktop_checked_at = now;
-  if (!engine_.adapter().injector().input_desktop_available()) engine_.pause_for_safety(kDesktopLockedReason);
+  if (!platform_->injector().input_desktop_available()) engine_.pause_for_safety(kDesktopLockedReason);
 }
 
 void DesktopRuntime::drain_captured_input(core::Instant deadline) {
@@ -146,24 +146,13 @@ void DesktopRuntime::route_message(core::Message message) {
   engine_.handle_peer_message(std::move(message));
 }
 
-void DesktopRuntime::on_realtime_motion(const net::MotionSample& sample) {
+void DesktopRuntime::on_realtime_motion(const core::msg::MouseMotion& sample) {
   if (!source_negotiated_) {
     core::log::debug(kRuntimeLogTarget, "ignored real-time motion before source negotiation");
     return;
   }
   timers_.pointer_activity_at = clock_->now();
-  const core::ControlState state = engine_.control_state();
-  if (state != core::ControlState::Local && state != core::ControlState::TransitioningToLocal) return;
-  if (sample.handoff_sequence == engine_.inbound_generation()) {
-    engine_.motion_injector().submit(MotionSample{.handoff_sequence = sample.handoff_sequence,
-                                                  .sequence = sample.sequence,
-                                                  .captured_at_us = sample.captured_at_us,
-                                                  .sent_at_us = sample.sent_at_us,
-                                                  .target_dx = sample.target_dx,
-                                                  .target_dy = sample.target_dy});
-  } else {
-    link_.telemetry()->record_stale();
-  }
+  (void)engine_.handle_peer_motion(sample);
 }
 
 void DesktopRuntime::on_session_lost() {
@@ -270,7 +259,7 @@ void DesktopRuntime::check_status_once_a_second(core::Instant now) {
                            .outbound_queue_depth = status.queue_len,
                            .realtime_motion = status.realtime_active,
                            .motion = status.telemetry,
-                           .capture = engine_.adapter().capture_stats()->snapshot(),
+                           .capture = platform_->capture_stats()->snapshot(),
                            .playout = MotionTracePlayout{.desired_delay_ms = playout.desired_delay_ms,
                                                          .effective_delay_ms = playout.effective_delay_ms,
                                                          .underruns = playout.underruns,
@@ -282,7 +271,7 @@ void DesktopRuntime::check_status_once_a_second(core::Instant now) {
 }
 
 void DesktopRuntime::check_motion_stall(const net::LinkStatus& status) {
-  const platform::CaptureStatsSnapshot capture = engine_.adapter().capture_stats()->snapshot();
+  const platform::CaptureStatsSnapshot capture = platform_->capture_stats()->snapshot();
   const std::uint64_t previous = std::exchange(last_capture_callbacks_, capture.callbacks);
   const core::MotionAges& ages = status.telemetry.age;
   const core::ControlState state = engine_.control_state();

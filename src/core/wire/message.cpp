@@ -180,4 +180,8 @@ std::ostream& operator<<(std::ostream& out, const Message& message) {
   return out << message.wire_name() << ' ' << message.to_json();
 }
 
+std::ostream& msg::operator<<(std::ostream& out, const MouseMotion& motion) {
+  return out << Message(motion);
+}
+
 }  // namespace brindlepot::core

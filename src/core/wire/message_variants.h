@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -309,6 +310,9 @@ struct MouseMotion {
   }
   bool operator==(const MouseMotion&) const = default;
 };
+
+// As a Message prints: the real-time path carries motion samples outside one.
+std::ostream& operator<<(std::ostream& out, const MouseMotion& motion);
 
 struct MouseButton {
   static constexpr std::string_view kWireName = "MouseButton";

@@ -47,7 +47,7 @@ struct LinkEvent {
   };
   // Motion that arrived on the real-time channel.
   struct RealtimeMotion {
-    MotionSample motion;
+    core::msg::MouseMotion motion;
     friend bool operator==(const RealtimeMotion&, const RealtimeMotion&) = default;
   };
   struct Disconnected {
@@ -123,44 +123,6 @@ class LinkEventSender {
   }
 
   core::Sender<LinkEvent> sender_;
-};
-
-// How the real-time channel's task delivers received motion: it must never block, and when
-// the runtime lags only the newest motion matters (each sample carries the running target),
-// so an undelivered sample is kept and replaced by the next one. Owned by the one task;
-// call flush on every tick so a kept sample leaves once there is room.
-class RealtimeMotionPoster {
- public:
-  explicit RealtimeMotionPoster(LinkEventSender events) : events_(std::move(events)) {}
-
-  // Delivers `sample`, or keeps it in place of an older undelivered one.
-  void post(const MotionSample& sample) {
-    pending_ = sample;
-    flush();
-  }
-
-  // Tries once more to deliver the kept sample. False when the runtime is gone.
-  bool flush() {
-    if (!pending_) return !gone_;
-    LinkEvent event = LinkEvent::RealtimeMotion{*pending_};
-    switch (events_.try_post(std::move(event))) {
-      case LinkEventSender::Outcome::Posted: pending_.reset(); break;
-      case LinkEventSender::Outcome::Gone:
-        pending_.reset();
-        gone_ = true;
-        break;
-      case LinkEventSender::Outcome::Full:
-      case LinkEventSender::Outcome::Stopped: break;
-    }
-    return !gone_;
-  }
-
-  const std::optional<MotionSample>& pending() const { return pending_; }
-
- private:
-  LinkEventSender events_;
-  std::optional<MotionSample> pending_;
-  bool gone_ = false;
 };
 
 }  // namespace brindlepot::net

@@ -42,7 +42,7 @@ std::expected<void, NetError> LinkShared::send(core::Message message) {
       std::lock_guard lock(realtime_mutex_);
       channel = realtime_;
     }
-    if (channel && channel->post(MotionSample::from_message(*motion))) return {};
+    if (channel && channel->post(*motion)) return {};
   }
 
   if (auto pushed = push_outbound(std::move(message)); !pushed) {

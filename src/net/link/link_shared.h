@@ -119,9 +119,8 @@ class LinkShared {
   // flow control slows the peer) and watches `stopping` and `connected` meanwhile. False when
   // the reader should end: the runtime is gone, the link is stopping or the session was cut.
   bool post_peer_message(core::Message message);
-  // The poster the real-time channel's task uses for received motion (never blocks, keeps only
-  // the newest undelivered sample).
-  RealtimeMotionPoster realtime_motion_poster() const { return RealtimeMotionPoster(events_); }
+  // Where the real-time channel's task posts received motion (with try_post: it never blocks).
+  LinkEventSender event_sender() const { return events_; }
 
  private:
   const core::Clock& clock_;

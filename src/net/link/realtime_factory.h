@@ -18,7 +18,7 @@ namespace brindlepot::net {
 // What a motion channel being set up needs of the link.
 struct RealtimeContext {
   // Received motion goes here as LinkEvent::RealtimeMotion; the channel's thread must never
-  // block on it (try_post, or a RealtimeMotionPoster).
+  // block on it (try_post).
   LinkEventSender events;
   std::shared_ptr<core::Telemetry> telemetry;
 };

@@ -22,7 +22,7 @@ std::uint64_t get_u64(const std::uint8_t* in) {
 
 }  // namespace
 
-MotionDatagram::Bytes MotionDatagram::encode(const MotionSample& sample, std::uint64_t sent_at_us) {
+MotionDatagram::Bytes MotionDatagram::encode(const core::msg::MouseMotion& sample, std::uint64_t sent_at_us) {
   Bytes out{};
   std::copy(kMagic.begin(), kMagic.end(), out.begin());
   put_u64(&out[4], sample.handoff_sequence);
@@ -34,14 +34,14 @@ MotionDatagram::Bytes MotionDatagram::encode(const MotionSample& sample, std::ui
   return out;
 }
 
-std::expected<MotionSample, core::CoreError> MotionDatagram::decode(std::span<const std::uint8_t> bytes) {
+std::expected<core::msg::MouseMotion, core::CoreError> MotionDatagram::decode(std::span<const std::uint8_t> bytes) {
   if (bytes.size() != kSize || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) {
     return std::unexpected(core::CoreError::InvalidMotionDatagram{});
   }
   const double dx = std::bit_cast<double>(get_u64(&bytes[36]));
   const double dy = std::bit_cast<double>(get_u64(&bytes[44]));
   if (!std::isfinite(dx) || !std::isfinite(dy)) return std::unexpected(core::CoreError::InvalidMotionDatagram{});
-  return MotionSample{
+  return core::msg::MouseMotion{
       .handoff_sequence = get_u64(&bytes[4]),
       .sequence = get_u64(&bytes[12]),
       .captured_at_us = get_u64(&bytes[20]),

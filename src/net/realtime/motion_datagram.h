@@ -21,10 +21,10 @@ class MotionDatagram {
   using Bytes = std::array<std::uint8_t, kSize>;
 
   // The sample's own sent_at_us is replaced by `sent_at_us`, the moment of sending.
-  static Bytes encode(const MotionSample& sample, std::uint64_t sent_at_us);
+  static Bytes encode(const core::msg::MouseMotion& sample, std::uint64_t sent_at_us);
 
   // Refuses anything but 52 bytes that start with the magic and carry finite deltas.
-  static std::expected<MotionSample, core::CoreError> decode(std::span<const std::uint8_t> bytes);
+  static std::expected<core::msg::MouseMotion, core::CoreError> decode(std::span<const std::uint8_t> bytes);
 };
 
 }  // namespace brindlepot::net

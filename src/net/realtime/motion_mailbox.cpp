@@ -4,7 +4,7 @@
 
 namespace brindlepot::net {
 
-bool MotionMailbox::post(const MotionSample& sample) {
+bool MotionMailbox::post(const core::msg::MouseMotion& sample) {
   if (!active_.load()) return false;
   std::lock_guard lock(mutex_);
   if (slot_) replaced_.fetch_add(1);
@@ -12,7 +12,7 @@ bool MotionMailbox::post(const MotionSample& sample) {
   return true;
 }
 
-std::optional<MotionSample> MotionMailbox::take() {
+std::optional<core::msg::MouseMotion> MotionMailbox::take() {
   std::lock_guard lock(mutex_);
   return std::exchange(slot_, std::nullopt);
 }

@@ -16,9 +16,9 @@ class MotionMailbox {
  public:
   // Stores the sample, replacing an unsent one; false (nothing stored, nothing counted) while the
   // channel is not active, so the caller sends the motion by the reliable path.
-  bool post(const MotionSample& sample);
+  bool post(const core::msg::MouseMotion& sample);
   // Empties the slot.
-  std::optional<MotionSample> take();
+  std::optional<core::msg::MouseMotion> take();
 
   bool active() const { return active_.load(); }
   void set_active(bool active) { active_.store(active); }
@@ -27,7 +27,7 @@ class MotionMailbox {
 
  private:
   std::mutex mutex_;
-  std::optional<MotionSample> slot_;
+  std::optional<core::msg::MouseMotion> slot_;
   std::atomic<std::uint64_t> replaced_{0};
   std::atomic<bool> active_{false};
 };

@@ -17,13 +17,13 @@ enum class MotionDelivery {
 
 // Where the motion channel's thread delivers the peer's motion. It is called on that thread and
 // must never block.
-using MotionSink = std::function<MotionDelivery(const MotionSample&)>;
+using MotionSink = std::function<MotionDelivery(const core::msg::MouseMotion&)>;
 
 // A sink over the link's event channel: `make` turns a sample into the channel's event type
 // (the link's RealtimeMotion event), offered with try_send.
 template <class Event, class Make>
 MotionSink motion_sink_for(core::Sender<Event> sender, Make make) {
-  return [sender = std::move(sender), make = std::move(make)](const MotionSample& sample) mutable {
+  return [sender = std::move(sender), make = std::move(make)](const core::msg::MouseMotion& sample) mutable {
     auto sent = sender.try_send(make(sample));
     if (sent) return MotionDelivery::Delivered;
     return sent.error() == core::SendError::Full ? MotionDelivery::Full : MotionDelivery::ReceiverGone;

@@ -260,7 +260,7 @@ class MotionTask {
   }
 
   // Offers a received sample to the link; false when nobody listens any more.
-  bool deliver(const MotionSample& sample) {
+  bool deliver(const core::msg::MouseMotion& sample) {
     switch (context_.events(sample)) {
       case MotionDelivery::Delivered:
         undelivered_.reset();
@@ -344,7 +344,8 @@ class MotionTask {
   std::string endpoint_error_;
   std::vector<std::unique_ptr<QuicConnection>> pending_;
   std::unique_ptr<QuicConnection> connection_;
-  std::optional<MotionSample> undelivered_;
+  // The one received sample the link had no room for; a newer one replaces it.
+  std::optional<core::msg::MouseMotion> undelivered_;
 };
 
 }  // namespace

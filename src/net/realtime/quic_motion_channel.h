@@ -64,7 +64,7 @@ class QuicMotionChannel final : public MotionChannel {
   std::expected<void, RealtimeError> wait_ready();
   // True when the channel took the sample (the newest wins); false when the caller must send the
   // motion by the reliable path.
-  bool post(const MotionSample& sample) override { return mailbox_ != nullptr && mailbox_->post(sample); }
+  bool post(const core::msg::MouseMotion& sample) override { return mailbox_ != nullptr && mailbox_->post(sample); }
   // Ends the thread and waits for it; any number of times.
   void stop() override;
 

@@ -6,22 +6,26 @@
 
 namespace brindlepot::net {
 
-MotionSink realtime_motion_sink(RealtimeMotionPoster poster) {
-  // MotionSink must be copyable; the poster's one kept sample must not be copied with it.
-  auto shared = std::make_shared<RealtimeMotionPoster>(std::move(poster));
-  return [shared](const MotionSample& sample) {
-    shared->post(sample);
-    if (shared->pending()) return MotionDelivery::Full;
-    // Nothing kept: delivered, or dropped because the runtime is gone, which flush tells.
-    return shared->flush() ? MotionDelivery::Delivered : MotionDelivery::ReceiverGone;
+MotionSink realtime_motion_sink(LinkEventSender events) {
+  return [events = std::move(events)](const core::msg::MouseMotion& sample) mutable {
+    switch (events.try_post(LinkEvent::RealtimeMotion{sample})) {
+      case LinkEventSender::Outcome::Posted:
+        return MotionDelivery::Delivered;
+      case LinkEventSender::Outcome::Full:
+      case LinkEventSender::Outcome::Stopped:
+        return MotionDelivery::Full;
+      case LinkEventSender::Outcome::Gone:
+        break;
+    }
+    return MotionDelivery::ReceiverGone;
   };
 }
 
 std::expected<MotionChannelListening, NetError> listen_motion_channel(const SocketAddress& bind_address,
                                                                       std::shared_ptr<core::Telemetry> telemetry,
-                                                                      RealtimeMotionPoster poster,
+                                                                      LinkEventSender events,
                                                                       MotionChannelOptions options) {
-  auto listening = QuicMotionChannel::listen(bind_address, realtime_motion_sink(std::move(poster)),
+  auto listening = QuicMotionChannel::listen(bind_address, realtime_motion_sink(std::move(events)),
                                              std::move(telemetry), options);
   if (!listening) return std::unexpected(listening.error());
   return MotionChannelListening{std::make_shared<QuicMotionChannel>(std::move(listening->channel)),
@@ -31,20 +35,20 @@ std::expected<MotionChannelListening, NetError> listen_motion_channel(const Sock
 std::expected<MotionChannelListening, NetError> listen_motion_channel(const SocketAddress& bind_address,
                                                                       const RealtimeContext& context,
                                                                       MotionChannelOptions options) {
-  return listen_motion_channel(bind_address, context.telemetry, RealtimeMotionPoster(context.events), options);
+  return listen_motion_channel(bind_address, context.telemetry, context.events, options);
 }
 
 std::expected<std::shared_ptr<QuicMotionChannel>, NetError> connect_motion_channel(
     const SocketAddress& peer, const core::msg::RealtimeOffer& offer, std::shared_ptr<core::Telemetry> telemetry,
-    RealtimeMotionPoster poster, MotionChannelOptions options) {
+    LinkEventSender events, MotionChannelOptions options) {
   // The offer came from the network; the message reader checks it too, but a caller that built
   // it some other way must not reach the socket with a port of 0 or a token the peer can never
   // accept.
   if (auto valid = core::Message(offer).validate(); !valid) {
     return std::unexpected(NetError::core(valid.error()));
   }
-  auto channel = QuicMotionChannel::connect(peer, offer, realtime_motion_sink(std::move(poster)), std::move(telemetry),
-                                            options);
+  auto channel =
+      QuicMotionChannel::connect(peer, offer, realtime_motion_sink(std::move(events)), std::move(telemetry), options);
   if (!channel) return std::unexpected(channel.error());
   return std::make_shared<QuicMotionChannel>(std::move(*channel));
 }
@@ -53,7 +57,7 @@ std::expected<std::shared_ptr<QuicMotionChannel>, NetError> connect_motion_chann
                                                                                    const core::msg::RealtimeOffer& offer,
                                                                                    const RealtimeContext& context,
                                                                                    MotionChannelOptions options) {
-  return connect_motion_channel(peer, offer, context.telemetry, RealtimeMotionPoster(context.events), options);
+  return connect_motion_channel(peer, offer, context.telemetry, context.events, options);
 }
 
 namespace {

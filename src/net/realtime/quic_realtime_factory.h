@@ -17,10 +17,9 @@
 // negotiation, which needs wait_ready, holds the concrete type until then.
 namespace brindlepot::net {
 
-// A sink that hands received motion to the link through its poster: never blocks, and while the
-// runtime's event channel is full only the newest sample waits. The motion task offers a waiting
-// sample again on every pass, which is the poster's flush.
-MotionSink realtime_motion_sink(RealtimeMotionPoster poster);
+// A sink that hands received motion to the link: never blocks. While the runtime's event channel
+// is full the sample is refused, and the motion task keeps it (only the newest) to offer again.
+MotionSink realtime_motion_sink(LinkEventSender events);
 
 // The accepting side's channel and the offer to send the peer.
 struct MotionChannelListening {
@@ -30,10 +29,10 @@ struct MotionChannelListening {
 
 // Listens for the peer's QUIC connection on `bind_address` (the link's listen address, or the
 // unspecified address of the peer's family with port 0), with a new certificate and token. The
-// peer's motion arrives as LinkEvent::RealtimeMotion through `poster`.
+// peer's motion arrives as LinkEvent::RealtimeMotion through `events`.
 std::expected<MotionChannelListening, NetError> listen_motion_channel(const SocketAddress& bind_address,
                                                                       std::shared_ptr<core::Telemetry> telemetry,
-                                                                      RealtimeMotionPoster poster,
+                                                                      LinkEventSender events,
                                                                       MotionChannelOptions options = {});
 // The same with the telemetry and event channel the link gives its real-time factory.
 std::expected<MotionChannelListening, NetError> listen_motion_channel(const SocketAddress& bind_address,
@@ -46,7 +45,7 @@ std::expected<MotionChannelListening, NetError> listen_motion_channel(const Sock
 // NetError::Core before anything is opened.
 std::expected<std::shared_ptr<QuicMotionChannel>, NetError> connect_motion_channel(
     const SocketAddress& peer, const core::msg::RealtimeOffer& offer, std::shared_ptr<core::Telemetry> telemetry,
-    RealtimeMotionPoster poster, MotionChannelOptions options = {});
+    LinkEventSender events, MotionChannelOptions options = {});
 std::expected<std::shared_ptr<QuicMotionChannel>, NetError> connect_motion_channel(const SocketAddress& peer,
                                                                                    const core::msg::RealtimeOffer& offer,
                                                                                    const RealtimeContext& context,

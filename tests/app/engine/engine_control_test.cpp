@@ -66,14 +66,12 @@ TEST(EngineControl, AnEventThatKeepsTheStateRunsNoResetAndReportsNoChange) {
 TEST(EngineControl, OutboundCrossingStopsPlayoutFirstThenSuppressesAndSendsLeaveScreen) {
   EngineBench bench;
   bench.connect(core::Role::Controller);
-  EngineTestPeer::set_motion_target(*bench.engine, {5.0, 7.0});
   const std::uint64_t t0 = core::unix_time_us(bench.clock);
 
   bench.engine->apply_control_event(ControlEvent::EdgeCrossedOutbound{ScreenEdge::Right, 0.25});
 
   EXPECT_EQ(bench.timeline->entries(), (Entries{"reset off", "capture on", "send leave_screen"}));
   EXPECT_EQ(bench.engine->control_state(), ControlState::TransitioningToRemote);
-  EXPECT_EQ(bench.engine->motion_target(), MotionTarget{});
   const auto sent = bench.sent->take();
   ASSERT_EQ(sent.size(), 1U);
   EXPECT_EQ(sent[0], core::Message(core::msg::LeaveScreen{.seq = 1, .edge = ScreenEdge::Right, .y_ratio = 0.25}));
@@ -95,6 +93,21 @@ TEST(EngineControl, OutboundCrossingStopsPlayoutFirstThenSuppressesAndSendsLeave
   bench.engine->apply_control_event(ControlEvent::RemoteAcceptedEntry{});
   EXPECT_TRUE(bench.engine->test_drive().crossed_over);
   EXPECT_EQ(bench.output.resets().size(), 1U) << "no playout reset between two remote states";
+}
+
+TEST(EngineControl, EachCrossingToThePeerStartsTheMotionTargetAfresh) {
+  EngineBench bench;
+  bench.connect(core::Role::Controller);
+  bench.engine->handle_local_input(platform::PointerMotion{2.0, 0.0, 1919.0, 500.0}, 0);
+  bench.engine->handle_peer_message(core::msg::EnterScreen{.seq = 1, .entry = {ScreenEdge::Left, 0.5}});
+  ASSERT_EQ(bench.engine->control_state(), ControlState::Remote);
+  bench.engine->handle_local_input(platform::PointerMotion{5.0, 7.0, 1919.0, 500.0}, 0);
+  ASSERT_NE(bench.engine->motion_target(), MotionTarget{});
+  bench.engine->handle_peer_message(core::msg::LeaveScreen{.seq = 1, .edge = ScreenEdge::Left, .y_ratio = 0.5});
+  ASSERT_EQ(bench.engine->control_state(), ControlState::Local);
+
+  bench.engine->apply_control_event(ControlEvent::EdgeCrossedOutbound{ScreenEdge::Right, 0.25});
+  EXPECT_EQ(bench.engine->motion_target(), MotionTarget{});
 }
 
 TEST(EngineControl, RefusedEntryRestartsPlayoutAfterLocalInputIsBack) {
@@ -147,7 +160,8 @@ TEST(EngineControl, PeerExitPlacesThePointerAtTheEntryAndAnswersWithEnterScreen)
   EXPECT_EQ(bench.timeline->entries(),
             (Entries{"reset off", "send release_all_inputs", "warp", "reset on", "send enter_screen", "capture off"}));
   EXPECT_EQ(bench.engine->control_state(), ControlState::Local);
-  EXPECT_EQ(bench.engine->inbound_generation(), 7U);
+  EXPECT_EQ(bench.engine->handle_peer_motion(core::msg::MouseMotion{.handoff_sequence = 7}),
+            PeerMotionOutcome::Submitted);
   EXPECT_TRUE(bench.engine->test_drive().came_back);
   const auto sent = bench.sent->take();
   ASSERT_EQ(sent.size(), 2U);
@@ -185,9 +199,11 @@ TEST(EngineControl, PeerExitOutsideRemoteIsRefusedYetRemembersItsSequence) {
   bench.connect(core::Role::Controller);
   bench.engine->take_peer_exit(core::msg::LeaveScreen{.seq = 4, .edge = ScreenEdge::Left, .y_ratio = 0.5});
   EXPECT_EQ(bench.sent->take(), (std::vector<core::Message>{core::msg::ScreenAck{.seq = 4, .accepted = false}}));
-  EXPECT_EQ(bench.engine->inbound_generation(), 4U);
+  EXPECT_EQ(bench.engine->handle_peer_motion(core::msg::MouseMotion{.handoff_sequence = 4}),
+            PeerMotionOutcome::Submitted);
   EXPECT_EQ(bench.engine->control_state(), ControlState::Local);
-  EXPECT_FALSE(bench.engine->inbound_handoff());
+  // No inbound handoff was started: the next local motion reports no first motion of one.
+  bench.engine->handle_local_input(platform::PointerMotion{1.0, 0.0, 500.0, 500.0}, 0);
   EXPECT_TRUE(bench.outputs().empty());
 }
 
@@ -273,8 +289,8 @@ void PrintTo(const PushCase& push, std::ostream* out) {
 
 TEST_P(ReturnEdgePush, CountsOnlyThePushBeyondTheEdgeLine) {
   EngineBench bench;  // shared edge right, 1920 wide, threshold 12
+  test_engine::follow_cursor_to(bench, {GetParam().start_x, 500.0});
   bench.connect(core::Role::Controller);
-  EngineTestPeer::set_cursor(*bench.engine, {GetParam().start_x, 500.0});
   for (std::size_t i = 0; i < GetParam().moves.size(); ++i) {
     const auto [x, dx] = GetParam().moves[i];
     bench.engine->on_injected_position(InjectedMove{x, 500.0, i + 1, dx, 0.0, 0});
@@ -296,9 +312,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EngineControl, ReturnCrossingWaitsForTheSystemCursorToReachTheEdge) {
   EngineBench bench;
+  test_engine::follow_cursor_to(bench, {1919.0, 300.0});
   bench.connect(core::Role::Controller);
   bench.mock->place_cursor({1917, 300});  // 2 px short of the band
-  EngineTestPeer::set_cursor(*bench.engine, {1919.0, 300.0});
   for (int i = 0; i < 3; ++i) bench.engine->on_injected_position(InjectedMove{1919.0, 300.0, 1, 5.0, 0.0, 0});
   ASSERT_EQ(bench.engine->pending_return_edge(), ScreenEdge::Right);
 
@@ -328,11 +344,13 @@ TEST(EngineControl, ReturnCrossingWaitsForTheSystemCursorToReachTheEdge) {
 TEST(EngineControl, AMoveAwayFromTheEdgeOrAChangeOfStateWithdrawsTheReturnCrossing) {
   EngineBench bench;
   bench.connect(core::Role::Controller);
-  EngineTestPeer::set_pending_return_edge(*bench.engine, ScreenEdge::Right);
+  test_engine::push_peer_pointer_past_right_edge(bench);
+  ASSERT_EQ(bench.engine->pending_return_edge(), ScreenEdge::Right);
   bench.engine->on_injected_position(InjectedMove{1919.0, 300.0, 1, -0.5, 0.0, 0});
   EXPECT_FALSE(bench.engine->pending_return_edge());
 
-  EngineTestPeer::set_pending_return_edge(*bench.engine, ScreenEdge::Right);
+  test_engine::push_peer_pointer_past_right_edge(bench);
+  ASSERT_EQ(bench.engine->pending_return_edge(), ScreenEdge::Right);
   bench.engine->apply_control_event(ControlEvent::EmergencyRelease{});
   EXPECT_FALSE(bench.engine->pending_return_edge());
   bench.mock->place_cursor({1919, 300});

@@ -25,18 +25,6 @@
 
 namespace brindlepot::app {
 
-// Reaches the engine's private records where a test has to set up what another part of the
-// engine would otherwise have produced.
-class EngineTestPeer {
- public:
-  static HeldInputs& forwarded_held(Engine& engine) { return engine.forwarded_held_; }
-  static HeldInputs& peer_held(Engine& engine) { return engine.peer_held_; }
-  static std::set<core::KeyCode>& pending_key_releases(Engine& engine) { return engine.pending_key_releases_; }
-  static void set_cursor(Engine& engine, platform::ScreenPoint cursor) { engine.cursor_ = cursor; }
-  static void set_motion_target(Engine& engine, MotionTarget target) { engine.motion_target_ = target; }
-  static void set_pending_return_edge(Engine& engine, core::ScreenEdge edge) { engine.pending_return_edge_ = edge; }
-};
-
 namespace test_engine {
 
 // What happened, in order, across the capture, the sender and the pointer output.
@@ -168,7 +156,7 @@ struct RecordedReset {
 };
 
 struct RecordedButton {
-  std::optional<MotionSample> motion;
+  std::optional<core::msg::MouseMotion> motion;
   core::MouseButton button = core::MouseButton::Left;
   bool pressed = false;
 };
@@ -337,6 +325,34 @@ class EngineBench {
   std::shared_ptr<TimelineCapture> capture;
   std::optional<Engine> engine;
 };
+
+// The engine's idea of the pointer position, learnt as a disconnected engine learns it: from the
+// local pointer's motion. Call it before connecting.
+inline void follow_cursor_to(EngineBench& bench, platform::ScreenPoint at) {
+  bench.engine->handle_local_input(platform::PointerMotion{0.0, 0.0, at.x, at.y}, 0);
+}
+
+// While the pointer is here, the peer's injected motion pushes at the shared right edge (1919 of
+// 1920, y 300) past the 12 px threshold: the return crossing then waits for the system cursor,
+// which must not stand at the edge yet.
+inline void push_peer_pointer_past_right_edge(EngineBench& bench) {
+  bench.engine->on_injected_position(InjectedMove{1919.0, 300.0, 1, 0.0, 0.0, 0});
+  for (int i = 0; i < 3; ++i) bench.engine->on_injected_position(InjectedMove{1919.0, 300.0, 1, 5.0, 0.0, 0});
+}
+
+// The peer pressed `key` and the system refused its release, so the engine owes that release.
+// The injector's log, the peer-input counter and the engine's outputs are left as they were.
+inline void owe_key_release(EngineBench& bench, core::KeyCode key) {
+  platform::MockInjector& injector = bench.mock->mock_injector();
+  auto& received = bench.mock->capture_stats()->peer_input_received;
+  const std::uint64_t received_before = received.load();
+  bench.engine->inject_peer_key(key, true, 0, false);
+  injector.fail_when(platform::key_call(key, false), platform::PlatformError::rejected("refused"), 1);
+  bench.engine->inject_peer_key(key, false, 0, false);
+  injector.clear_log();
+  received.store(received_before);
+  (void)bench.outputs();
+}
 
 // The Status messages among `messages`, as (code, message) pairs.
 inline std::vector<std::pair<std::string, std::string>> statuses(const std::vector<core::Message>& messages) {

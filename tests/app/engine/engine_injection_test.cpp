@@ -39,7 +39,7 @@ class EngineInjection : public ::testing::Test {
 };
 
 TEST_F(EngineInjection, APressOfAnOwedKeyReleasesItFirst) {
-  EngineTestPeer::pending_key_releases(engine()).insert(KeyCode::A);
+  test_engine::owe_key_release(bench, KeyCode::A);
   engine().inject_peer_key(KeyCode::A, true, 0, false);
   EXPECT_EQ(injector().key_calls(), (KeyCalls{{KeyCode::A, false}, {KeyCode::A, true}}));
   EXPECT_TRUE(engine().pending_key_releases().empty());
@@ -68,7 +68,7 @@ TEST_F(EngineInjection, AFailedEventStopsTheRestAndOnlyAFailedReleaseIsOwed) {
 }
 
 TEST_F(EngineInjection, ButtonsAreInjectedOncePerChangeAndAFailedPressIsForgotten) {
-  const MotionSample sample{0, 3, 1000, 0, 4.0, 2.0};
+  const core::msg::MouseMotion sample{0, 3, 1000, 0, 4.0, 2.0};
   engine().inject_peer_button(sample, MouseButton::Left, true);
   engine().inject_peer_button(sample, MouseButton::Left, true);
   ASSERT_EQ(bench.output.buttons().size(), 1U);
@@ -95,7 +95,7 @@ TEST_F(EngineInjection, ReleaseAllLetsGoOfEachKeyOnceAndOwesTheOnesThatFail) {
 
   engine().inject_peer_key(KeyCode::ControlRight, true, core::kModifierControl, false);
   engine().inject_peer_key(KeyCode::A, true, core::kModifierControl, false);
-  engine().inject_peer_button(MotionSample{}, MouseButton::Middle, true);
+  engine().inject_peer_button(core::msg::MouseMotion{}, MouseButton::Middle, true);
   injector().clear_log();
   bench.output.clear();
   injector().fail_when(platform::key_call(KeyCode::A, false), kBlocked, 1);

@@ -328,8 +328,8 @@ TEST(EngineLocalInput, ReturnCrossingOfThePeersPointerKeepsSendingWhenSuppressio
   EngineBench bench;
   bench.connect(core::Role::Controller);
   bench.capture->suppress_error = platform::PlatformError::rejected("refused");
+  test_engine::push_peer_pointer_past_right_edge(bench);
   bench.mock->place_cursor({1919, 300});
-  EngineTestPeer::set_pending_return_edge(*bench.engine, ScreenEdge::Right);
   bench.engine->tick();
   EXPECT_EQ(test_engine::kinds(bench.sent->take()), (std::vector<std::string>{"leave_screen"}));
   EXPECT_EQ(bench.engine->control_state(), ControlState::TransitioningToRemote);

@@ -90,12 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
                    core::msg::KeyboardAction{.action = core::KeyboardAction::Mute, .handoff_sequence = 3}, false},
         AcceptCase{"ActionWhileAPeerKeyIsDown", Where::Local, kAction, false,
                    [](EngineBench& bench) {
-                     EngineTestPeer::peer_held(*bench.engine).set_key(core::KeyCode::ShiftLeft, true);
+                     bench.engine->inject_peer_key(core::KeyCode::ShiftLeft, true, 0, false);
+                     bench.mock->mock_injector().clear_log();
                    }},
         AcceptCase{"ActionWhileAReleaseIsOwed", Where::Local, kAction, false,
-                   [](EngineBench& bench) {
-                     EngineTestPeer::pending_key_releases(*bench.engine).insert(core::KeyCode::ControlLeft);
-                   }},
+                   [](EngineBench& bench) { test_engine::owe_key_release(bench, core::KeyCode::ControlLeft); }},
         AcceptCase{"KeyLocal", Where::Local, kKey, true}, AcceptCase{"KeyRemote", Where::Remote, kKey, false},
         AcceptCase{"ReleaseAllRemote", Where::Remote, core::msg::ReleaseAllInputs{}, true},
         AcceptCase{"OfferIsSilent", Where::Local, core::msg::ClipboardOffer{.origin = "aa"}, true},
@@ -122,7 +121,7 @@ TEST(EnginePeerMessages, AcceptedInputReachesTheInjectorAndThePointerOutput) {
                                                            .target_dx = 2.0,
                                                            .target_dy = 3.0});
   ASSERT_EQ(bench.output.buttons().size(), 1U);
-  EXPECT_EQ(bench.output.buttons()[0].motion, (MotionSample{0, 4, 7, 0, 2.0, 3.0}));
+  EXPECT_EQ(bench.output.buttons()[0].motion, (core::msg::MouseMotion{0, 4, 7, 0, 2.0, 3.0}));
   EXPECT_TRUE(bench.engine->test_drive().clicked_across);
 
   bench.engine->handle_peer_message(core::msg::Key{.key = core::KeyCode::Backspace, .pressed = true});
@@ -201,12 +200,40 @@ TEST(EnginePeerMessages, OnlyARefusalOfTheCurrentCrossingBringsThePointerBack) {
   EXPECT_FALSE(bench.engine->outbound_handoff());
 }
 
+// One decision for the peer's motion, whichever channel brought it.
+TEST(EnginePeerMessages, PeerMotionPlaysOutOnlyHereAndOnlyForTheCurrentHandoff) {
+  struct Case {
+    const char* name;
+    core::Role role;
+    bool paused;
+    std::uint64_t handoff;
+    PeerMotionOutcome expected;
+    std::uint64_t stale;
+  };
+  const Case cases[] = {
+      {"here, current handoff", core::Role::Controller, false, 0, PeerMotionOutcome::Submitted, 0},
+      {"here, an earlier handoff", core::Role::Controller, false, 3, PeerMotionOutcome::Stale, 1},
+      {"on the peer", core::Role::Receiver, false, 0, PeerMotionOutcome::NotHere, 0},
+      {"paused", core::Role::Controller, true, 0, PeerMotionOutcome::NotHere, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineBench bench;
+    bench.connect(c.role);
+    if (c.paused) bench.engine->pause_for_safety("test pause");
+    const core::msg::MouseMotion motion{.handoff_sequence = c.handoff, .sequence = 1, .target_dx = 2.0};
+    EXPECT_EQ(bench.engine->handle_peer_motion(motion), c.expected);
+    EXPECT_EQ(bench.telemetry->snapshot(0).stale_events, c.stale);
+  }
+}
+
 TEST(EnginePeerMessages, LeaveScreenWhileLocalIsRefusedButItsSequenceIsKept) {
   EngineBench bench;
   bench.connect(core::Role::Controller);
   bench.engine->handle_peer_message(core::msg::LeaveScreen{.seq = 9, .edge = ScreenEdge::Left, .y_ratio = 0.5});
   EXPECT_EQ(bench.sent->take(), (Messages{core::msg::ScreenAck{.seq = 9, .accepted = false}}));
-  EXPECT_EQ(bench.engine->inbound_generation(), 9U);
+  EXPECT_EQ(bench.engine->handle_peer_motion(core::msg::MouseMotion{.handoff_sequence = 9}),
+            PeerMotionOutcome::Submitted);
   // From now on only pointer input of handoff 9 is taken.
   bench.engine->handle_peer_message(core::msg::MouseButton{.pressed = true, .handoff_sequence = 9});
   EXPECT_EQ(bench.output.buttons().size(), 1U);

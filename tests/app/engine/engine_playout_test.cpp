@@ -44,7 +44,7 @@ TEST(EnginePlayout, PeerMotionPushedThroughTheSharedEdgeSendsThePointerBack) {
   for (std::uint64_t sequence = 1; sequence <= 100 && engine.control_state() == core::ControlState::Local; ++sequence) {
     clock.advance(std::chrono::microseconds(8333));
     engine.motion_injector().submit(
-        MotionSample{0, sequence, core::unix_time_us(clock), 0, 5.0 * static_cast<double>(sequence), 0.0});
+        core::msg::MouseMotion{0, sequence, core::unix_time_us(clock), 0, 5.0 * static_cast<double>(sequence), 0.0});
     output.step();
     engine.tick();
   }

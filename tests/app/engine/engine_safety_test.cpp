@@ -98,7 +98,7 @@ TEST(EngineSafety, ResumeIsRefusedWhileSomethingIsStillWrongAndThePeerLearnsWhy)
   bench.mock->set_desktop_available(true);
 
   // A key release the system still owes.
-  EngineTestPeer::pending_key_releases(*bench.engine).insert(KeyCode::A);
+  test_engine::owe_key_release(bench, KeyCode::A);
   bench.mock->mock_injector().fail_when(platform::key_call(KeyCode::A, false),
                                         platform::PlatformError::rejected("SendInput was blocked."), 1);
   EXPECT_FALSE(bench.engine->resume_sharing(true));
@@ -174,7 +174,7 @@ TEST(EngineSafety, ExpiredCaptureLeasePausesOnTheNextTick) {
 TEST(EngineSafety, OwedKeyReleasesAreRetriedEveryHundredMillisecondsOnAnUsableDesktop) {
   EngineBench bench;
   bench.connect(core::Role::Controller);
-  EngineTestPeer::pending_key_releases(*bench.engine).insert(KeyCode::A);
+  test_engine::owe_key_release(bench, KeyCode::A);
   bench.clock.advance(99ms);
   bench.engine->tick();
   EXPECT_TRUE(bench.mock->mock_injector().key_calls().empty());
@@ -184,7 +184,7 @@ TEST(EngineSafety, OwedKeyReleasesAreRetriedEveryHundredMillisecondsOnAnUsableDe
   EXPECT_TRUE(bench.engine->pending_key_releases().empty());
 
   bench.mock->mock_injector().clear_log();
-  EngineTestPeer::pending_key_releases(*bench.engine).insert(KeyCode::B);
+  test_engine::owe_key_release(bench, KeyCode::B);
   bench.mock->set_desktop_available(false);
   bench.clock.advance(500ms);
   bench.engine->tick();

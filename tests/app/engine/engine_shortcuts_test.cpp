@@ -70,10 +70,9 @@ void cross_to_peer(EngineBench& bench) {
   ASSERT_EQ(bench.engine->control_state(), core::ControlState::TransitioningToRemote);
 }
 
-// The peer hands the pointer back.
+// The peer hands the pointer back, its first handoff of the session.
 void come_back(EngineBench& bench) {
-  bench.engine->handle_peer_message(core::msg::LeaveScreen{
-      .seq = bench.engine->inbound_generation() + 1, .edge = core::ScreenEdge::Left, .y_ratio = 0.5});
+  bench.engine->handle_peer_message(core::msg::LeaveScreen{.seq = 1, .edge = core::ScreenEdge::Left, .y_ratio = 0.5});
   ASSERT_EQ(bench.engine->control_state(), core::ControlState::Local);
 }
 

@@ -76,7 +76,9 @@ TEST(Engine, StartsFromTheDisplayAndCursorOrFromDefaultsWhenThePlatformCannotTel
 
 TEST(Engine, RefreshInstallsTheNewDisplayAndDropsAPendingReturnCrossing) {
   EngineBench bench;
-  EngineTestPeer::set_pending_return_edge(*bench.engine, core::ScreenEdge::Right);
+  bench.connect(core::Role::Controller);
+  test_engine::push_peer_pointer_past_right_edge(bench);
+  ASSERT_TRUE(bench.engine->pending_return_edge());
   bench.mock->set_display({3840.0, 2160.0, 2.0});
   bench.engine->refresh_display_metrics();
   EXPECT_EQ(bench.engine->display_metrics(), (platform::DisplayMetrics{3840.0, 2160.0, 2.0}));
@@ -122,8 +124,11 @@ TEST(Engine, ShutdownSendsReleaseAllInputsOnlyWhenSomethingIsForwardedAsHeld) {
   bench.engine->shutdown();
   EXPECT_TRUE(bench.sent->take().empty());
 
-  EngineTestPeer::forwarded_held(*bench.engine).set_key(KeyCode::A, true);
-  EngineTestPeer::peer_held(*bench.engine).set_button(core::MouseButton::Right, true);
+  // A key forwarded to the peer after a crossing, and a button injected for the peer.
+  bench.engine->handle_local_input(platform::PointerMotion{2.0, 0.0, 1919.0, 500.0}, 0);
+  bench.engine->handle_local_input(platform::KeyChanged{.key = KeyCode::A, .pressed = true}, 0);
+  bench.engine->inject_peer_button(core::msg::MouseMotion{}, core::MouseButton::Right, true);
+  bench.forget();
   bench.engine->shutdown();
   EXPECT_EQ(kinds(bench.sent->take()), std::vector<std::string>{"release_all_inputs"});
   EXPECT_TRUE(bench.engine->forwarded_held().empty());

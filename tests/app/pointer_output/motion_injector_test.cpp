@@ -32,8 +32,8 @@ constexpr std::uint64_t kT0 = 1'700'000'000'000'000;
 constexpr platform::DisplayMetrics kDisplay{1920.0, 1080.0, 1.0};
 constexpr core::Duration kShortReply = 30ms;
 
-MotionSample sample(std::uint64_t sequence, double dx = 0.0) {
-  return MotionSample{1, sequence, kT0 + sequence * 8000, 0, dx, 0.0};
+core::msg::MouseMotion sample(std::uint64_t sequence, double dx = 0.0) {
+  return core::msg::MouseMotion{1, sequence, kT0 + sequence * 8000, 0, dx, 0.0};
 }
 
 std::vector<std::uint64_t> buffered(const PointerOutputShared& shared) {

@@ -12,8 +12,8 @@ namespace {
 constexpr std::uint64_t kT0 = 1'000'000'000;
 constexpr std::uint64_t kTick = 8333;
 
-MotionSample sample(std::uint64_t sequence, std::uint64_t captured_at_us, double dx, double dy = 0.0) {
-  return MotionSample{1, sequence, captured_at_us, 0, dx, dy};
+core::msg::MouseMotion sample(std::uint64_t sequence, std::uint64_t captured_at_us, double dx, double dy = 0.0) {
+  return core::msg::MouseMotion{1, sequence, captured_at_us, 0, dx, dy};
 }
 
 // One point at kT0, then as many ticks as it takes to starve twice: the delay grows to 14999 µs.
@@ -48,7 +48,7 @@ TEST(PlayoutBuffer, FirstPushAnchorsBehindTheSampleAndTheNextTickHoldsThere) {
 TEST(PlayoutBuffer, SamplesThatAreNotNewerOrNotFiniteChangeNothing) {
   struct Case {
     const char* name;
-    MotionSample late;
+    core::msg::MouseMotion late;
   };
   const std::vector<Case> cases{
       {"same capture time", sample(9, kT0 + 4000, 5.0)},
@@ -296,7 +296,7 @@ TEST(PlayoutBuffer, AnchorAtAButtonSampleDropsOlderPointsAndNeverGoesBack) {
   const std::uint64_t desired = buffer.desired_delay_us();
 
   // The button's own sample (sequence 3) was captured just after point 3.
-  const MotionSample button = sample(3, kT0 + 2 * 8333 + 100, 33.0);
+  const core::msg::MouseMotion button = sample(3, kT0 + 2 * 8333 + 100, 33.0);
   buffer.anchor_at(button);
   EXPECT_EQ(buffer.points(), (std::vector<PlayoutPoint>{{button.captured_at_us, 3, 33.0, 0.0},
                                                         {kT0 + 3 * 8333, 4, 40.0, 0.0},
@@ -316,7 +316,7 @@ TEST(PlayoutBuffer, AnchorAtAButtonSampleDropsOlderPointsAndNeverGoesBack) {
   later.push(sample(1, kT0, 0.0));
   later.push(sample(2, kT0 + 8333, 10.0));
   later.push(sample(6, kT0 + 16'666, 20.0));
-  later.anchor_at(MotionSample{1, 5, kT0 + 20'000, 0, 25.0, 0.0});
+  later.anchor_at(core::msg::MouseMotion{1, 5, kT0 + 20'000, 0, 25.0, 0.0});
   EXPECT_EQ(later.points(), (std::vector<PlayoutPoint>{{kT0 + 20'000, 5, 25.0, 0.0}}))
       << "a point with a larger sequence but an earlier capture time is dropped";
 }

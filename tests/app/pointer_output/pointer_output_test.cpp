@@ -30,8 +30,8 @@ using platform::ScrollCall;
 constexpr std::uint64_t kT0 = 1'700'000'000'000'000;
 constexpr platform::DisplayMetrics kDisplay{1920.0, 1080.0, 1.0};
 
-MotionSample sample(std::uint64_t sequence, std::uint64_t captured_at_us, double dx, double dy = 0.0) {
-  return MotionSample{1, sequence, captured_at_us, 0, dx, dy};
+core::msg::MouseMotion sample(std::uint64_t sequence, std::uint64_t captured_at_us, double dx, double dy = 0.0) {
+  return core::msg::MouseMotion{1, sequence, captured_at_us, 0, dx, dy};
 }
 
 bool is_move(const InjectorCall& call) {
@@ -48,7 +48,7 @@ class PointerOutputTest : public ::testing::Test {
     shared->active = true;
   }
   // What MotionInjector::submit leaves in the shared buffer.
-  void submit(const MotionSample& s) {
+  void submit(const core::msg::MouseMotion& s) {
     std::lock_guard lock(shared->lock);
     shared->buffer.push_back(s);
   }

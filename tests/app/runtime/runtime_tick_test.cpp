@@ -119,12 +119,12 @@ class RuntimeTickTest : public ::testing::Test {
   }
 
   void post_realtime(std::uint64_t handoff_sequence) {
-    link().post_event(net::LinkEvent::RealtimeMotion{net::MotionSample{.handoff_sequence = handoff_sequence,
-                                                                       .sequence = 1,
-                                                                       .captured_at_us = 1,
-                                                                       .sent_at_us = 2,
-                                                                       .target_dx = 1.0,
-                                                                       .target_dy = 0.0}});
+    link().post_event(net::LinkEvent::RealtimeMotion{core::msg::MouseMotion{.handoff_sequence = handoff_sequence,
+                                                                            .sequence = 1,
+                                                                            .captured_at_us = 1,
+                                                                            .sent_at_us = 2,
+                                                                            .target_dx = 1.0,
+                                                                            .target_dy = 0.0}});
     runtime_->tick(milliseconds(8));
   }
 
@@ -369,7 +369,7 @@ TEST_F(RuntimeTickTest, RealTimeMotionWaitsForNegotiationThenIsInjectedOrCounted
   receive(core::msg::InputSourceState{std::string(kOwnId), 0, std::string(kSmallerPeer)});
   ASSERT_EQ(runtime_->engine().control_state(), core::ControlState::Local);
   const auto telemetry = link().telemetry();
-  const std::uint64_t generation = runtime_->engine().inbound_generation();
+  const std::uint64_t generation = 0;  // no handoff has come in yet
   post_realtime(generation + 1);
   EXPECT_EQ(telemetry->snapshot(0).stale_events, 1U);
   post_realtime(generation);

@@ -20,7 +20,7 @@ constexpr const char* kDeviceId = "0123456789abcdef";
 
 class FakeMotionChannel final : public MotionChannel {
  public:
-  bool post(const MotionSample& sample) override {
+  bool post(const core::msg::MouseMotion& sample) override {
     if (!active_) return false;
     if (last_) ++replaced_;
     last_ = sample;
@@ -35,7 +35,7 @@ class FakeMotionChannel final : public MotionChannel {
 
   std::atomic<bool> active_{false};
   std::atomic<std::uint64_t> replaced_{0};
-  std::optional<MotionSample> last_;
+  std::optional<core::msg::MouseMotion> last_;
   int stops_ = 0;
 };
 
@@ -110,7 +110,7 @@ TEST_F(LinkSharedTest, MotionGoesToAnActiveChannelAndOtherwiseToTheQueue) {
   channel->active_ = true;
   ASSERT_TRUE(shared.send(motion(2)).has_value());
   ASSERT_TRUE(shared.send(motion(3)).has_value());
-  EXPECT_EQ(channel->last_, MotionSample::from_message(motion(3)));
+  EXPECT_EQ(channel->last_, motion(3));
   const LinkStatus status = shared.status();
   EXPECT_EQ(status.queue_len, 1u);
   EXPECT_TRUE(status.realtime_active);
@@ -243,21 +243,19 @@ TEST_F(LinkEventBoundTest, ThePeerGivesUpWhenTheRuntimeIsGone) {
   EXPECT_FALSE(shared.post_peer_message(msg::ReleaseAllInputs{}));
 }
 
-TEST_F(LinkEventBoundTest, RealtimeMotionKeepsOnlyTheNewestUndeliveredSample) {
+// The real-time task keeps its one undelivered sample itself; the link only must not make it wait.
+TEST_F(LinkEventBoundTest, RealtimeMotionIsRefusedAtTheBoundWithoutWaiting) {
   shared.post_event(LinkEvent::Disconnected{"a", true});
   shared.post_event(LinkEvent::Disconnected{"b", true});  // the channel is at its bound
-  RealtimeMotionPoster poster = shared.realtime_motion_poster();
+  LinkEventSender events = shared.event_sender();
 
-  poster.post(MotionSample::from_message(motion(1)));
-  poster.post(MotionSample::from_message(motion(2)));
-  EXPECT_EQ(poster.pending(), MotionSample::from_message(motion(2)));
+  EXPECT_EQ(events.try_post(LinkEvent::RealtimeMotion{motion(1)}), LinkEventSender::Outcome::Full);
 
   fixture.drain();
-  EXPECT_TRUE(poster.flush());
-  EXPECT_FALSE(poster.pending().has_value());
-  const auto events = fixture.drain();
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0], LinkEvent(LinkEvent::RealtimeMotion{MotionSample::from_message(motion(2))}));
+  EXPECT_EQ(events.try_post(LinkEvent::RealtimeMotion{motion(2)}), LinkEventSender::Outcome::Posted);
+  const auto drained = fixture.drain();
+  ASSERT_EQ(drained.size(), 1u);
+  EXPECT_EQ(drained[0], LinkEvent(LinkEvent::RealtimeMotion{motion(2)}));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace msg = core::msg;
 
 class FakeMotionChannel final : public MotionChannel {
  public:
-  bool post(const MotionSample&) override { return active(); }
+  bool post(const core::msg::MouseMotion&) override { return active(); }
   bool active() const override { return !stopped; }
   std::uint64_t replaced() const override { return 0; }
   void stop() override { stopped = true; }

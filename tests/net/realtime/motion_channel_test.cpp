@@ -39,11 +39,11 @@ using test::eventually;
 // One end of a channel as the link would see it: its event channel and its telemetry.
 struct Side {
   explicit Side(std::size_t capacity = 64) {
-    auto [tx, rx] = core::make_channel<MotionSample>(capacity);
+    auto [tx, rx] = core::make_channel<core::msg::MouseMotion>(capacity);
     received.emplace(std::move(rx));
-    sink = motion_sink_for(std::move(tx), [](const MotionSample& sample) { return sample; });
+    sink = motion_sink_for(std::move(tx), [](const core::msg::MouseMotion& sample) { return sample; });
   }
-  std::optional<core::Receiver<MotionSample>> received;
+  std::optional<core::Receiver<core::msg::MouseMotion>> received;
   MotionSink sink;
   std::shared_ptr<core::Telemetry> telemetry = std::make_shared<core::Telemetry>();
 };
@@ -55,13 +55,13 @@ MotionChannelOptions with_setup(core::Duration setup, core::Duration ready = 5s)
   return options;
 }
 
-MotionSample sample_number(std::uint64_t sequence) {
-  return MotionSample{.handoff_sequence = 3,
-                      .sequence = sequence,
-                      .captured_at_us = 1'700'000'000'000'000 + sequence,
-                      .sent_at_us = 0,
-                      .target_dx = 1.25 * static_cast<double>(sequence),
-                      .target_dy = -0.5};
+core::msg::MouseMotion sample_number(std::uint64_t sequence) {
+  return core::msg::MouseMotion{.handoff_sequence = 3,
+                                .sequence = sequence,
+                                .captured_at_us = 1'700'000'000'000'000 + sequence,
+                                .sent_at_us = 0,
+                                .target_dx = 1.25 * static_cast<double>(sequence),
+                                .target_dy = -0.5};
 }
 
 struct Pair {
@@ -107,7 +107,7 @@ TEST(QuicMotionChannel, SetsUpAndCarriesMotionBothWays) {
   auto arrived = pair->accept_side.received->recv_for(3s);
   const std::uint64_t after = core::unix_time_us(core::system_clock());
   ASSERT_TRUE(arrived.has_value());
-  MotionSample expected = sample_number(7);
+  core::msg::MouseMotion expected = sample_number(7);
   expected.sent_at_us = arrived->sent_at_us;  // stamped when it left
   EXPECT_EQ(*arrived, expected);
   EXPECT_GE(arrived->sent_at_us, before);
@@ -403,7 +403,7 @@ TEST(QuicMotionChannel, IgnoresBadDatagramsAndDeliversOutOfOrderOnes) {
   long_one.push_back(0);
   auto bad_magic = good;
   bad_magic[0] = 'X';
-  MotionSample not_finite = sample_number(6);
+  core::msg::MouseMotion not_finite = sample_number(6);
   not_finite.target_dy = std::numeric_limits<double>::infinity();
   dialer.send(short_one);
   dialer.send(long_one);

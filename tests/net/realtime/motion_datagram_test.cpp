@@ -20,7 +20,7 @@ std::string hex(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-const MotionSample kSample{
+const core::msg::MouseMotion kSample{
     .handoff_sequence = 0x0102030405060708,
     .sequence = 0x1112131415161718,
     .captured_at_us = 0x2122232425262728,
@@ -42,12 +42,12 @@ TEST(MotionDatagram, EncodesByteForByte) {
 }
 
 TEST(MotionDatagram, DecodesWhatItEncodedWithTheSendTime) {
-  MotionSample sample = kSample;
+  core::msg::MouseMotion sample = kSample;
   sample.target_dx = -0.0;
   sample.target_dy = std::numeric_limits<double>::denorm_min();
   const auto decoded = MotionDatagram::decode(MotionDatagram::encode(sample, 77));
   ASSERT_TRUE(decoded.has_value());
-  MotionSample expected = sample;
+  core::msg::MouseMotion expected = sample;
   expected.sent_at_us = 77;
   EXPECT_EQ(*decoded, expected);
   EXPECT_TRUE(std::signbit(decoded->target_dx));
@@ -56,7 +56,7 @@ TEST(MotionDatagram, DecodesWhatItEncodedWithTheSendTime) {
 TEST(MotionDatagram, RefusesWrongLengthMagicAndNonFiniteDeltas) {
   const auto good = MotionDatagram::encode(kSample, 1);
   auto with_delta = [&](std::size_t offset, double value) {
-    MotionSample sample = kSample;
+    core::msg::MouseMotion sample = kSample;
     (offset == 36 ? sample.target_dx : sample.target_dy) = value;
     return MotionDatagram::encode(sample, 1);
   };

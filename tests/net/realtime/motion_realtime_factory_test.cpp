@@ -26,13 +26,13 @@ using namespace std::chrono_literals;
 
 using test::eventually;
 
-MotionSample sample_number(std::uint64_t sequence) {
-  return MotionSample{.handoff_sequence = 2,
-                      .sequence = sequence,
-                      .captured_at_us = 1'700'000'000'000'000 + sequence,
-                      .sent_at_us = 5,
-                      .target_dx = 0.75 * static_cast<double>(sequence),
-                      .target_dy = -3.5};
+core::msg::MouseMotion sample_number(std::uint64_t sequence) {
+  return core::msg::MouseMotion{.handoff_sequence = 2,
+                                .sequence = sequence,
+                                .captured_at_us = 1'700'000'000'000'000 + sequence,
+                                .sent_at_us = 5,
+                                .target_dx = 0.75 * static_cast<double>(sequence),
+                                .target_dy = -3.5};
 }
 
 // What the link hands its real-time factory.
@@ -46,21 +46,21 @@ MotionChannelOptions quick_setup() {
 }
 
 // The motion a RealtimeMotion event carries, or none for any other event.
-std::optional<MotionSample> motion_of(const LinkEvent& event) {
+std::optional<core::msg::MouseMotion> motion_of(const LinkEvent& event) {
   const auto* motion = event.get_if<LinkEvent::RealtimeMotion>();
   if (motion == nullptr) return std::nullopt;
   return motion->motion;
 }
 
 // The sample as it arrives: stamped with the moment it left.
-MotionSample as_sent(MotionSample sample, const MotionSample& arrived) {
+core::msg::MouseMotion as_sent(core::msg::MouseMotion sample, const core::msg::MouseMotion& arrived) {
   sample.sent_at_us = arrived.sent_at_us;
   return sample;
 }
 
-TEST(RealtimeMotionSink, PostsMotionEventsAndKeepsOnlyTheNewestWhileTheRuntimeLags) {
+TEST(RealtimeMotionSink, PostsMotionEventsAndRefusesWithoutWaitingWhileTheRuntimeLags) {
   auto [sender, receiver] = core::make_channel<LinkEvent>(1);
-  const MotionSink sink = realtime_motion_sink(RealtimeMotionPoster(LinkEventSender(sender)));
+  const MotionSink sink = realtime_motion_sink(LinkEventSender(sender));
 
   EXPECT_EQ(sink(sample_number(1)), MotionDelivery::Delivered);
   EXPECT_EQ(sink(sample_number(2)), MotionDelivery::Full);
@@ -132,7 +132,7 @@ class RealtimeFactoryPair : public ::testing::Test {
     ASSERT_TRUE(accept_ready.has_value()) << accept_ready.error().message();
   }
 
-  static std::optional<MotionSample> next_motion(test::SharedFixture& side) {
+  static std::optional<core::msg::MouseMotion> next_motion(test::SharedFixture& side) {
     const auto deadline = std::chrono::steady_clock::now() + 3s;
     while (std::chrono::steady_clock::now() < deadline) {
       auto event = side.channel.second.recv_for(100ms);
@@ -174,7 +174,7 @@ TEST_F(RealtimeFactoryPair, TheLinkSendsMotionOverTheChannelInItsSlot) {
   link.set_realtime(dialing_channel);
   EXPECT_TRUE(link.status().realtime_active);
 
-  ASSERT_TRUE(link.send(sample_number(8).to_message()).has_value());
+  ASSERT_TRUE(link.send(sample_number(8)).has_value());
   EXPECT_EQ(link.status().queue_len, 0u);
   const auto arrived = next_motion(accepting);
   ASSERT_TRUE(arrived.has_value());
@@ -182,7 +182,7 @@ TEST_F(RealtimeFactoryPair, TheLinkSendsMotionOverTheChannelInItsSlot) {
 
   // The session ends: the supervisor stops the channel, and motion goes back to the queue.
   link.take_realtime()->stop();
-  ASSERT_TRUE(link.send(sample_number(9).to_message()).has_value());
+  ASSERT_TRUE(link.send(sample_number(9)).has_value());
   EXPECT_EQ(link.status().queue_len, 1u);
   EXPECT_FALSE(link.status().realtime_active);
   EXPECT_TRUE(eventually([&] { return !accepting_channel->active(); }));
