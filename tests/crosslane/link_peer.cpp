@@ -146,9 +146,12 @@ struct Progress {
   bool session_ready = false;  // "session quic" printed and our hello queued
   bool peer_hello = false;
   bool motion_received = false;
+  bool confirmation_sent = false;    // we told the peer its motion arrived
   bool motion_acknowledged = false;  // the peer confirmed our motion arrived
 
-  bool done() const { return session_ready && peer_hello && motion_received && motion_acknowledged; }
+  bool done() const {
+    return session_ready && peer_hello && motion_received && confirmation_sent && motion_acknowledged;
+  }
 
   std::string missing() const {
     std::string text;
@@ -218,10 +221,6 @@ int run(const Options& options) {
       if (progress.motion_received) return std::nullopt;
       progress.motion_received = true;
       say("received motion");
-      if (auto sent = link.send(clipboard_text(*identity, ++change_id, std::string(kMotionAckPrefix) + options.name));
-          !sent) {
-        return "cannot send the motion confirmation: " + sent.error().message();
-      }
     } else if (const auto* notice = event.get_if<net::LinkEvent::Notice>()) {
       if (notice->code == net::kRealtimeFallbackCode) return "no QUIC motion channel: " + notice->message;
       note(notice->code + ": " + notice->message);
@@ -242,6 +241,15 @@ int run(const Options& options) {
       if (auto sent = link.send(clipboard_text(*identity, ++change_id, std::string(kHelloPrefix) + options.name));
           !sent) {
         return fail("cannot send the message: " + sent.error().message());
+      }
+    }
+    // The accepting side's motion channel may deliver before its session reports Connected,
+    // and a clipboard text is refused until then.
+    if (progress.session_ready && progress.motion_received && !progress.confirmation_sent) {
+      progress.confirmation_sent = true;
+      if (auto sent = link.send(clipboard_text(*identity, ++change_id, std::string(kMotionAckPrefix) + options.name));
+          !sent) {
+        return fail("cannot send the motion confirmation: " + sent.error().message());
       }
     }
     if (progress.session_ready && !progress.motion_acknowledged && now >= next_motion &&
