@@ -252,10 +252,12 @@ int run(const Options& options) {
         return fail("cannot send the motion confirmation: " + sent.error().message());
       }
     }
-    if (progress.session_ready && !progress.motion_acknowledged && now >= next_motion &&
-        link.status().realtime_active) {
-      if (auto sent = link.send(motion_sample(++motion_sequence)); !sent) {
-        return fail("cannot send motion: " + sent.error().message());
+    // Only while the channel is up: otherwise the link would carry the motion reliably.
+    if (progress.session_ready && !progress.motion_acknowledged && now >= next_motion) {
+      if (link.status().realtime_active) {
+        if (auto sent = link.send(motion_sample(++motion_sequence)); !sent) {
+          return fail("cannot send motion: " + sent.error().message());
+        }
       }
       next_motion = now + kMotionInterval;
     }
