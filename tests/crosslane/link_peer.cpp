@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "core/base/clock.h"
+#include "core/base/hex.h"
+#include "core/base/ip_address.h"
 #include "core/base/sha256.h"
 #include "core/base/unix_time.h"
 #include "core/wire/message.h"
@@ -192,7 +194,7 @@ int run(const Options& options) {
     return true;
   };
   if (options.listen) {
-    config.listen_addr = net::SocketAddress(net::IpAddress::v4_loopback(), 0);
+    config.listen_addr = net::SocketAddress(core::IpAddress::v4_loopback(), 0);
   } else {
     config.peer_address = options.dial;
   }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -15,37 +12,36 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/ip_address.h"
 #include "net/link/byte_stream.h"
+#include "net/link/tcp_byte_stream.h"
+#include "net/sockets/socket_address.h"
+#include "net/sockets/tcp_listener.h"
+#include "net/sockets/tcp_stream.h"
 
 namespace brindlepot::test {
 
 using net::ByteStream;
 using net::IoError;
 
-// One end of a connected AF_UNIX stream socket pair: blocking, like the link's TCP sockets.
-class FdStream final : public ByteStream {
+// One end of a connected loopback TCP pair: blocking, like the link's own sockets, and the same
+// on every system the tests run on.
+class SocketStream final : public ByteStream {
  public:
-  explicit FdStream(int fd) : fd_(fd) {}
-  ~FdStream() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FdStream(const FdStream&) = delete;
-  FdStream& operator=(const FdStream&) = delete;
+  explicit SocketStream(net::TcpStream stream) : stream_(std::move(stream)) {}
 
-  std::expected<std::size_t, IoError> read(std::span<std::uint8_t> buffer) override {
-    const ssize_t received = ::recv(fd_, buffer.data(), buffer.size(), 0);
-    if (received < 0) return std::unexpected(IoError{std::error_code(errno, std::system_category()), {}});
-    return static_cast<std::size_t>(received);
-  }
+  std::expected<std::size_t, IoError> read(std::span<std::uint8_t> buffer) override { return stream_.read(buffer); }
   std::expected<std::size_t, IoError> write(std::span<const std::uint8_t> bytes) override {
-    const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0) return std::unexpected(IoError{std::error_code(errno, std::system_category()), {}});
-    return static_cast<std::size_t>(sent);
+    return stream_.write(bytes);
   }
 
   // A second handle of the same connection, as the link gives its reader and writer.
-  std::unique_ptr<FdStream> clone() const { return std::make_unique<FdStream>(::dup(fd_)); }
-  void shutdown() const { ::shutdown(fd_, SHUT_RDWR); }
+  std::unique_ptr<SocketStream> clone() const {
+    auto copy = stream_.socket().try_clone();
+    if (!copy) throw std::system_error(std::make_error_code(std::errc::io_error), copy.error().message());
+    return std::make_unique<SocketStream>(std::move(*copy));
+  }
+  void shutdown() const { (void)stream_.socket().shutdown(net::Shutdown::Both); }
   // Raw access for tests that play a misbehaving peer.
   void send_raw(std::span<const std::uint8_t> bytes) {
     auto sent = net::write_all(*this, bytes);
@@ -53,18 +49,27 @@ class FdStream final : public ByteStream {
   }
 
  private:
-  int fd_;
+  mutable net::TcpByteStream stream_;
 };
 
 struct SocketPair {
-  std::unique_ptr<FdStream> a;
-  std::unique_ptr<FdStream> b;
+  std::unique_ptr<SocketStream> a;
+  std::unique_ptr<SocketStream> b;
 
   SocketPair() {
-    int fds[2] = {-1, -1};
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) throw std::system_error(errno, std::system_category());
-    a = std::make_unique<FdStream>(fds[0]);
-    b = std::make_unique<FdStream>(fds[1]);
+    auto fail = [](const net::SocketError& error) {
+      return std::system_error(std::make_error_code(std::errc::io_error), error.message());
+    };
+    auto listener = net::TcpListener::bind(net::SocketAddress(core::IpAddress::v4_loopback(), 0));
+    if (!listener) throw fail(listener.error());
+    auto address = listener->local_address();
+    if (!address) throw fail(address.error());
+    auto connected = net::TcpStream::connect(*address, std::chrono::seconds(10));
+    if (!connected) throw fail(connected.error());
+    auto accepted = listener->accept();
+    if (!accepted) throw fail(accepted.error());
+    a = std::make_unique<SocketStream>(std::move(*connected));
+    b = std::make_unique<SocketStream>(std::move(accepted->stream));
   }
 };
 

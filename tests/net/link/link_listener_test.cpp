@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/socket.h>
+#endif
 
 #include <vector>
 
@@ -77,8 +79,13 @@ TEST_F(ListenerTest, EndsWhenTheSupervisorIsGone) {
 }
 
 TEST_F(ListenerTest, PausesAfterAFailedAcceptInsteadOfSpinning) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Winsock refuses to shut down a listening socket (WSAENOTCONN), so accept cannot be made "
+                  "to fail at will; the pause is the same code on every system";
+#else
   // A listening socket shut down for reading fails every accept at once.
   ASSERT_EQ(::shutdown(listener.socket().native(), SHUT_RDWR), 0);
+#endif
   const auto before = clock.now();
 
   EXPECT_EQ(listener_step(listener, handover, *fixture.shared), ListenerStep::Continue);

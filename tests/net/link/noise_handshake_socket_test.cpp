@@ -16,7 +16,7 @@
 namespace brindlepot::net {
 namespace {
 
-using test::FdStream;
+using test::SocketStream;
 using test::SocketPair;
 
 DeviceIdentity make_identity(std::string name) {
@@ -159,7 +159,7 @@ struct FailureCase {
   const char* name;
   HandshakeRole our_role;
   // Plays the other end; it runs on its own thread and may return early.
-  std::function<void(FdStream& peer, const DeviceIdentity& ours)> peer;
+  std::function<void(SocketStream& peer, const DeviceIdentity& ours)> peer;
   NetErrorKind kind;
   std::string text;
 };
@@ -181,7 +181,7 @@ TEST_P(NoiseHandshakeFailure, EndsWithTheExpectedError) {
 }
 
 // Reads our first message (2 + 32 bytes) as a responder would.
-void take_first_message(FdStream& peer) {
+void take_first_message(SocketStream& peer) {
   std::array<std::uint8_t, 34> first{};
   ASSERT_TRUE(read_exact(peer, first).has_value());
 }
@@ -190,24 +190,24 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, NoiseHandshakeFailure,
     ::testing::Values(
         FailureCase{"LengthOverTheLimit", HandshakeRole::Responder,
-                    [](FdStream& peer, const DeviceIdentity&) {
+                    [](SocketStream& peer, const DeviceIdentity&) {
                       peer.send_raw(bytes({0x10, 0x01}));
                     },
                     NetErrorKind::Handshake,
                     "handshake failed: peer announced a 4097 byte message, over the 4096 byte limit"},
         FailureCase{"LargestLengthPrefix", HandshakeRole::Responder,
-                    [](FdStream& peer, const DeviceIdentity&) {
+                    [](SocketStream& peer, const DeviceIdentity&) {
                       peer.send_raw(bytes({0xff, 0xff}));
                     },
                     NetErrorKind::Handshake,
                     "handshake failed: peer announced a 65535 byte message, over the 4096 byte limit"},
         FailureCase{"ZeroLength", HandshakeRole::Responder,
-                    [](FdStream& peer, const DeviceIdentity&) {
+                    [](SocketStream& peer, const DeviceIdentity&) {
                       peer.send_raw(bytes({0, 0}));
                     },
                     NetErrorKind::Handshake, "handshake failed: peer handshake message rejected: message too short"},
         FailureCase{"GarbageSecondMessage", HandshakeRole::Initiator,
-                    [](FdStream& peer, const DeviceIdentity&) {
+                    [](SocketStream& peer, const DeviceIdentity&) {
                       take_first_message(peer);
                       auto message = pattern(96, 5);
                       message.insert(message.begin(), {0, 96});
@@ -215,25 +215,25 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     NetErrorKind::Handshake, "handshake failed: peer handshake message rejected: decryption failed"},
         FailureCase{"ClosedAfterTheFirstMessage", HandshakeRole::Initiator,
-                    [](FdStream& peer, const DeviceIdentity&) {
+                    [](SocketStream& peer, const DeviceIdentity&) {
                       take_first_message(peer);
                       peer.shutdown();
                     },
                     NetErrorKind::Io, "i/o error: failed to fill whole buffer"},
         FailureCase{"ClosedInsideALengthPrefix", HandshakeRole::Responder,
-                    [](FdStream& peer, const DeviceIdentity&) {
+                    [](SocketStream& peer, const DeviceIdentity&) {
                       peer.send_raw(bytes({0}));
                       peer.shutdown();
                     },
                     NetErrorKind::Io, "i/o error: failed to fill whole buffer"},
         FailureCase{"ClosedInsideAMessage", HandshakeRole::Responder,
-                    [](FdStream& peer, const DeviceIdentity&) {
+                    [](SocketStream& peer, const DeviceIdentity&) {
                       peer.send_raw(bytes({0, 32, 1, 2, 3}));
                       peer.shutdown();
                     },
                     NetErrorKind::Io, "i/o error: failed to fill whole buffer"},
         FailureCase{"PeerWithOurOwnIdentity", HandshakeRole::Initiator,
-                    [](FdStream& peer, const DeviceIdentity& ours) {
+                    [](SocketStream& peer, const DeviceIdentity& ours) {
                       const DeviceIdentity copy = ours;
                       (void)noise_handshake(peer, copy, HandshakeRole::Responder);
                     },
