@@ -37,8 +37,10 @@ Bytes header(std::uint32_t length) {
           static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
 }
 
-IoError os_error(int code) {
-  return IoError{std::error_code(code, std::system_category()), {}};
+// A failure the socket reported. The generic category names the condition the same way on every
+// system; the system category holds Windows' own codes there.
+IoError os_error(std::errc condition) {
+  return IoError{std::make_error_code(condition), {}};
 }
 
 // Our writer is the initiator, our reader the responder, as in one direction of a session.
@@ -253,9 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChunkStream, AnErrorBeforeTheFirstHeaderByteLeavesTheStreamUsable) {
   auto [source, stream] = reader(concat({chunk(0, counting(4)), chunk(1, counting(4))}));
-  source->fail_at(0, os_error(EAGAIN));              // a read time-out between chunks
-  source->fail_at(4 + 20 + 2, os_error(EINTR));      // a signal inside the next header
-  source->fail_at(4 + 20 + 4 + 5, os_error(EINTR));  // and inside its ciphertext
+  source->fail_at(0, os_error(std::errc::resource_unavailable_try_again));              // a read time-out between chunks
+  source->fail_at(4 + 20 + 2, os_error(std::errc::interrupted));      // a signal inside the next header
+  source->fail_at(4 + 20 + 4 + 5, os_error(std::errc::interrupted));  // and inside its ciphertext
   Bytes buffer(16);
   auto timed_out = stream.read(buffer);
   ASSERT_FALSE(timed_out.has_value());
@@ -269,7 +271,7 @@ TEST_F(ChunkStream, AnErrorBeforeTheFirstHeaderByteLeavesTheStreamUsable) {
 
 TEST_F(ChunkStream, ASocketErrorInsideAChunkEndsTheStream) {
   auto [source, stream] = reader(chunk(0, counting(4)));
-  source->fail_at(2, os_error(ECONNRESET));
+  source->fail_at(2, os_error(std::errc::connection_reset));
   Bytes buffer(16);
   for (int i = 0; i < 2; ++i) {
     auto read = stream.read(buffer);
@@ -280,7 +282,7 @@ TEST_F(ChunkStream, ASocketErrorInsideAChunkEndsTheStream) {
 
 TEST_F(ChunkStream, AFailedSendIsNeverRepeated) {
   auto [wire, stream] = writer();
-  wire->failure = os_error(EPIPE);
+  wire->failure = os_error(std::errc::broken_pipe);
   wire->failures_after = 1;
   ASSERT_TRUE(stream.write_chunk(counting(8)).has_value());
   ASSERT_TRUE(stream.write(counting(8)).has_value());
