@@ -16,93 +16,19 @@ struct Canonical {
   const char* formatted;
 };
 
-TEST(IpAddressTest, ParsesAndFormatsStandardNotation) {
-  const Canonical cases[] = {
-      {"0.0.0.0", "0.0.0.0"},
-      {"192.168.1.20", "192.168.1.20"},
-      {"255.255.255.255", "255.255.255.255"},
-      {"::", "::"},
-      {"::1", "::1"},
-      {"fe80::1", "fe80::1"},
-      {"FE80:0:0:0:0:0:0:1", "fe80::1"},
-      {"2001:0db8:0000:0000:0000:ff00:0042:8329", "2001:db8::ff00:42:8329"},
-      // The first of two equally long zero runs is shortened.
-      {"2001:db8:0:0:1:0:0:1", "2001:db8::1:0:0:1"},
-      // The longer run wins over an earlier shorter one.
-      {"1:0:0:2:0:0:0:3", "1:0:0:2::3"},
-      // A single zero group stays as it is.
-      {"2001:db8:0:1:1:1:1:1", "2001:db8:0:1:1:1:1:1"},
-      {"1:2:3:4:5:6:7::", "1:2:3:4:5:6:7:0"},
-      {"::2:3:4:5:6:7:8", "0:2:3:4:5:6:7:8"},
-      {"::ffff:192.168.1.20", "::ffff:192.168.1.20"},
-      {"::ffff:c0a8:114", "::ffff:192.168.1.20"},
-      {"64:ff9b::1.2.3.4", "64:ff9b::102:304"},
-      {"1:2:3:4:5:6:1.2.3.4", "1:2:3:4:5:6:102:304"},
-  };
-  for (const auto& [text, formatted] : cases) {
-    const auto parsed = parse_ip_address(text);
-    ASSERT_TRUE(parsed.has_value()) << text;
-    EXPECT_EQ(parsed->to_string(), formatted) << text;
-    EXPECT_EQ(parse_ip_address(parsed->to_string()), parsed) << text;
+// The parsing itself is core::IpAddress's (tested there); the socket layer adds its own error.
+TEST(ParseIpAddress, PassesCoreParsingThroughAndRefusesWithTheSocketError) {
+  const auto parsed = parse_ip_address("FE80:0:0:0:0:0:0:1");
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(*parsed, core::IpAddress::parse("fe80::1"));
+  for (const char* text : {"", "256.1.1.1", "fe80::1%3", "[::1]", "localhost"}) {
+    const auto refused = parse_ip_address(text);
+    ASSERT_FALSE(refused.has_value()) << text << " gave " << refused->to_string();
+    EXPECT_EQ(refused.error().kind(), SocketError::Kind::InvalidAddress);
+    EXPECT_EQ(refused.error().message(), "invalid IP address syntax");
   }
 }
 
-TEST(IpAddressTest, RefusesEverythingElse) {
-  const char* cases[] = {
-      "",
-      "1.2.3",
-      "1.2.3.4.5",
-      "256.1.1.1",
-      "01.2.3.4",
-      "1.2.3.04",
-      "1.2.3.4 ",
-      " 1.2.3.4",
-      "1..2.3",
-      "1.2.3.-4",
-      "+1.2.3.4",
-      "1.2.3.4.",
-      "1234.1.1.1",
-      ":::",
-      "1::2::3",
-      "12345::",
-      "1:2:3:4:5:6:7:8:9",
-      "1:2:3:4:5:6:7",
-      "1:2:3:4:5:6:7:8::",
-      "::1.2.3",
-      "1.2.3.4::",
-      "::1.2.3.4:5",
-      "fe80::1%3",
-      "[::1]",
-      "g::1",
-      ":1::",
-      "1::2:",
-      "localhost",
-      "1:2:3:4:5:6:7:1.2.3.4",
-  };
-  for (const char* text : cases) {
-    const auto parsed = parse_ip_address(text);
-    ASSERT_FALSE(parsed.has_value()) << text << " gave " << parsed->to_string();
-    EXPECT_EQ(parsed.error().kind(), SocketError::Kind::InvalidAddress);
-    EXPECT_EQ(parsed.error().message(), "invalid IP address syntax");
-  }
-}
-
-TEST(IpAddressTest, ExposesFamilyBytesAndLoopback) {
-  const auto v4 = core::IpAddress::v4(192, 168, 1, 20);
-  EXPECT_TRUE(v4.is_v4());
-  EXPECT_EQ(v4.v4_octets(), (std::array<std::uint8_t, 4>{192, 168, 1, 20}));
-  EXPECT_EQ(core::IpAddress::v4_unspecified().loopback_of_family(), core::IpAddress::v4_loopback());
-  EXPECT_EQ(core::IpAddress::v6_unspecified().loopback_of_family(), core::IpAddress::v6_loopback());
-  EXPECT_TRUE(core::IpAddress::v6_unspecified().is_unspecified());
-  EXPECT_TRUE(core::IpAddress::v4(127, 9, 9, 9).is_loopback());
-  // An IPv4-mapped address is an IPv6 address, neither IPv4 nor loopback.
-  const auto mapped = parse_ip_address("::ffff:127.0.0.1");
-  ASSERT_TRUE(mapped.has_value());
-  EXPECT_TRUE(mapped->is_v6());
-  EXPECT_FALSE(mapped->is_loopback());
-  EXPECT_NE(*mapped, core::IpAddress::v4_loopback());
-  EXPECT_EQ(mapped->v6_octets()[10], 0xff);
-}
 
 TEST(SocketAddressTest, ParsesAndFormats) {
   const Canonical cases[] = {
