@@ -16,7 +16,7 @@
 // Closed vocabularies whose values are known by their names: in the settings file, on the wire
 // and in failure texts. An enum joins by specialising ChoiceNames with its names in declared
 // order (the enum's values must be 0, 1, 2, … in that order); the lookups below then serve it.
-// Lookup failures are the readers' texts, which each reader wraps in its own error.
+// A lookup fails with a ReadFailure, which each reader passes on or wraps in its own error.
 namespace brindlepot::core {
 
 template <class E>
@@ -64,24 +64,24 @@ constexpr std::string_view variant_name(E value) {
 }
 
 template <NamedChoice E>
-std::expected<E, std::string> variant_from_name(std::string_view name) {
+ReadResult<E> variant_from_name(std::string_view name) {
   if (const auto index = find_name(variant_names<E>(), name)) return static_cast<E>(*index);
-  return std::unexpected(unknown_variant_text(name, variant_names<E>()));
+  return read_failure(unknown_variant_text(name, variant_names<E>()));
 }
 
 // The same answer as variant_from_name for the same bytes; the failure text shows ill-formed
 // UTF-8 as U+FFFD.
 template <NamedChoice E>
-std::expected<E, std::string> variant_from_bytes(std::span<const std::uint8_t> bytes) {
+ReadResult<E> variant_from_bytes(std::span<const std::uint8_t> bytes) {
   const std::string_view name(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (const auto index = find_name(variant_names<E>(), name)) return static_cast<E>(*index);
-  return std::unexpected(unknown_variant_text(utf8_lossy(bytes), variant_names<E>()));
+  return read_failure(unknown_variant_text(utf8_lossy(bytes), variant_names<E>()));
 }
 
 template <NamedChoice E>
-std::expected<E, std::string> variant_from_index(std::uint64_t index) {
+ReadResult<E> variant_from_index(std::uint64_t index) {
   if (index < variant_count<E>()) return static_cast<E>(index);
-  return std::unexpected(variant_index_text(index, variant_count<E>()));
+  return read_failure(variant_index_text(index, variant_count<E>()));
 }
 
 }  // namespace brindlepot::core

@@ -15,15 +15,15 @@ std::string KeyCode::debug() const {
 
 std::span<const std::string_view> KeyCode::variant_names() { return core::variant_names<Variant>(); }
 
-std::expected<KeyCode::Variant, std::string> KeyCode::variant_from_name(std::string_view name) {
+ReadResult<KeyCode::Variant> KeyCode::variant_from_name(std::string_view name) {
   return core::variant_from_name<Variant>(name);
 }
 
-std::expected<KeyCode::Variant, std::string> KeyCode::variant_from_bytes(std::span<const std::uint8_t> bytes) {
+ReadResult<KeyCode::Variant> KeyCode::variant_from_bytes(std::span<const std::uint8_t> bytes) {
   return core::variant_from_bytes<Variant>(bytes);
 }
 
-std::expected<KeyCode::Variant, std::string> KeyCode::variant_from_index(std::uint64_t index) {
+ReadResult<KeyCode::Variant> KeyCode::variant_from_index(std::uint64_t index) {
   return core::variant_from_index<Variant>(index);
 }
 

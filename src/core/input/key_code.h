@@ -62,12 +62,12 @@ class KeyCode {
   // "F5"; "Unknown(65)" for Unknown with the code 65.
   std::string debug() const;
 
-  // Lookups of the variant alone (the code of Unknown is read by the caller). Failures are the
-  // readers' texts.
+  // Lookups of the variant alone (the code of Unknown is read by the caller). Failures are
+  // ReadFailures with the readers' texts.
   static std::span<const std::string_view> variant_names();
-  static std::expected<Variant, std::string> variant_from_name(std::string_view name);
-  static std::expected<Variant, std::string> variant_from_bytes(std::span<const std::uint8_t> bytes);
-  static std::expected<Variant, std::string> variant_from_index(std::uint64_t index);
+  static ReadResult<Variant> variant_from_name(std::string_view name);
+  static ReadResult<Variant> variant_from_bytes(std::span<const std::uint8_t> bytes);
+  static ReadResult<Variant> variant_from_index(std::uint64_t index);
 
   friend constexpr bool operator==(const KeyCode&, const KeyCode&) = default;
   friend constexpr std::strong_ordering operator<=>(const KeyCode& a, const KeyCode& b) {

@@ -19,14 +19,14 @@ bool any_modifier(ModifierSet modifiers) { return (modifiers & kModifierMask) !=
 
 }  // namespace
 
-std::expected<KeySlot::Field, std::string> KeySlot::field_from_name(std::string_view key) {
+ReadResult<KeySlot::Field> KeySlot::field_from_name(std::string_view key) {
   if (const auto index = find_name(kFieldNames, key)) return static_cast<Field>(*index);
-  return std::unexpected(unknown_field_text(key, kFieldNames));
+  return read_failure(unknown_field_text(key, kFieldNames));
 }
 
-std::expected<KeyboardProfile::Field, std::string> KeyboardProfile::field_from_name(std::string_view key) {
+ReadResult<KeyboardProfile::Field> KeyboardProfile::field_from_name(std::string_view key) {
   if (const auto index = find_name(kFieldNames, key)) return static_cast<Field>(*index);
-  return std::unexpected(unknown_field_text(key, kFieldNames));
+  return read_failure(unknown_field_text(key, kFieldNames));
 }
 
 std::optional<KeyboardAction> KeyboardProfile::action_for_key(KeyCode key, ModifierSet modifiers) const {
@@ -42,14 +42,14 @@ std::optional<KeyboardAction> KeyboardProfile::action_for_key_event(KeyCode key,
   return builtin_key_action(key);
 }
 
-std::expected<void, std::string> KeyboardProfile::validate() const {
+std::expected<void, InvalidValue> KeyboardProfile::validate() const {
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const KeySlot& slot = slots[i];
-    if (!is_allowed_trigger(slot.trigger)) return std::unexpected(std::string(kTriggerNotAllowedMessage));
+    if (!is_allowed_trigger(slot.trigger)) return std::unexpected(InvalidValue(std::string(kTriggerNotAllowedMessage)));
     if (!slot.action) continue;
     for (std::size_t earlier = 0; earlier < i; ++earlier) {
       if (slots[earlier].action && slots[earlier].trigger == slot.trigger) {
-        return std::unexpected(std::string(kDuplicateTriggerMessage));
+        return std::unexpected(InvalidValue(std::string(kDuplicateTriggerMessage)));
       }
     }
   }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/invalid_value.h"
+#include "core/base/read_failure.h"
 #include "core/input/key_code.h"
 #include "core/input/keyboard_action.h"
 #include "core/input/modifier_set.h"
@@ -24,7 +26,7 @@ struct KeySlot {
   enum class Field : std::uint8_t { Trigger, Action };
   static constexpr std::array<std::string_view, 2> kFieldNames{"trigger", "action"};
   // Failure: "unknown field `{key}`, expected `trigger` or `action`".
-  static std::expected<Field, std::string> field_from_name(std::string_view key);
+  static ReadResult<Field> field_from_name(std::string_view key);
 
   bool operator==(const KeySlot&) const = default;
 };
@@ -56,12 +58,12 @@ struct KeyboardProfile {
 
   // Every trigger must be an allowed key, and no two slots with actions may share a trigger;
   // the first faulty slot decides the message. `enabled` is not looked at.
-  std::expected<void, std::string> validate() const;
+  std::expected<void, InvalidValue> validate() const;
 
   enum class Field : std::uint8_t { Enabled, Slots };
   static constexpr std::array<std::string_view, 2> kFieldNames{"enabled", "slots"};
   // Failure: "unknown field `{key}`, expected `enabled` or `slots`".
-  static std::expected<Field, std::string> field_from_name(std::string_view key);
+  static ReadResult<Field> field_from_name(std::string_view key);
 
   bool operator==(const KeyboardProfile&) const = default;
 };

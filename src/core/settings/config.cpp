@@ -51,8 +51,8 @@ bool is_known_log_level(std::string_view level) {
 }
 
 std::expected<void, CoreError> Config::validate() const {
-  if (auto profile = keyboard.validate(); !profile) return config_error(std::move(profile).error());
-  if (auto name = validate_device_name(device_name); !name) return config_error(std::move(name).error());
+  if (auto profile = keyboard.validate(); !profile) return config_error(profile.error().message());
+  if (auto name = validate_device_name(device_name); !name) return config_error(name.error().message());
   if (network.port == 0) return config_error("port must not be 0");
   if (!is_local_listen_address(network.listen_addr)) {
     return config_error(fmt::format("listen_addr {} is a public address; Velnor only listens on the local network",

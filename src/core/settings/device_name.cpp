@@ -35,13 +35,15 @@ bool has_control_character(std::string_view name) {
 
 }  // namespace
 
-std::expected<void, std::string> validate_device_name(std::string_view name) {
-  if (!has_visible_character(name)) return std::unexpected("device_name must not be empty");
-  if (name.size() > kMaxDeviceNameBytes) return std::unexpected("device_name must be 64 bytes or fewer");
-  if (has_control_character(name)) return std::unexpected("device_name must not contain control characters");
+std::expected<void, InvalidValue> validate_device_name(std::string_view name) {
+  if (!has_visible_character(name)) return std::unexpected(InvalidValue("device_name must not be empty"));
+  if (name.size() > kMaxDeviceNameBytes) return std::unexpected(InvalidValue("device_name must be 64 bytes or fewer"));
+  if (has_control_character(name)) {
+    return std::unexpected(InvalidValue("device_name must not contain control characters"));
+  }
   // A name is shown, logged and sent to the peer as JSON text, none of which can carry
   // ill-formed UTF-8.
-  if (!is_valid_utf8(name)) return std::unexpected("device_name must be valid UTF-8");
+  if (!is_valid_utf8(name)) return std::unexpected(InvalidValue("device_name must be valid UTF-8"));
   return {};
 }
 

@@ -42,7 +42,7 @@ ReadResult<KeyCode> key_code(const toml::node& node) {
   auto parts = split_choice(node);
   if (!parts) return std::unexpected(std::move(parts).error());
   auto variant = KeyCode::variant_from_name(parts->name);
-  if (!variant) return read_failure(std::move(variant).error());
+  if (!variant) return std::unexpected(std::move(variant).error());
   if (*variant != KeyCode::Unknown) {
     if (auto payload = unit_payload(parts->payload); !payload) return std::unexpected(std::move(payload).error());
     return KeyCode(*variant);

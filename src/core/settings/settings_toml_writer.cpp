@@ -55,7 +55,7 @@ std::expected<void, CoreError> logging_config(Document& document, const LoggingC
   document.line("json", flag(logging.json));
   if (logging.file) {
     auto file = path(*logging.file);
-    if (!file) return std::unexpected(CoreError(CoreError::Config{std::move(file).error()}));
+    if (!file) return std::unexpected(CoreError(CoreError::Config{file.error().message()}));
     document.line("file", *file);
   }
   return {};

@@ -118,19 +118,19 @@ std::string quoted_form(std::string_view text) {
 }
 
 #ifdef _WIN32
-std::expected<std::string, std::string> utf16_to_utf8(std::wstring_view text) {
+std::expected<std::string, InvalidValue> utf16_to_utf8(std::wstring_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t code = static_cast<char16_t>(text[i]);
     if (code >= 0xd800 && code <= 0xdbff) {
-      if (i + 1 >= text.size()) return std::unexpected(std::string(kPathNotUnicode));
+      if (i + 1 >= text.size()) return std::unexpected(InvalidValue(std::string(kPathNotUnicode)));
       const char32_t low = static_cast<char16_t>(text[i + 1]);
-      if (low < 0xdc00 || low > 0xdfff) return std::unexpected(std::string(kPathNotUnicode));
+      if (low < 0xdc00 || low > 0xdfff) return std::unexpected(InvalidValue(std::string(kPathNotUnicode)));
       code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
       ++i;
     } else if (code >= 0xdc00 && code <= 0xdfff) {
-      return std::unexpected(std::string(kPathNotUnicode));
+      return std::unexpected(InvalidValue(std::string(kPathNotUnicode)));
     }
     if (code < 0x80) {
       out.push_back(static_cast<char>(code));
@@ -204,17 +204,17 @@ std::string ip_address(const IpAddress& address) {
   return string(address.to_string());
 }
 
-std::expected<std::string, std::string> path_utf8(const std::filesystem::path& value) {
+std::expected<std::string, InvalidValue> path_utf8(const std::filesystem::path& value) {
 #ifdef _WIN32
   return utf16_to_utf8(value.native());
 #else
   const std::string& bytes = value.native();
-  if (!is_valid_utf8(bytes)) return std::unexpected(std::string(kPathNotUnicode));
+  if (!is_valid_utf8(bytes)) return std::unexpected(InvalidValue(std::string(kPathNotUnicode)));
   return bytes;
 #endif
 }
 
-std::expected<std::string, std::string> path(const std::filesystem::path& value) {
+std::expected<std::string, InvalidValue> path(const std::filesystem::path& value) {
   auto text = path_utf8(value);
   if (!text) return text;
   return string(*text);

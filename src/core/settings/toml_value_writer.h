@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/invalid_value.h"
 #include "core/base/ip_address.h"
 
 namespace brindlepot::core::toml_write {
@@ -53,9 +54,9 @@ std::string ip_address(const IpAddress& address);
 
 // The path's text as a TOML string, or kPathNotUnicode when the path is not valid Unicode
 // (bytes that are not UTF-8 on POSIX, an unpaired surrogate on Windows).
-std::expected<std::string, std::string> path(const std::filesystem::path& value);
+std::expected<std::string, InvalidValue> path(const std::filesystem::path& value);
 
 // The path's UTF-8 text, or kPathNotUnicode.
-std::expected<std::string, std::string> path_utf8(const std::filesystem::path& value);
+std::expected<std::string, InvalidValue> path_utf8(const std::filesystem::path& value);
 
 }  // namespace brindlepot::core::toml_write

@@ -114,7 +114,7 @@ std::expected<Message, SerializationError> read_message(std::string_view json) {
   if (!variant) return std::unexpected(std::move(variant.error()));
 
   auto message = read_variant(*variant, parser.node(0));
-  if (!message) return std::unexpected(SerializationError(std::move(message.error())));
+  if (!message) return std::unexpected(SerializationError(std::move(message.error().message)));
   if (auto end = parser.finish(); !end) return std::unexpected(std::move(end.error()));
   return std::move(*message);
 }

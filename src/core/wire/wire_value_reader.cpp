@@ -50,13 +50,13 @@ WireRead<std::uint64_t> read_unsigned_value(JsonRef value, std::uint64_t max, st
   switch (value.kind()) {
     case JsonKind::Unsigned:
       if (value.unsigned_value() > max) {
-        return std::unexpected(invalid_value_text(found::integer(value.unsigned_value()), word));
+        return read_failure(invalid_value_text(found::integer(value.unsigned_value()), word));
       }
       return value.unsigned_value();
     case JsonKind::Negative:
-      return std::unexpected(invalid_value_text(found::integer(value.negative_value()), word));
+      return read_failure(invalid_value_text(found::integer(value.negative_value()), word));
     default:
-      return std::unexpected(invalid_type_text(describe_json_value(value), word));
+      return read_failure(invalid_type_text(describe_json_value(value), word));
   }
 }
 
@@ -69,22 +69,22 @@ WireRead<double> read_f64_value(JsonRef value) {
     case JsonKind::Float:
       return value.float_value();
     default:
-      return std::unexpected(invalid_type_text(describe_json_value(value), "f64"));
+      return read_failure(invalid_type_text(describe_json_value(value), "f64"));
   }
 }
 
 WireRead<bool> read_bool_value(JsonRef value) {
   if (value.is(JsonKind::Boolean)) return value.boolean();
-  return std::unexpected(invalid_type_text(describe_json_value(value), "a boolean"));
+  return read_failure(invalid_type_text(describe_json_value(value), "a boolean"));
 }
 
 WireRead<std::string> read_text_value(JsonRef value) {
   if (value.is(JsonKind::String)) return std::string(value.text());
-  return std::unexpected(invalid_type_text(describe_json_value(value), "a string"));
+  return read_failure(invalid_type_text(describe_json_value(value), "a string"));
 }
 
 WireRead<std::vector<std::uint8_t>> read_byte_list_value(JsonRef value) {
-  if (!value.is(JsonKind::Array)) return std::unexpected(invalid_type_text(describe_json_value(value), "a sequence"));
+  if (!value.is(JsonKind::Array)) return read_failure(invalid_type_text(describe_json_value(value), "a sequence"));
   std::vector<std::uint8_t> bytes;
   bytes.reserve(value.size());
   for (const JsonRef element : value.elements()) {
@@ -98,17 +98,17 @@ WireRead<std::vector<std::uint8_t>> read_byte_list_value(JsonRef value) {
 WireRead<EnumParts> read_enum_value(JsonRef value) {
   if (value.is(JsonKind::String)) return EnumParts{value.text(), std::nullopt};
   if (value.is(JsonKind::Object)) {
-    if (value.size() != 1) return std::unexpected(invalid_value_text(found::kMap, "map with a single key"));
+    if (value.size() != 1) return read_failure(invalid_value_text(found::kMap, "map with a single key"));
     const auto member = *value.members().begin();
     return EnumParts{member.key, member.value};
   }
-  return std::unexpected(invalid_type_text(describe_json_value(value), "string or map"));
+  return read_failure(invalid_type_text(describe_json_value(value), "string or map"));
 }
 
 WireRead<void> check_unit_payload(const std::optional<JsonRef>& payload) {
   if (!payload || payload->is(JsonKind::Null)) return {};
   if (payload->is(JsonKind::Object) && payload->size() == 0) return {};
-  return std::unexpected(invalid_type_text(describe_json_value(*payload), "unit"));
+  return read_failure(invalid_type_text(describe_json_value(*payload), "unit"));
 }
 
 WireRead<KeyCode> read_key_code_value(JsonRef value) {
@@ -120,7 +120,7 @@ WireRead<KeyCode> read_key_code_value(JsonRef value) {
     if (auto unit = check_unit_payload(parts->payload); !unit) return std::unexpected(std::move(unit.error()));
     return KeyCode(*variant);
   }
-  if (!parts->payload) return std::unexpected(invalid_type_text(found::kUnitVariant, "newtype variant"));
+  if (!parts->payload) return read_failure(invalid_type_text(found::kUnitVariant, "newtype variant"));
   auto code = read_unsigned_value(*parts->payload, 0xFFFFFFFFu, "u32");
   if (!code) return std::unexpected(std::move(code.error()));
   return KeyCode::unknown(static_cast<std::uint32_t>(*code));
@@ -147,43 +147,43 @@ WireRead<KeySlot> read_key_slot_value(JsonRef value) {
       auto field = KeySlot::field_from_name(key);
       if (!field) return std::unexpected(std::move(field.error()));
       const auto index = static_cast<std::size_t>(*field);
-      if (seen[index]) return std::unexpected(duplicate_field_text(KeySlot::kFieldNames[index]));
+      if (seen[index]) return read_failure(duplicate_field_text(KeySlot::kFieldNames[index]));
       seen[index] = true;
       if (auto read = read_field(*field, field_value); !read) return std::unexpected(std::move(read.error()));
     }
-    if (!seen[0]) return std::unexpected(missing_field_text("trigger"));
+    if (!seen[0]) return read_failure(missing_field_text("trigger"));
     return slot;
   }
   if (value.is(JsonKind::Array)) {
     const std::size_t given = value.size();
     const WireRecordName record{"struct KeySlot", {}};
     auto element = value.elements().begin();
-    if (given == 0) return std::unexpected(invalid_length_text(0, record.with_fields(2)));
+    if (given == 0) return read_failure(invalid_length_text(0, record.with_fields(2)));
     if (auto read = read_field(KeySlot::Field::Trigger, *element); !read)
       return std::unexpected(std::move(read.error()));
-    if (given == 1) return std::unexpected(invalid_length_text(1, record.with_fields(2)));
+    if (given == 1) return read_failure(invalid_length_text(1, record.with_fields(2)));
     if (auto read = read_field(KeySlot::Field::Action, *++element); !read) {
       return std::unexpected(std::move(read.error()));
     }
-    if (given > 2) return std::unexpected(invalid_length_text(given, elements_in_sequence_text(2)));
+    if (given > 2) return read_failure(invalid_length_text(given, elements_in_sequence_text(2)));
     return slot;
   }
-  return std::unexpected(invalid_type_text(describe_json_value(value), "struct KeySlot"));
+  return read_failure(invalid_type_text(describe_json_value(value), "struct KeySlot"));
 }
 
 WireRead<std::array<KeySlot, KeyboardProfile::kSlotCount>> read_key_slots_value(JsonRef value) {
-  if (!value.is(JsonKind::Array)) return std::unexpected(invalid_type_text(describe_json_value(value), kSlotsExpected));
+  if (!value.is(JsonKind::Array)) return read_failure(invalid_type_text(describe_json_value(value), kSlotsExpected));
   std::array<KeySlot, KeyboardProfile::kSlotCount> slots = KeyboardProfile::default_slots();
   std::size_t count = 0;
   for (const JsonRef element : value.elements()) {
     if (count == slots.size()) {
-      return std::unexpected(invalid_length_text(value.size(), elements_in_sequence_text(slots.size())));
+      return read_failure(invalid_length_text(value.size(), elements_in_sequence_text(slots.size())));
     }
     auto slot = read_key_slot_value(element);
     if (!slot) return std::unexpected(std::move(slot.error()));
     slots[count++] = *slot;
   }
-  if (count < slots.size()) return std::unexpected(invalid_length_text(count, kSlotsExpected));
+  if (count < slots.size()) return read_failure(invalid_length_text(count, kSlotsExpected));
   return slots;
 }
 
@@ -208,7 +208,7 @@ WireRead<KeyboardProfile> read_keyboard_profile_value(JsonRef value) {
       auto field = KeyboardProfile::field_from_name(key);
       if (!field) return std::unexpected(std::move(field.error()));
       const auto index = static_cast<std::size_t>(*field);
-      if (seen[index]) return std::unexpected(duplicate_field_text(KeyboardProfile::kFieldNames[index]));
+      if (seen[index]) return read_failure(duplicate_field_text(KeyboardProfile::kFieldNames[index]));
       seen[index] = true;
       if (auto read = read_field(*field, field_value); !read) return std::unexpected(std::move(read.error()));
     }
@@ -218,7 +218,7 @@ WireRead<KeyboardProfile> read_keyboard_profile_value(JsonRef value) {
     // Missing trailing elements keep the default profile's values.
     std::size_t index = 0;
     for (const JsonRef element : value.elements()) {
-      if (index == 2) return std::unexpected(invalid_length_text(value.size(), elements_in_sequence_text(2)));
+      if (index == 2) return read_failure(invalid_length_text(value.size(), elements_in_sequence_text(2)));
       if (auto read = read_field(static_cast<KeyboardProfile::Field>(index), element); !read) {
         return std::unexpected(std::move(read.error()));
       }
@@ -226,7 +226,7 @@ WireRead<KeyboardProfile> read_keyboard_profile_value(JsonRef value) {
     }
     return profile;
   }
-  return std::unexpected(invalid_type_text(describe_json_value(value), "struct KeyboardProfile"));
+  return read_failure(invalid_type_text(describe_json_value(value), "struct KeyboardProfile"));
 }
 
 }  // namespace brindlepot::core

@@ -24,13 +24,13 @@
 #include "core/wire/wire_fields.h"
 
 // Readers of message field values from an already parsed JSON value. Each gives the typed value
-// or one failure text, without a position (the position belongs to the envelope's errors only).
+// or one ReadFailure, without a path or position (the position belongs to the envelope's errors only).
 // The texts are fixed: they reach logs and the link's last error, and match what the peer's own
 // reader says for the same input.
 namespace brindlepot::core {
 
 template <class T>
-using WireRead = std::expected<T, std::string>;
+using WireRead = ReadResult<T>;
 
 // How a failure text shows a value: "unit value" (null), "boolean `true`", "integer `-5`",
 // "floating point `1.5`", "string \"x\"", "sequence", "map".
@@ -122,16 +122,16 @@ WireRead<U> read_tagged_alternative(std::size_t index, const std::optional<JsonR
       if (auto unit = check_unit_payload(payload); !unit) return std::unexpected(std::move(unit.error()));
       return U{A{}};
     } else {
-      if (!payload) return std::unexpected(invalid_type_text(found::kUnitVariant, "struct variant"));
+      if (!payload) return read_failure(invalid_type_text(found::kUnitVariant, "struct variant"));
       if (!payload->is(JsonKind::Object) && !payload->is(JsonKind::Array)) {
-        return std::unexpected(invalid_type_text(describe_json_value(*payload), "struct variant"));
+        return read_failure(invalid_type_text(describe_json_value(*payload), "struct variant"));
       }
       auto record = read_wire_record<A>(*payload, WireRecordName{A::kDescription, {}});
       if (!record) return std::unexpected(std::move(record.error()));
       return U{std::move(*record)};
     }
   } else {
-    return std::unexpected(std::string("unreachable variant index"));
+    return read_failure("unreachable variant index");
   }
 }
 
@@ -147,7 +147,7 @@ WireRead<R> read_wire_record(JsonRef value, WireRecordName record) {
     for (const auto& [key, field_value] : value.members()) {
       const auto index = find_name(kNames, key);
       if (!index) continue;
-      if (seen[*index]) return std::unexpected(duplicate_field_text(kNames[*index]));
+      if (seen[*index]) return read_failure(duplicate_field_text(kNames[*index]));
       seen[*index] = true;
       if (auto read = wire_reader_detail::read_field(out, *index, field_value); !read) {
         return std::unexpected(std::move(read.error()));
@@ -155,7 +155,7 @@ WireRead<R> read_wire_record(JsonRef value, WireRecordName record) {
     }
     constexpr auto kOptional = wire_reader_detail::optional_fields<R>();
     for (std::size_t i = 0; i < kCount; ++i) {
-      if (!seen[i] && !kOptional[i]) return std::unexpected(missing_field_text(kNames[i]));
+      if (!seen[i] && !kOptional[i]) return read_failure(missing_field_text(kNames[i]));
     }
     return out;
   }
@@ -163,15 +163,15 @@ WireRead<R> read_wire_record(JsonRef value, WireRecordName record) {
     const std::size_t given = value.size();
     auto element = value.elements().begin();
     for (std::size_t i = 0; i < kCount; ++i, ++element) {
-      if (i >= given) return std::unexpected(invalid_length_text(given, record.with_fields(kCount)));
+      if (i >= given) return read_failure(invalid_length_text(given, record.with_fields(kCount)));
       if (auto read = wire_reader_detail::read_field(out, i, *element); !read) {
         return std::unexpected(std::move(read.error()));
       }
     }
-    if (given > kCount) return std::unexpected(invalid_length_text(given, elements_in_sequence_text(kCount)));
+    if (given > kCount) return read_failure(invalid_length_text(given, elements_in_sequence_text(kCount)));
     return out;
   }
-  return std::unexpected(invalid_type_text(describe_json_value(value), record.text()));
+  return read_failure(invalid_type_text(describe_json_value(value), record.text()));
 }
 
 template <class T>
@@ -203,7 +203,7 @@ WireRead<T> read_wire_value(JsonRef value, std::string_view type_name) {
     if (!read) return std::unexpected(std::move(read.error()));
     return T{std::move(*read)};
   } else if constexpr (IsVector<T>::value) {
-    if (!value.is(JsonKind::Array)) return std::unexpected(invalid_type_text(describe_json_value(value), "a sequence"));
+    if (!value.is(JsonKind::Array)) return read_failure(invalid_type_text(describe_json_value(value), "a sequence"));
     T out;
     out.reserve(value.size());
     for (const JsonRef element : value.elements()) {
@@ -214,16 +214,16 @@ WireRead<T> read_wire_value(JsonRef value, std::string_view type_name) {
     return out;
   } else if constexpr (IsPair<T>::value) {
     constexpr std::string_view kTuple = "a tuple of size 2";
-    if (!value.is(JsonKind::Array)) return std::unexpected(invalid_type_text(describe_json_value(value), kTuple));
+    if (!value.is(JsonKind::Array)) return read_failure(invalid_type_text(describe_json_value(value), kTuple));
     const std::size_t given = value.size();
-    if (given == 0) return std::unexpected(invalid_length_text(0, kTuple));
+    if (given == 0) return read_failure(invalid_length_text(0, kTuple));
     auto element = value.elements().begin();
     auto first = read_wire_value<typename T::first_type>(*element);
     if (!first) return std::unexpected(std::move(first.error()));
-    if (given == 1) return std::unexpected(invalid_length_text(1, kTuple));
+    if (given == 1) return read_failure(invalid_length_text(1, kTuple));
     auto second = read_wire_value<typename T::second_type>(*++element);
     if (!second) return std::unexpected(std::move(second.error()));
-    if (given > 2) return std::unexpected(invalid_length_text(given, elements_in_sequence_text(2)));
+    if (given > 2) return read_failure(invalid_length_text(given, elements_in_sequence_text(2)));
     return T{std::move(*first), std::move(*second)};
   } else if constexpr (NamedChoice<T>) {
     auto parts = read_enum_value(value);
@@ -236,7 +236,7 @@ WireRead<T> read_wire_value(JsonRef value, std::string_view type_name) {
     auto parts = read_enum_value(value);
     if (!parts) return std::unexpected(std::move(parts.error()));
     const auto index = find_name(T::kNames, parts->name);
-    if (!index) return std::unexpected(unknown_variant_text(parts->name, T::kNames));
+    if (!index) return read_failure(unknown_variant_text(parts->name, T::kNames));
     return read_tagged_alternative<T>(*index, parts->payload);
   } else if constexpr (WireRecord<T>) {
     return read_wire_record<T>(value, WireRecordName{T::kDescription, {}});

@@ -50,7 +50,8 @@ std::expected<PeerHello, NetError> check_greeting(const Greeting& greeting, std:
         "the peer claims device id {} but its key proves {}", shown_claimed_id(greeting.device_id), proven_device_id)));
   }
   if (auto name = core::validate_device_name(greeting.device_name); !name) {
-    return std::unexpected(NetError::authentication_failed("the peer sent an invalid device name: " + name.error()));
+    return std::unexpected(
+        NetError::authentication_failed("the peer sent an invalid device name: " + name.error().message()));
   }
   const std::uint16_t negotiated = std::min(greeting.protocol_version, kProtocolVersion);
   if (greeting.protocol_version < kMinProtocolVersion || negotiated < greeting.min_protocol_version) {

@@ -98,13 +98,13 @@ TEST(KeyCodeVocabulary, ButtonsAndActionsAgreeWithTheirLists) {
 
 TEST(KeyCodeVocabulary, IndexOutOfRangeFailsWithTheCountOfItsType) {
   EXPECT_EQ(KeyCode::variant_from_index(126), KeyCode::Unknown);
-  EXPECT_EQ(KeyCode::variant_from_index(127).error(),
+  EXPECT_EQ(KeyCode::variant_from_index(127).error().message,
             "invalid value: integer `127`, expected variant index 0 <= i < 127");
-  EXPECT_EQ(variant_from_index<MouseButton>(5).error(),
+  EXPECT_EQ(variant_from_index<MouseButton>(5).error().message,
             "invalid value: integer `5`, expected variant index 0 <= i < 5");
-  EXPECT_EQ(variant_from_index<KeyboardAction>(18).error(),
+  EXPECT_EQ(variant_from_index<KeyboardAction>(18).error().message,
             "invalid value: integer `18`, expected variant index 0 <= i < 18");
-  EXPECT_EQ(variant_from_index<KeyboardAction>(UINT64_MAX).error(),
+  EXPECT_EQ(variant_from_index<KeyboardAction>(UINT64_MAX).error().message,
             "invalid value: integer `18446744073709551615`, expected variant index 0 <= i < 18");
 }
 
@@ -125,13 +125,13 @@ TEST(KeyCodeVocabulary, UnknownNamesListEveryNameOfTheirType) {
                             {"Mute", "unknown variant `Mute`, expected " + key_list},
                             {"", "unknown variant ``, expected " + key_list}};
   for (const Case& c : key_cases) {
-    EXPECT_EQ(KeyCode::variant_from_name(c.name).error(), c.error);
-    EXPECT_EQ(KeyCode::variant_from_bytes(bytes_of(c.name)).error(), c.error);
+    EXPECT_EQ(KeyCode::variant_from_name(c.name).error().message, c.error);
+    EXPECT_EQ(KeyCode::variant_from_bytes(bytes_of(c.name)).error().message, c.error);
   }
-  EXPECT_EQ(variant_from_name<MouseButton>("Left").error(), "unknown variant `Left`, expected " + button_list);
-  EXPECT_EQ(variant_from_name<KeyboardAction>("VolumeMute").error(),
+  EXPECT_EQ(variant_from_name<MouseButton>("Left").error().message, "unknown variant `Left`, expected " + button_list);
+  EXPECT_EQ(variant_from_name<KeyboardAction>("VolumeMute").error().message,
             "unknown variant `VolumeMute`, expected " + action_list);
-  EXPECT_EQ(variant_from_name<KeyboardAction>("Unknown").error(),
+  EXPECT_EQ(variant_from_name<KeyboardAction>("Unknown").error().message,
             "unknown variant `Unknown`, expected " + action_list);
 }
 
@@ -149,7 +149,7 @@ TEST(KeyCodeVocabulary, ByteLookupShowsIllFormedUtf8AsReplacementCharacters) {
       {"caf\xC3\xA9", "caf\u00E9"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(variant_from_bytes<MouseButton>(bytes_of(c.bytes)).error(),
+    EXPECT_EQ(variant_from_bytes<MouseButton>(bytes_of(c.bytes)).error().message,
               "unknown variant `" + c.shown + "`, expected " + button_list);
   }
 }

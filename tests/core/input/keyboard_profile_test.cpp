@@ -141,9 +141,9 @@ TEST(KeyboardProfile, ValidationReportsTheFirstFaultySlot) {
     const auto result = c.profile.validate();
     if (c.error) {
       ASSERT_FALSE(result) << c.what;
-      EXPECT_EQ(result.error(), *c.error) << c.what;
+      EXPECT_EQ(result.error().message(), *c.error) << c.what;
     } else {
-      EXPECT_TRUE(result) << c.what << ": " << (result ? "" : result.error());
+      EXPECT_TRUE(result) << c.what << ": " << (result ? "" : result.error().message());
     }
   }
 }
@@ -180,10 +180,12 @@ TEST(KeyboardProfile, JsonFormWritesEveryFieldInOrder) {
 TEST(KeyboardProfile, FieldNamesMatchExactly) {
   EXPECT_EQ(KeySlot::field_from_name("trigger"), KeySlot::Field::Trigger);
   EXPECT_EQ(KeySlot::field_from_name("action"), KeySlot::Field::Action);
-  EXPECT_EQ(KeySlot::field_from_name("Action").error(), "unknown field `Action`, expected `trigger` or `action`");
+  EXPECT_EQ(KeySlot::field_from_name("Action").error().message,
+            "unknown field `Action`, expected `trigger` or `action`");
   EXPECT_EQ(KeyboardProfile::field_from_name("enabled"), KeyboardProfile::Field::Enabled);
   EXPECT_EQ(KeyboardProfile::field_from_name("slots"), KeyboardProfile::Field::Slots);
-  EXPECT_EQ(KeyboardProfile::field_from_name("slot").error(), "unknown field `slot`, expected `enabled` or `slots`");
+  EXPECT_EQ(KeyboardProfile::field_from_name("slot").error().message,
+            "unknown field `slot`, expected `enabled` or `slots`");
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ void expect_choice(std::initializer_list<std::string_view> names, std::string_vi
     EXPECT_EQ(variant_from_index<E>(i), value);
     ++i;
   }
-  EXPECT_EQ(variant_from_name<E>(miss).error(), error);
-  EXPECT_EQ(variant_from_index<E>(names.size()).error(),
+  EXPECT_EQ(variant_from_name<E>(miss).error().message, error);
+  EXPECT_EQ(variant_from_index<E>(names.size()).error().message,
             "invalid value: integer `" + std::to_string(names.size()) + "`, expected variant index 0 <= i < " +
                 std::to_string(names.size()));
 }
@@ -96,9 +96,9 @@ TEST(DeviceName, RulesInOrder) {
     const auto result = validate_device_name(c.name);
     if (c.error) {
       ASSERT_FALSE(result) << c.name;
-      EXPECT_EQ(result.error(), *c.error) << c.name;
+      EXPECT_EQ(result.error().message(), *c.error) << c.name;
     } else {
-      EXPECT_TRUE(result) << c.name << ": " << (result ? "" : result.error());
+      EXPECT_TRUE(result) << c.name << ": " << (result ? "" : result.error().message());
     }
   }
 }

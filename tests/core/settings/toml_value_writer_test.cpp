@@ -144,7 +144,7 @@ TEST(TomlWriter, PathsAreStringsUnlessNotUnicode) {
 #endif
   const auto refused = toml_write::path(broken);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "path contains invalid UTF-8 characters");
+  EXPECT_EQ(refused.error().message(), "path contains invalid UTF-8 characters");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ template <class T>
 WireRead<T> read_json(std::string_view json, std::string_view type_name = {}) {
   auto document = JsonParser::parse_document(json);
   EXPECT_TRUE(document.has_value()) << json;
-  if (!document) return std::unexpected(document.error().message());
+  if (!document) return read_failure(document.error().message());
   return read_wire_value<T>(document->root(), type_name);
 }
 
@@ -28,7 +28,7 @@ WireRead<T> read_json(std::string_view json, std::string_view type_name = {}) {
 template <class T>
 std::string outcome(std::string_view json, std::string_view type_name = {}) {
   auto read = read_json<T>(json, type_name);
-  return read ? std::string("ok") : read.error();
+  return read ? std::string("ok") : read.error().message;
 }
 
 struct TextCase {
