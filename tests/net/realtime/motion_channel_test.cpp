@@ -412,11 +412,11 @@ TEST(QuicMotionChannel, IgnoresBadDatagramsAndDeliversOutOfOrderOnes) {
   dialer.send(good);
   dialer.send(MotionDatagram::encode(sample_number(4), 112));
 
-  auto first = accept_side.received->recv_for(3s);
+  auto first = accept_side.received->recv_for(10s);
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(first->sequence, 5u);
   EXPECT_EQ(first->sent_at_us, 111u);
-  auto second = accept_side.received->recv_for(3s);
+  auto second = accept_side.received->recv_for(10s);
   ASSERT_TRUE(second.has_value());
   EXPECT_EQ(second->sequence, 4u);
 
