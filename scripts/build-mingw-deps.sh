@@ -54,11 +54,14 @@ say() { echo "velnor-mingw: $*" >&2; }
 die() { say "$*"; exit 1; }
 
 # ---------------------------------------------------------------- host packages
+# One dpkg-query for all: a cached run should take about a second.
 missing_packages() {
-  local p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || echo "$p"
-  done
+  local p status
+  declare -A installed=()
+  while read -r p status; do
+    [ "$status" != "install ok installed" ] || installed[$p]=1
+  done < <(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null || true)
+  for p in "$@"; do [ -n "${installed[$p]:-}" ] || echo "$p"; done
 }
 
 install_host_packages() {
@@ -215,10 +218,10 @@ resolve_versions() {
     v=$(basename "$dsc" .dsc)
     VERSIONS+="${v%%_*} ${v#*_}"$'\n'
   done
-  for p in gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix "${COPIED[@]}"; do
-    v=$(dpkg-query -W -f='${Version}' "$p" 2>/dev/null) || v=missing
-    VERSIONS+="$p $v"$'\n'
-  done
+  local host=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix "${COPIED[@]}")
+  declare -A hv=()
+  while read -r p v; do hv[$p]=$v; done < <(dpkg-query -W -f='${Package} ${Version}\n' "${host[@]}" 2>/dev/null || true)
+  for p in "${host[@]}"; do VERSIONS+="$p ${hv[$p]:-missing}"$'\n'; done
   KEY=$( { cat "$SCRIPT"; printf '%s' "$VERSIONS"; } | sha256sum | cut -c1-16)
   return $complete
 }
