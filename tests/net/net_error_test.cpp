@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <system_error>
+
 namespace brindlepot::net {
 namespace {
 
@@ -14,10 +17,12 @@ TEST(NetError, TextRetryableFlagAndDebugFormOfEveryVariant) {
     std::string debug;
   };
   const std::string id = "d815785153748896";
+  // The system's own ECONNRESET value: 104 on Linux, another number under mingw.
+  const std::string reset_code = std::to_string(static_cast<int>(std::errc::connection_reset));
   const Case cases[] = {
       {NetError::io(std::make_error_code(std::errc::connection_reset), "connection closed inside a chunk header"),
        NetErrorKind::Io, "i/o error: connection closed inside a chunk header", true,
-       R"(Io(Custom { code: 104, message: "connection closed inside a chunk header" }))"},
+       "Io(Custom { code: " + reset_code + R"(, message: "connection closed inside a chunk header" }))"},
       {NetError::core(core::CoreError::FrameTooLarge{.got = 9000000, .max = 8388608}), NetErrorKind::Core,
        "core error: frame too large: 9000000 bytes exceeds the 8388608 byte limit", true,
        R"(Core("frame too large: 9000000 bytes exceeds the 8388608 byte limit"))"},

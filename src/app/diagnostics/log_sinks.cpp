@@ -1,5 +1,7 @@
 #include "app/diagnostics/log_sinks.h"
 
+#include <memory>
+
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/basic_file_sink.h>
@@ -12,8 +14,9 @@ class SpdlogSink final : public core::log::Sink {
  public:
   SpdlogSink(std::shared_ptr<spdlog::sinks::sink> sink, LogFormat format, bool colour)
       : logger_("velnor", std::move(sink)), format_(format), colour_(colour) {
-    // The facade has formatted the whole line already.
-    logger_.set_pattern("%v");
+    // The facade has formatted the whole line already. Lines end in "\n" on every system, not
+    // spdlog's "\r\n" on Windows: the file holds JSON lines.
+    logger_.set_formatter(std::make_unique<spdlog::pattern_formatter>("%v", spdlog::pattern_time_type::local, "\n"));
     logger_.set_level(spdlog::level::trace);
   }
 

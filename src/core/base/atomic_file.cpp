@@ -37,6 +37,21 @@ std::error_code last_error() {
 #endif
 }
 
+// A read-only file is refused by our own check rather than left to the system, since not every
+// Windows (Wine, for one) refuses to replace it; the same error then comes on every system.
+bool is_read_only_file(const std::filesystem::path& target) {
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+#else
+  struct stat existing {};
+  // The owner's write bit stands in for the read-only attribute; it holds even for root.
+  return ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+         ((existing.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0);
+#endif
+}
+
 #ifdef _WIN32
 std::expected<void, std::error_code> write_and_replace(const std::filesystem::path& temp,
                                                        const std::filesystem::path& target,
@@ -70,13 +85,6 @@ std::expected<void, std::error_code> write_and_replace(const std::filesystem::pa
 std::expected<void, std::error_code> write_and_replace(const std::filesystem::path& temp,
                                                        const std::filesystem::path& target,
                                                        std::string_view bytes, const AtomicWriteOptions& options) {
-  // Windows refuses to replace a read-only file; refuse it here too so both behave alike.
-  struct stat existing {};
-  // The owner's write bit stands in for the read-only attribute; it holds even for root.
-  if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-      ((existing.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0)) {
-    return std::unexpected(std::make_error_code(std::errc::permission_denied));
-  }
   const mode_t mode = options.posix_mode ? static_cast<mode_t>(*options.posix_mode) : 0666;
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return std::unexpected(last_error());
@@ -148,6 +156,7 @@ std::string atomic_temp_name(const std::filesystem::path& target) {
 
 std::expected<void, std::error_code> atomic_replace_file(const std::filesystem::path& target, std::string_view bytes,
                                                          const AtomicWriteOptions& options) {
+  if (is_read_only_file(target)) return std::unexpected(std::make_error_code(std::errc::permission_denied));
   const std::filesystem::path folder = target.parent_path();
   const std::string temp_name = atomic_temp_name(target);
   const std::filesystem::path temp =

@@ -23,7 +23,7 @@ std::string atomic_temp_name(const std::filesystem::path& target);
 // Replaces `target` with exactly `bytes`: a new temporary file in the same folder (the working
 // folder when the path has no folder), written, flushed to disk, then moved over the target, so
 // the target is always either the old or the new content. An existing read-only target is
-// refused with permission_denied on every system (Windows refuses it by itself). On failure
+// refused with permission_denied by our own check, the same on every system. On failure
 // the temporary file is removed and the error returned. The folder must exist.
 std::expected<void, std::error_code> atomic_replace_file(const std::filesystem::path& target,
                                                          std::string_view bytes,

@@ -167,7 +167,13 @@ TEST_F(ConfigFolderTest, PathsInAGivenFolder) {
     EXPECT_EQ(c.path(folder), folder / c.name);
     EXPECT_TRUE(fs::is_directory(folder));
   }
+#ifdef _WIN32
+  // Windows always has the shell's roaming folder, whatever the environment holds, so the
+  // environment is looked at directly there.
+  EXPECT_FALSE(config_dir_from_environment()) << "a given folder never consults the environment";
+#else
   EXPECT_FALSE(config_dir()) << "a given folder never consults the environment";
+#endif
 }
 
 TEST_F(ConfigFolderTest, JoiningAddsNoSecondSeparator) {

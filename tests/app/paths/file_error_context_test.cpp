@@ -54,7 +54,13 @@ TEST(FileErrorContext, ParseFailureKeepsTheReadersText) {
 }
 
 TEST(FileErrorContext, PathThatIsNotTextShowsTheReplacementCharacter) {
-  const AppError error = file_error(kCouldNotWrite, fs::path("/d\xc3/x"), std::error_code());
+#ifdef _WIN32
+  // A Windows path is UTF-16: what is not text there is an unpaired surrogate, not a stray byte.
+  const fs::path not_text(L"/d\xD800/x");
+#else
+  const fs::path not_text("/d\xc3/x");
+#endif
+  const AppError error = file_error(kCouldNotWrite, not_text, std::error_code());
   EXPECT_EQ(error.message(), "could not write /d\xef\xbf\xbd/x");
 }
 

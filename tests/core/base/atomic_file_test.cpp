@@ -45,7 +45,6 @@ TEST(AtomicFile, MissingFolderFailsAndTouchesNothing) {
   EXPECT_EQ(entries(dir.path()), 0u);
 }
 
-#ifndef _WIN32
 TEST(AtomicFile, ReadOnlyTargetIsRefusedAndKept) {
   TempDir dir;
   const fs::path target = dir / "desktop-preferences.json";
@@ -58,6 +57,7 @@ TEST(AtomicFile, ReadOnlyTargetIsRefusedAndKept) {
   EXPECT_EQ(entries(dir.path()), 1u) << "temporary file removed";
 }
 
+#ifndef _WIN32
 TEST(AtomicFile, ExplicitModeIsExact) {
   TempDir dir;
   const fs::path target = dir / "identity.json";

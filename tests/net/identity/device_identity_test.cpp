@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -77,7 +78,10 @@ TEST(DeviceIdentity, IsWrittenByteExactlyAndOwnerOnly) {
   EXPECT_EQ(read_file(path), std::string("{\n  \"version\": 1,\n  \"public_key\": \"") + kAlicePublic +
                                  "\",\n  \"private_key\": \"" + kAlicePrivate +
                                  "\",\n  \"device_name\": \"Q\\\"\\\\\\t\xC3\xA9\\u0001/\x7f\"\n}");
+#ifndef _WIN32
+  // Windows has no owner-only permission bits; there the key is kept by data protection instead.
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+#endif
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "sub"), fs::directory_iterator()), 1);
 
   const auto back = parse_identity(path, owner_only_file_protector());
@@ -234,7 +238,15 @@ TEST(LoadOrCreateIdentity, DamagedFileIsNeverReplaced) {
 
 TEST(LoadOrCreateIdentity, FileThatCannotBeLookedAtIsNotTakenForMissing) {
   TempDir dir;
-  fs::create_symlink("identity.json", dir / "identity.json");  // a loop: stat fails, but something is there
+  std::error_code link_error;
+  fs::create_symlink("identity.json", dir / "identity.json", link_error);  // a loop: stat fails, but something is there
+#ifdef _WIN32
+  // No symbolic links in this lane: Wine cannot create them (nor does mingw's standard library).
+  if (link_error == std::errc::function_not_supported) {
+    GTEST_SKIP() << "cannot make a symbolic link under Wine: " << link_error.message();
+  }
+#endif
+  ASSERT_FALSE(link_error) << link_error.message();
   const auto loaded = load_or_create_identity(dir.path(), "Desk", owner_only_file_protector());
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error().kind(), NetErrorKind::Io);

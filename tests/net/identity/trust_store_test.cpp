@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -159,7 +160,15 @@ TEST(TrustStore, UnknownTopLevelKeyIsGoneAfterTheNextSave) {
 
 TEST(TrustStore, FileThatCannotBeLookedAtIsAnErrorNotAnEmptyStore) {
   TempDir dir;
-  fs::create_symlink("trusted_peers.json", dir / "trusted_peers.json");
+  std::error_code link_error;
+  fs::create_symlink("trusted_peers.json", dir / "trusted_peers.json", link_error);
+#ifdef _WIN32
+  // No symbolic links in this lane: Wine cannot create them (nor does mingw's standard library).
+  if (link_error == std::errc::function_not_supported) {
+    GTEST_SKIP() << "cannot make a symbolic link under Wine: " << link_error.message();
+  }
+#endif
+  ASSERT_FALSE(link_error) << link_error.message();
   const auto store = load_trusted_peers(dir / "trusted_peers.json");
   ASSERT_FALSE(store);
   EXPECT_EQ(store.error().kind(), NetErrorKind::Io);
