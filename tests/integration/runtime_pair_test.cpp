@@ -44,19 +44,21 @@ TEST_F(RuntimePair, PairsHandsThePointerOverAndBackAndCarriesTheClipboard) {
 
   // Pairing on both sides, then the negotiation: the controller starts with the pointer.
   ASSERT_TRUE(run_until([&] {
-    return a.runtime->source_negotiated() && b.runtime->source_negotiated() && a.control() != ControlState::Disconnected &&
-           b.control() != ControlState::Disconnected;
+    // Each engine starts its session once the input source is negotiated.
+    return a.control() != ControlState::Disconnected && b.control() != ControlState::Disconnected;
   })) << "A " << static_cast<int>(a.control()) << ", B " << static_cast<int>(b.control());
   EXPECT_GE(a.prompts_answered + b.prompts_answered, 1);
   EXPECT_EQ(a.control(), ControlState::Local);
   EXPECT_EQ(b.control(), ControlState::Remote);
-  EXPECT_EQ(a.runtime->session_peer_id(), b.runtime->own_device_id());
-  EXPECT_EQ(b.runtime->session_peer_id(), a.runtime->own_device_id());
+  const std::string& a_id = a.runtime->engine().config().local_device_id;
+  const std::string& b_id = b.runtime->engine().config().local_device_id;
+  EXPECT_EQ(a.runtime->session_peer_id(), b_id);
+  EXPECT_EQ(b.runtime->session_peer_id(), a_id);
   EXPECT_EQ(a.runtime->settings().role, core::Role::Controller);
   EXPECT_EQ(b.runtime->settings().role, core::Role::Receiver);
   // Each side keeps the other in its own folder's trust store.
-  EXPECT_NE(test::read_file(a.folder / kTrustedPeersFileName).find(b.runtime->own_device_id()), std::string::npos);
-  EXPECT_NE(test::read_file(b.folder / kTrustedPeersFileName).find(a.runtime->own_device_id()), std::string::npos);
+  EXPECT_NE(test::read_file(a.folder / kTrustedPeersFileName).find(b_id), std::string::npos);
+  EXPECT_NE(test::read_file(b.folder / kTrustedPeersFileName).find(a_id), std::string::npos);
 
   // A's pointer runs out through its right edge and enters B at B's left edge.
   a_moves(30.0, 0.0);

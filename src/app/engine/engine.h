@@ -188,7 +188,6 @@ class Engine {
 
   // --- Read access --------------------------------------------------------------------------------
   core::ControlState control_state() const { return machine_.state(); }
-  std::uint64_t generation() const { return machine_.generation(); }
   const std::optional<std::string>& safety_pause_reason() const { return safety_pause_reason_; }
   bool paused() const { return safety_pause_reason_.has_value(); }
   std::optional<core::KeyCode> take_detected_key() { return std::exchange(detected_key_, std::nullopt); }
@@ -197,18 +196,6 @@ class Engine {
   void reset_test_drive() { test_drive_ = {}; }
   EngineOutputQueue& outputs() { return outputs_; }
   MotionInjector& motion_injector() { return motion_; }
-  const platform::DisplayMetrics& display_metrics() const { return display_; }
-
-  platform::ScreenPoint cursor() const { return cursor_; }
-  const EdgeDetector& edge_detector() const { return edge_; }
-  std::optional<core::ScreenEdge> pending_return_edge() const { return pending_return_edge_; }
-  const std::optional<HandoffTrace>& outbound_handoff() const { return outbound_handoff_; }
-  MotionTarget motion_target() const { return motion_target_; }
-  const HeldInputs& forwarded_held() const { return forwarded_held_; }
-  const HeldInputs& peer_held() const { return peer_held_; }
-  const PeerKeyboard& peer_keyboard() const { return peer_keyboard_; }
-  const std::set<core::KeyCode>& pending_key_releases() const { return pending_key_releases_; }
-  const ClipboardTracker& clipboard_tracker() const { return clipboard_; }
 
  private:
   // A shortcut key forwarded to the peer, remembered from its press to its release.

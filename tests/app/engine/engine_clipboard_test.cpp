@@ -177,7 +177,7 @@ TEST(EngineClipboard, WithSharingOffNothingIsPolledOrWrittenButConnectStillTakes
   config.clipboard_enabled = false;
   EngineBench bench(config);
   bench.connect(core::Role::Controller);  // empty clipboard: the empty text's fingerprint
-  EXPECT_EQ(bench.engine->clipboard_tracker().last_fingerprint, sha256_hex(""));
+  EXPECT_TRUE(test_engine::handled_last(bench, ""));
   bench.mock->mock_clipboard().set_text("x");
   const std::uint64_t reads = bench.mock->mock_clipboard().reads();
   bench.engine->poll_local_clipboard();

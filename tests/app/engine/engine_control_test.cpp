@@ -1,6 +1,7 @@
 // Transitions of pointer ownership, their effects and the return crossing of injected motion.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -75,7 +76,6 @@ TEST(EngineControl, OutboundCrossingStopsPlayoutFirstThenSuppressesAndSendsLeave
   const auto sent = bench.sent->take();
   ASSERT_EQ(sent.size(), 1U);
   EXPECT_EQ(sent[0], core::Message(core::msg::LeaveScreen{.seq = 1, .edge = ScreenEdge::Right, .y_ratio = 0.25}));
-  EXPECT_EQ(bench.engine->outbound_handoff(), (HandoffTrace{1, t0, 0.25, ScreenEdge::Right}));
   ASSERT_EQ(bench.output.resets().size(), 1U);
   EXPECT_FALSE(bench.output.resets()[0].activate);
 
@@ -93,6 +93,7 @@ TEST(EngineControl, OutboundCrossingStopsPlayoutFirstThenSuppressesAndSendsLeave
   bench.engine->apply_control_event(ControlEvent::RemoteAcceptedEntry{});
   EXPECT_TRUE(bench.engine->test_drive().crossed_over);
   EXPECT_EQ(bench.output.resets().size(), 1U) << "no playout reset between two remote states";
+  EXPECT_EQ(test_engine::open_outbound_handoff(bench, 1), (HandoffTrace{1, t0, 0.25, ScreenEdge::Right}));
 }
 
 TEST(EngineControl, EachCrossingToThePeerStartsTheMotionTargetAfresh) {
@@ -101,13 +102,32 @@ TEST(EngineControl, EachCrossingToThePeerStartsTheMotionTargetAfresh) {
   bench.engine->handle_local_input(platform::PointerMotion{2.0, 0.0, 1919.0, 500.0}, 0);
   bench.engine->handle_peer_message(core::msg::EnterScreen{.seq = 1, .entry = {ScreenEdge::Left, 0.5}});
   ASSERT_EQ(bench.engine->control_state(), ControlState::Remote);
+  // The running sums that forwarded motion carries show the engine's motion target.
+  const auto last_target = [&bench] {
+    std::optional<MotionTarget> target;
+    for (const core::Message& message : bench.sent->take()) {
+      if (const auto* motion = message.get_if<core::msg::MouseMotion>()) {
+        target = MotionTarget{motion->target_dx, motion->target_dy};
+      }
+    }
+    return target;
+  };
+  bench.sent->take();
   bench.engine->handle_local_input(platform::PointerMotion{5.0, 7.0, 1919.0, 500.0}, 0);
-  ASSERT_NE(bench.engine->motion_target(), MotionTarget{});
+  ASSERT_NE(last_target(), MotionTarget{});
   bench.engine->handle_peer_message(core::msg::LeaveScreen{.seq = 1, .edge = ScreenEdge::Left, .y_ratio = 0.5});
   ASSERT_EQ(bench.engine->control_state(), ControlState::Local);
 
   bench.engine->apply_control_event(ControlEvent::EdgeCrossedOutbound{ScreenEdge::Right, 0.25});
-  EXPECT_EQ(bench.engine->motion_target(), MotionTarget{});
+  const std::vector<core::Message> sent = bench.sent->take();
+  ASSERT_FALSE(sent.empty());
+  const auto* leave = sent.back().get_if<core::msg::LeaveScreen>();
+  ASSERT_NE(leave, nullptr);
+  bench.engine->handle_peer_message(core::msg::EnterScreen{.seq = leave->seq, .entry = {ScreenEdge::Left, 0.25}});
+  ASSERT_EQ(bench.engine->control_state(), ControlState::Remote);
+  bench.sent->take();
+  bench.engine->handle_local_input(platform::PointerMotion{1.0, 2.0, 1919.0, 500.0}, 0);
+  EXPECT_EQ(last_target(), (MotionTarget{1.0, 2.0})) << "the sums start from nothing";
 }
 
 TEST(EngineControl, RefusedEntryRestartsPlayoutAfterLocalInputIsBack) {
@@ -142,11 +162,11 @@ TEST(EngineControl, FailedSuppressionWarnsOnceAndStillSendsLeaveScreenUnlessTheC
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), locked);
     EXPECT_EQ(bench.timeline->entries(), (Entries{"reset off", "capture on failed"}));
-    EXPECT_FALSE(bench.engine->outbound_handoff());
     // The transition stands; the caller takes the pointer back.
     EXPECT_EQ(bench.engine->control_state(), ControlState::TransitioningToRemote);
     bench.engine->apply_control_event(ControlEvent::RemoteRejectedEntry{});
     EXPECT_EQ(bench.engine->control_state(), ControlState::Local);
+    EXPECT_FALSE(test_engine::open_outbound_handoff(bench, 1));
   }
 }
 
@@ -215,13 +235,14 @@ TEST(EngineControl, FailedEntryWarpStillMovesTheEnginesCursorAndReportsTheFailur
   bench.engine->take_peer_exit(core::msg::LeaveScreen{.seq = 2, .edge = ScreenEdge::Left, .y_ratio = 0.0});
 
   EXPECT_TRUE(log.sink().contains("could not warp the pointer"));
-  EXPECT_EQ(bench.engine->cursor(), (platform::ScreenPoint{1918.0, 0.0}));
-  EXPECT_EQ(bench.engine->edge_detector().push_accum_px, 0.0);
   const auto milestones = diagnostics(bench.outputs());
   ASSERT_GE(milestones.size(), 2U);
   EXPECT_EQ(milestones[1].phase, HandoffPhase::EntryWarpCompleted);
   EXPECT_EQ(milestones[1].success, false);
   EXPECT_FALSE(milestones[1].observed_position);
+  EXPECT_EQ(test_engine::pointer_view(bench).position, (platform::ScreenPoint{1918.0, 0.0}));
+  // One pixel inside the edge with no push counted: the first pixel outward only reaches it.
+  EXPECT_EQ(test_engine::push_until_return_crossing(bench, 1919.0, 1.0).pushed_px, 13.0);
 }
 
 struct WarpCase {
@@ -248,7 +269,7 @@ TEST_P(EntryWarp, LandsInsetFromTheEdgeAndOnTheScreen) {
   bench.engine->run_effect(core::ControlEffect::WarpToEntry{GetParam().edge, GetParam().y_ratio});
   ASSERT_EQ(bench.capture->warps.size(), 1U);
   EXPECT_EQ(bench.capture->warps[0], GetParam().expected);
-  EXPECT_EQ(bench.engine->cursor(), GetParam().expected);
+  EXPECT_EQ(test_engine::pointer_view(bench).position, GetParam().expected);
 }
 
 constexpr platform::DisplayMetrics kFullHd{1920.0, 1080.0, 1.0};
@@ -268,7 +289,7 @@ TEST(EngineControl, ParkPutsThePointerAtTheCentreEvenWhenTheSystemRefuses) {
   core::log::ScopedCapture log(core::log::Level::Debug);
   bench.engine->run_effect(core::ControlEffect::ParkPointer{});
   EXPECT_EQ(bench.capture->warps, (std::vector<platform::ScreenPoint>{{960.0, 540.0}}));
-  EXPECT_EQ(bench.engine->cursor(), (platform::ScreenPoint{960.0, 540.0}));
+  EXPECT_EQ(test_engine::pointer_view(bench).position, (platform::ScreenPoint{960.0, 540.0}));
   EXPECT_TRUE(log.sink().contains("could not park the pointer"));
 }
 
@@ -288,17 +309,31 @@ void PrintTo(const PushCase& push, std::ostream* out) {
 }
 
 TEST_P(ReturnEdgePush, CountsOnlyThePushBeyondTheEdgeLine) {
-  EngineBench bench;  // shared edge right, 1920 wide, threshold 12
-  test_engine::follow_cursor_to(bench, {GetParam().start_x, 500.0});
-  bench.connect(core::Role::Controller);
+  // Each prefix of the moves on a bench of its own: the probes change what they look at.
+  const auto after_moves = [this](std::size_t count, const std::function<void(EngineBench&)>& look) {
+    EngineBench bench;  // shared edge right, 1920 wide, threshold 12
+    test_engine::follow_cursor_to(bench, {GetParam().start_x, 500.0});
+    bench.connect(core::Role::Controller);
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto [x, dx] = GetParam().moves[i];
+      bench.engine->on_injected_position(InjectedMove{x, 500.0, i + 1, dx, 0.0, 0});
+    }
+    EXPECT_EQ(bench.engine->control_state(), ControlState::Local) << "the system cursor is still mid-screen";
+    look(bench);
+  };
   for (std::size_t i = 0; i < GetParam().moves.size(); ++i) {
-    const auto [x, dx] = GetParam().moves[i];
-    bench.engine->on_injected_position(InjectedMove{x, 500.0, i + 1, dx, 0.0, 0});
-    EXPECT_EQ(bench.engine->edge_detector().push_accum_px, GetParam().accumulated[i]) << "move " << i;
     const bool pending = GetParam().pending_from >= 0 && static_cast<int>(i) >= GetParam().pending_from;
-    EXPECT_EQ(bench.engine->pending_return_edge().has_value(), pending) << "move " << i;
+    after_moves(i + 1, [&](EngineBench& bench) {
+      EXPECT_EQ(test_engine::return_crossing_pending(bench, {1919, 500}), pending) << "move " << i;
+    });
+    // The push counted so far shows in what is left to push, in whole pixels at the edge.
+    const bool in_band = GetParam().moves[i].first >= 1918.0;
+    if (pending || !in_band) continue;
+    after_moves(i + 1, [&](EngineBench& bench) {
+      EXPECT_EQ(12.0 - test_engine::push_until_return_crossing(bench, 1919.0, 1.0).pushed_px, GetParam().accumulated[i])
+          << "move " << i;
+    });
   }
-  EXPECT_EQ(bench.engine->control_state(), ControlState::Local) << "the system cursor is still mid-screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -316,21 +351,20 @@ TEST(EngineControl, ReturnCrossingWaitsForTheSystemCursorToReachTheEdge) {
   bench.connect(core::Role::Controller);
   bench.mock->place_cursor({1917, 300});  // 2 px short of the band
   for (int i = 0; i < 3; ++i) bench.engine->on_injected_position(InjectedMove{1919.0, 300.0, 1, 5.0, 0.0, 0});
-  ASSERT_EQ(bench.engine->pending_return_edge(), ScreenEdge::Right);
 
   bench.engine->tick();
   EXPECT_EQ(bench.engine->control_state(), ControlState::Local);
   bench.mock->desktop().fail_cursor(platform::PlatformError::os("GetCursorPos failed"));
   bench.mock->place_cursor({1918, 300});
   bench.engine->tick();
-  EXPECT_EQ(bench.engine->pending_return_edge(), ScreenEdge::Right) << "a failed query keeps it pending";
+  EXPECT_EQ(bench.engine->control_state(), ControlState::Local);
   bench.mock->desktop().fail_cursor(std::nullopt);
   bench.mock->place_cursor({1918, 300});
 
+  // Pending all along, through the failed query: the cursor now at the edge sends it.
   core::log::ScopedCapture log;
   bench.engine->tick();
   EXPECT_TRUE(log.sink().contains("the Windows cursor reached the return edge"));
-  EXPECT_FALSE(bench.engine->pending_return_edge());
   EXPECT_EQ(bench.engine->control_state(), ControlState::TransitioningToRemote);
   const auto sent = bench.sent->take();
   ASSERT_EQ(sent.size(), 1U);
@@ -345,17 +379,17 @@ TEST(EngineControl, AMoveAwayFromTheEdgeOrAChangeOfStateWithdrawsTheReturnCrossi
   EngineBench bench;
   bench.connect(core::Role::Controller);
   test_engine::push_peer_pointer_past_right_edge(bench);
-  ASSERT_EQ(bench.engine->pending_return_edge(), ScreenEdge::Right);
   bench.engine->on_injected_position(InjectedMove{1919.0, 300.0, 1, -0.5, 0.0, 0});
-  EXPECT_FALSE(bench.engine->pending_return_edge());
+  EXPECT_FALSE(test_engine::return_crossing_pending(bench));
 
   test_engine::push_peer_pointer_past_right_edge(bench);
-  ASSERT_EQ(bench.engine->pending_return_edge(), ScreenEdge::Right);
   bench.engine->apply_control_event(ControlEvent::EmergencyRelease{});
-  EXPECT_FALSE(bench.engine->pending_return_edge());
-  bench.mock->place_cursor({1919, 300});
-  bench.engine->tick();
-  EXPECT_EQ(bench.engine->generation(), 0U);
+  bench.sent->take();
+  EXPECT_FALSE(test_engine::return_crossing_pending(bench));
+  // Nor does it wait to go once the pointer is back in local hands.
+  bench.engine->apply_control_event(ControlEvent::ClearEmergency{});
+  ASSERT_EQ(bench.engine->control_state(), ControlState::Local);
+  EXPECT_FALSE(test_engine::return_crossing_pending(bench));
 }
 
 }  // namespace

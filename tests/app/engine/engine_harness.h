@@ -4,20 +4,25 @@
 // asks of it, a recording message sender, and a pointer output whose commands the test serves
 // and records, all on one fake clock and one timeline.
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/engine/engine.h"
+#include "app/engine/safety_pause.h"
 #include "core/base/channel.h"
+#include "core/base/log.h"
 #include "core/wire/message.h"
 #include "core/control/telemetry.h"
 #include "platform/mock/mock_adapter.h"
@@ -354,6 +359,25 @@ inline void owe_key_release(EngineBench& bench, core::KeyCode key) {
   (void)bench.outputs();
 }
 
+// The outbound handoff still open, as the peer's EnterScreen for `seq` reveals it: the milestone
+// that closes it carries its sequence, edge, entry height and the time since it opened. Delivers
+// that EnterScreen and discards the outputs it produced.
+inline std::optional<HandoffTrace> open_outbound_handoff(EngineBench& bench, std::uint64_t seq) {
+  bench.outputs();
+  bench.engine->handle_peer_message(core::msg::EnterScreen{.seq = seq, .entry = {core::ScreenEdge::Left, 0.5}});
+  std::optional<HandoffTrace> open;
+  for (const EngineOutput& output : bench.outputs()) {
+    const auto* milestone = output.get_if<HandoffDiagnostic>();
+    if (milestone == nullptr || milestone->phase != HandoffPhase::EnterReceived ||
+        milestone->direction != HandoffDirection::Outbound) {
+      continue;
+    }
+    open = HandoffTrace{milestone->sequence, milestone->recorded_at_unix_us - milestone->elapsed_us,
+                        milestone->entry_y_ratio.value_or(-1.0), milestone->edge.value_or(core::ScreenEdge::Left)};
+  }
+  return open;
+}
+
 // The Status messages among `messages`, as (code, message) pairs.
 inline std::vector<std::pair<std::string, std::string>> statuses(const std::vector<core::Message>& messages) {
   std::vector<std::pair<std::string, std::string>> out;
@@ -367,6 +391,108 @@ inline std::vector<std::string> kinds(const std::vector<core::Message>& messages
   std::vector<std::string> out;
   for (const core::Message& message : messages) out.emplace_back(message.kind_name());
   return out;
+}
+
+// Whether the engine still holds input it forwarded to the peer, which shutting down lets go of
+// with ReleaseAllInputs. Shuts the engine down and takes what was sent before.
+inline bool holds_forwarded_input(EngineBench& bench) {
+  bench.sent->take();
+  bench.engine->shutdown();
+  const std::vector<std::string> sent = kinds(bench.sent->take());
+  return std::ranges::find(sent, "release_all_inputs") != sent.end();
+}
+
+// The key releases the engine owes, as its next retry on the tick shows them: it tries each once.
+// Advances the clock to that retry; the injector's log is left empty.
+inline std::set<core::KeyCode> owed_key_releases(EngineBench& bench) {
+  platform::MockInjector& injector = bench.mock->mock_injector();
+  injector.clear_log();
+  bench.clock.advance(kReleaseRetryInterval);
+  bench.engine->tick();
+  std::set<core::KeyCode> retried;
+  for (const platform::KeyCall& call : injector.key_calls()) {
+    if (!call.pressed) retried.insert(call.key);
+  }
+  injector.clear_log();
+  return retried;
+}
+
+// What the engine holds on the peer's behalf, as releasing it all lets go of it: the keys released
+// through the injector and the buttons released through the pointer output.
+struct HeldForPeer {
+  std::vector<platform::KeyCall> keys;
+  std::vector<core::MouseButton> buttons;
+};
+inline HeldForPeer release_held_for_peer(EngineBench& bench) {
+  platform::MockInjector& injector = bench.mock->mock_injector();
+  injector.clear_log();
+  bench.output.clear();
+  bench.engine->release_peer_inputs();
+  HeldForPeer held{injector.key_calls(), {}};
+  for (const RecordedButton& button : bench.output.buttons()) held.buttons.push_back(button.button);
+  injector.clear_log();
+  bench.output.clear();
+  return held;
+}
+
+// Whether `text` is the clipboard text the engine handled last: the peer's copy of it is then
+// ignored as a duplicate. Sharing is on for that one message only.
+inline bool handled_last(EngineBench& bench, const std::string& text) {
+  const bool enabled = bench.engine->config().clipboard_enabled;
+  bench.engine->set_clipboard_enabled(true);
+  core::log::ScopedCapture log(core::log::Level::Debug);
+  bench.engine->handle_peer_message(
+      core::msg::ClipboardText{.change_id = 1, .origin = "fedcba9876543210", .sha256 = sha256_hex(text), .text = text});
+  bench.engine->set_clipboard_enabled(enabled);
+  const core::log::FieldValue duplicate{std::string(clipboard_ignore_reason_name(ClipboardIgnoreReason::Duplicate))};
+  for (const core::log::Event& event : log.sink().events()) {
+    const core::log::FieldValue* reason = event.field("reason");
+    if (event.message == "ignored inbound clipboard content" && reason != nullptr && *reason == duplicate) return true;
+  }
+  return false;
+}
+
+// Where the engine believes the pointer is and which display it believes in, as the pointer output
+// learns them at a restart; forgetting a pending return crossing restarts it (and forgets that).
+inline RecordedReset pointer_view(EngineBench& bench) {
+  bench.engine->forget_pending_exit();
+  const std::vector<RecordedReset> resets = bench.output.resets();
+  if (resets.empty()) throw std::runtime_error("the engine did not restart its pointer output");
+  return resets.back();
+}
+
+// Whether a return crossing waits for the system cursor: with the cursor at `edge` (the shared
+// edge's band) the next tick then sends LeaveScreen. The cursor goes back where it was; what was
+// sent before is taken.
+inline bool return_crossing_pending(EngineBench& bench, platform::PixelPoint edge = {1919, 300}) {
+  const platform::PixelPoint before = bench.mock->cursor();
+  bench.sent->take();
+  bench.mock->place_cursor(edge);
+  bench.engine->tick();
+  bench.mock->place_cursor(before);
+  const std::vector<std::string> sent = kinds(bench.sent->take());
+  return std::ranges::find(sent, "leave_screen") != sent.end();
+}
+
+// The peer's pointer pushes outward at column `x` in steps of `step` px, with the system cursor
+// there too, until the engine sends it back: the push that took (at most 100 px) and the
+// LeaveScreen, if any.
+struct ReturnPush {
+  double pushed_px = 0.0;
+  std::optional<core::msg::LeaveScreen> leave;
+};
+inline ReturnPush push_until_return_crossing(EngineBench& bench, double x, double step) {
+  bench.sent->take();
+  bench.mock->place_cursor({static_cast<int>(x), 300});
+  ReturnPush push;
+  for (std::uint64_t i = 1; push.pushed_px < 100.0 && !push.leave; ++i) {
+    bench.engine->on_injected_position(InjectedMove{x, 300.0, i, step, 0.0, 0});
+    push.pushed_px += std::abs(step);
+    for (const core::Message& message : bench.sent->take()) {
+      if (const auto* leave = message.get_if<core::msg::LeaveScreen>()) push.leave = *leave;
+    }
+  }
+  return push;
 }
 
 }  // namespace test_engine

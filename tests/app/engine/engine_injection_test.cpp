@@ -1,6 +1,7 @@
 // The peer's keys and buttons injected here, their release, and the pointer output's reports.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,9 @@ TEST_F(EngineInjection, APressOfAnOwedKeyReleasesItFirst) {
   test_engine::owe_key_release(bench, KeyCode::A);
   engine().inject_peer_key(KeyCode::A, true, 0, false);
   EXPECT_EQ(injector().key_calls(), (KeyCalls{{KeyCode::A, false}, {KeyCode::A, true}}));
-  EXPECT_TRUE(engine().pending_key_releases().empty());
-  EXPECT_TRUE(engine().peer_held().contains_key(KeyCode::A));
   EXPECT_EQ(bench.mock->capture_stats()->peer_input_received.load(), 1U);
+  EXPECT_TRUE(test_engine::owed_key_releases(bench).empty());
+  EXPECT_EQ(test_engine::release_held_for_peer(bench).keys, (KeyCalls{{KeyCode::A, false}}));
 }
 
 TEST_F(EngineInjection, AFailedEventStopsTheRestAndOnlyAFailedReleaseIsOwed) {
@@ -54,17 +55,17 @@ TEST_F(EngineInjection, AFailedEventStopsTheRestAndOnlyAFailedReleaseIsOwed) {
   EXPECT_EQ(injector().key_calls(),
             (KeyCalls{{KeyCode::MetaLeft, true}, {KeyCode::MetaLeft, false}, {KeyCode::ControlLeft, true}}))
       << "C is not injected after its Control failed";
-  EXPECT_TRUE(engine().pending_key_releases().empty()) << "a failed press is not owed";
   auto reported = notices(bench.outputs());
   ASSERT_EQ(reported.size(), 1U);
   EXPECT_EQ(reported[0], (EngineOutput::ErrorNotice{"injection_failed", kBlocked.message()}));
+  EXPECT_TRUE(test_engine::owed_key_releases(bench).empty()) << "a failed press is not owed";
 
   injector().fail_when(platform::key_call(KeyCode::X, false), kBlocked, 1);
   engine().inject_peer_key(KeyCode::X, true, 0, false);
   engine().inject_peer_key(KeyCode::X, false, 0, false);
-  EXPECT_EQ(engine().pending_key_releases(), (std::set<KeyCode>{KeyCode::X}));
   EXPECT_EQ(notices(bench.outputs()).size(), 1U);
   EXPECT_EQ(bench.mock->capture_stats()->peer_input_received.load(), 4U);
+  EXPECT_EQ(test_engine::owed_key_releases(bench), (std::set<KeyCode>{KeyCode::X}));
 }
 
 TEST_F(EngineInjection, ButtonsAreInjectedOncePerChangeAndAFailedPressIsForgotten) {
@@ -77,15 +78,14 @@ TEST_F(EngineInjection, ButtonsAreInjectedOncePerChangeAndAFailedPressIsForgotte
 
   bench.output.script_button(ButtonOutcome::Failed{kBlocked});
   engine().inject_peer_button(sample, MouseButton::Right, true);
-  EXPECT_FALSE(engine().peer_held().contains_button(MouseButton::Right));
   EXPECT_EQ(notices(bench.outputs()).size(), 1U);
   engine().inject_peer_button(sample, MouseButton::Right, false);
   EXPECT_EQ(bench.output.buttons().size(), 2U) << "the release of a press that failed is not injected";
 
   bench.output.script_button(ButtonOutcome::Moved{InjectedMove{700.0, 350.0, 4, 1.0, 0.0, 1000}});
   engine().inject_peer_button(sample, MouseButton::Left, false);
-  EXPECT_EQ(engine().cursor(), (platform::ScreenPoint{700.0, 350.0}));
-  EXPECT_FALSE(engine().peer_held().contains_button(MouseButton::Left));
+  EXPECT_TRUE(test_engine::release_held_for_peer(bench).buttons.empty()) << "neither the failed nor the released";
+  EXPECT_EQ(test_engine::pointer_view(bench).position, (platform::ScreenPoint{700.0, 350.0}));
 }
 
 TEST_F(EngineInjection, ReleaseAllLetsGoOfEachKeyOnceAndOwesTheOnesThatFail) {
@@ -103,7 +103,6 @@ TEST_F(EngineInjection, ReleaseAllLetsGoOfEachKeyOnceAndOwesTheOnesThatFail) {
   engine().release_peer_inputs();
   EXPECT_EQ(injector().key_calls(), (KeyCalls{{KeyCode::A, false}, {KeyCode::ControlLeft, false}}))
       << "Control was injected as a modifier and recorded as held: released once";
-  EXPECT_EQ(engine().pending_key_releases(), (std::set<KeyCode>{KeyCode::A}));
   EXPECT_TRUE(log.sink().contains("failed to release a key"));
   bool counted = false;
   for (const auto& event : log.sink().events()) {
@@ -116,8 +115,10 @@ TEST_F(EngineInjection, ReleaseAllLetsGoOfEachKeyOnceAndOwesTheOnesThatFail) {
   ASSERT_EQ(bench.output.buttons().size(), 1U);
   EXPECT_EQ(bench.output.buttons()[0].button, MouseButton::Middle);
   EXPECT_FALSE(bench.output.buttons()[0].pressed);
-  EXPECT_TRUE(engine().peer_held().empty());
-  EXPECT_FALSE(engine().peer_keyboard().held_key());
+  const test_engine::HeldForPeer again = test_engine::release_held_for_peer(bench);
+  EXPECT_TRUE(again.keys.empty());
+  EXPECT_TRUE(again.buttons.empty());
+  EXPECT_EQ(test_engine::owed_key_releases(bench), (std::set<KeyCode>{KeyCode::A}));
 }
 
 TEST_F(EngineInjection, OneDrainHandlesEveryWaitingReportInOrder) {
@@ -133,8 +134,8 @@ TEST_F(EngineInjection, OneDrainHandlesEveryWaitingReportInOrder) {
   EXPECT_EQ(*events[0].field("failed_attempts"), core::log::FieldValue(std::uint64_t{3}));
   EXPECT_EQ(events[1].message, "input injection failed");
   EXPECT_EQ(notices(bench.outputs()).size(), 1U);
-  EXPECT_EQ(engine().cursor(), (platform::ScreenPoint{12.5, 40.25}));
   EXPECT_FALSE(engine().motion_injector().try_next_event());
+  EXPECT_EQ(test_engine::pointer_view(bench).position, (platform::ScreenPoint{12.5, 40.25}));
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ TEST(EngineLocalInput, ForwardedMotionCarriesRunningTargetsAndButtonsCarryWhereM
   };
   EXPECT_EQ(bench.sent->take(), (Messages{mm(1, 1, 0), mm(2, 3, 0), mm(3, 2, 3), mb(true), mb(false)}));
   EXPECT_TRUE(bench.engine->test_drive().clicked_across);
-  EXPECT_TRUE(bench.engine->forwarded_held().empty());
+  EXPECT_FALSE(test_engine::holds_forwarded_input(bench));
 }
 
 TEST(EngineLocalInput, WheelTurnsAreForwardedOnlyWhenTheyMoveAndAreNumbers) {
@@ -200,7 +200,7 @@ TEST(EngineLocalInput, SuspendWhileRemoteReleasesBothSidesThenDropsTheSession) {
   EXPECT_TRUE(log.sink().contains("the system is suspending; releasing every held input"));
   EXPECT_EQ(bench.timeline->entries(), (Entries{"send release_all_inputs", "warp", "capture off"}));
   EXPECT_EQ(bench.engine->control_state(), ControlState::Disconnected);
-  EXPECT_TRUE(bench.engine->forwarded_held().empty());
+  EXPECT_FALSE(test_engine::holds_forwarded_input(bench));
 }
 
 struct ChordCase {
@@ -314,10 +314,11 @@ TEST(EngineLocalInput, OwnCrossingWithoutSuppressionStaysHereAndReportsOncePerRu
   ASSERT_EQ(bench.engine->control_state(), ControlState::TransitioningToRemote);
   const Messages sent = bench.sent->take();
   ASSERT_EQ(sent.size(), 1U);
-  EXPECT_EQ(sent[0].get_if<core::msg::LeaveScreen>()->seq, bench.engine->generation());
+  const std::uint64_t crossing = sent[0].get_if<core::msg::LeaveScreen>()->seq;
 
   // Back here, a new failure is a new run and is reported again.
-  bench.engine->handle_peer_message(core::msg::ScreenAck{.seq = bench.engine->generation(), .accepted = false});
+  bench.engine->handle_peer_message(core::msg::ScreenAck{.seq = crossing, .accepted = false});
+  EXPECT_EQ(bench.engine->control_state(), ControlState::Local) << "the refusal of the current crossing";
   bench.capture->suppress_error = locked;
   bench.outputs();
   push(1919.0, 2.0);
@@ -339,7 +340,7 @@ TEST(EngineLocalInput, PositionsThatAreNotNumbersNeverReachTheEnginesCursor) {
   EngineBench bench;  // disconnected: motion only follows the cursor
   bench.engine->handle_local_input(PointerMotion{1.0, 1.0, 100.0, 200.0}, kAt);
   bench.engine->handle_local_input(PointerMotion{1.0, 1.0, kNaN, 200.0}, kAt);
-  EXPECT_EQ(bench.engine->cursor(), (platform::ScreenPoint{100.0, 200.0}));
+  EXPECT_EQ(test_engine::pointer_view(bench).position, (platform::ScreenPoint{100.0, 200.0}));
 }
 
 }  // namespace

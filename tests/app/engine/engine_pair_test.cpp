@@ -217,9 +217,12 @@ TEST_F(EnginePair, PointerCrossesClicksOnThePeerAndComesBack) {
   EXPECT_EQ(a.engine->control_state(), ControlState::Local);
   EXPECT_FALSE(a.mock->mock_capture().is_capturing());
   EXPECT_EQ(a.mock->cursor(), (platform::PixelPoint{1918, 500})) << "entered one pixel in from the right edge";
-  EXPECT_EQ(a.engine->cursor(), (platform::ScreenPoint{1918.0, y_ratio * 1079.0}));
   EXPECT_TRUE(b.mock->mock_capture().is_capturing());
-  EXPECT_EQ(b.engine->cursor().x, 0.0) << "B let the pointer go at its left edge";
+  a.engine->forget_pending_exit();
+  EXPECT_EQ(a.pointer_output.last_position(), (platform::ScreenPoint{1918.0, y_ratio * 1079.0}));
+  b.engine->forget_pending_exit();
+  ASSERT_TRUE(b.pointer_output.last_position());
+  EXPECT_EQ(b.pointer_output.last_position()->x, 0.0) << "B let the pointer go at its left edge";
 }
 
 }  // namespace

@@ -167,7 +167,6 @@ TEST(EnginePeerMessages, EnterScreenOfTheCurrentCrossingCompletesItAndAnOldOneIs
   bench.clock.advance(std::chrono::milliseconds(3));
   bench.engine->handle_peer_message(core::msg::EnterScreen{.seq = 2, .entry = {ScreenEdge::Left, 0.25}});
   EXPECT_EQ(bench.engine->control_state(), ControlState::Remote);
-  EXPECT_FALSE(bench.engine->outbound_handoff());
   const auto outputs = bench.outputs();
   ASSERT_EQ(outputs.size(), 2U);
   const auto* entered = outputs[0].get_if<HandoffDiagnostic>();
@@ -181,6 +180,7 @@ TEST(EnginePeerMessages, EnterScreenOfTheCurrentCrossingCompletesItAndAnOldOneIs
   // A late EnterScreen of the crossing just completed is refused by the state machine only.
   bench.engine->handle_peer_message(core::msg::EnterScreen{.seq = 2, .entry = {ScreenEdge::Left, 0.25}});
   EXPECT_EQ(bench.engine->control_state(), ControlState::Remote);
+  EXPECT_FALSE(test_engine::open_outbound_handoff(bench, 2));
 }
 
 TEST(EnginePeerMessages, OnlyARefusalOfTheCurrentCrossingBringsThePointerBack) {
@@ -197,7 +197,7 @@ TEST(EnginePeerMessages, OnlyARefusalOfTheCurrentCrossingBringsThePointerBack) {
   bench.engine->handle_peer_message(core::msg::ScreenAck{.seq = 1, .accepted = false});
   EXPECT_TRUE(log.sink().contains("the peer refused control; keeping the pointer here"));
   EXPECT_EQ(bench.engine->control_state(), ControlState::Local);
-  EXPECT_FALSE(bench.engine->outbound_handoff());
+  EXPECT_FALSE(test_engine::open_outbound_handoff(bench, 1));
 }
 
 // One decision for the peer's motion, whichever channel brought it.

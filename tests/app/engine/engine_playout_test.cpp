@@ -51,8 +51,6 @@ TEST(EnginePlayout, PeerMotionPushedThroughTheSharedEdgeSendsThePointerBack) {
 
   EXPECT_EQ(engine.control_state(), core::ControlState::TransitioningToRemote);
   EXPECT_TRUE(platform.mock_capture().is_capturing()) << "local input is suppressed again";
-  EXPECT_NEAR(engine.cursor().x, 1919.0, 1e-9);
-  EXPECT_NEAR(engine.cursor().y, 500.0, 1e-9);
   const auto messages = sent->take();
   ASSERT_FALSE(messages.empty());
   const auto* leave = messages.back().get_if<core::msg::LeaveScreen>();
@@ -60,6 +58,11 @@ TEST(EnginePlayout, PeerMotionPushedThroughTheSharedEdgeSendsThePointerBack) {
   EXPECT_EQ(leave->edge, core::ScreenEdge::Right);
   EXPECT_NEAR(leave->y_ratio, 500.0 / 1079.0, 1e-9);
   EXPECT_FALSE(engine.motion_injector().active()) << "playout stopped when the pointer left";
+  engine.forget_pending_exit();
+  const std::optional<platform::ScreenPoint> at = output.last_position();
+  ASSERT_TRUE(at);
+  EXPECT_NEAR(at->x, 1919.0, 1e-9);
+  EXPECT_NEAR(at->y, 500.0, 1e-9);
 }
 
 }  // namespace

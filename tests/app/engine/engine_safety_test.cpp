@@ -108,10 +108,10 @@ TEST(EngineSafety, ResumeIsRefusedWhileSomethingIsStillWrongAndThePeerLearnsWhy)
 
   // Healthy again: the owed release goes through and the session starts over.
   EXPECT_TRUE(bench.engine->resume_sharing(true));
-  EXPECT_TRUE(bench.engine->pending_key_releases().empty());
   EXPECT_FALSE(bench.engine->paused());
   EXPECT_EQ(bench.engine->control_state(), ControlState::Local);
   EXPECT_EQ(statuses(bench.sent->take()), (Statuses{{kResume, std::string(kSafetyResumeMessage)}}));
+  EXPECT_TRUE(test_engine::owed_key_releases(bench).empty());
 }
 
 TEST(EngineSafety, ResumeOnALockedDesktopPausesAnEngineThatWasNotPaused) {
@@ -181,7 +181,7 @@ TEST(EngineSafety, OwedKeyReleasesAreRetriedEveryHundredMillisecondsOnAnUsableDe
   bench.clock.advance(1ms);
   bench.engine->tick();
   EXPECT_EQ(bench.mock->mock_injector().key_calls(), (std::vector<platform::KeyCall>{{KeyCode::A, false}}));
-  EXPECT_TRUE(bench.engine->pending_key_releases().empty());
+  EXPECT_TRUE(test_engine::owed_key_releases(bench).empty());
 
   bench.mock->mock_injector().clear_log();
   test_engine::owe_key_release(bench, KeyCode::B);
@@ -191,7 +191,7 @@ TEST(EngineSafety, OwedKeyReleasesAreRetriedEveryHundredMillisecondsOnAnUsableDe
   EXPECT_TRUE(bench.mock->mock_injector().key_calls().empty()) << "never into a locked desktop";
   bench.mock->set_desktop_available(true);
   bench.engine->tick();
-  EXPECT_TRUE(bench.engine->pending_key_releases().empty());
+  EXPECT_TRUE(test_engine::owed_key_releases(bench).empty());
 }
 
 struct ChordCase {
@@ -210,8 +210,10 @@ void PrintTo(const ChordCase& chord, std::ostream* out) {
 TEST_P(EmergencyChord, TellsThePeerWhoTakesThePointer) {
   EngineBench bench;
   bench.connect(GetParam().role);
+  std::uint64_t crossings = 0;
   if (GetParam().before == ControlState::Remote && bench.engine->control_state() == ControlState::Local) {
     bench.engine->apply_control_event(ControlEvent::EdgeCrossedOutbound{core::ScreenEdge::Right, 0.5});
+    crossings = 1;
     bench.engine->apply_control_event(ControlEvent::RemoteAcceptedEntry{});
   } else if (GetParam().before == ControlState::Local && bench.engine->control_state() == ControlState::Remote) {
     bench.engine->apply_control_event(ControlEvent::PeerHandedBackPointer{});
@@ -221,11 +223,11 @@ TEST_P(EmergencyChord, TellsThePeerWhoTakesThePointer) {
 
   bench.engine->handle_emergency_chord();
   EXPECT_EQ(bench.engine->control_state(), ControlState::EmergencyReleased);
-  EXPECT_FALSE(bench.engine->outbound_handoff());
   EXPECT_EQ(statuses(bench.sent->take()), (Statuses{{GetParam().code, std::string(kEmergencyStatusMessage)}}));
   const auto outputs = bench.outputs();
   ASSERT_FALSE(outputs.empty());
   EXPECT_EQ(outputs.back(), EngineOutput(EngineOutput::EmergencyReleaseNotice{}));
+  EXPECT_FALSE(test_engine::open_outbound_handoff(bench, crossings));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -287,20 +289,19 @@ TEST(EngineSafety, ConnectRemembersWhatIsOnTheClipboardSoItIsNotSent) {
   EngineBench bench;
   bench.engine->set_clipboard_enabled(false);
   bench.engine->on_connected(false);
-  EXPECT_EQ(bench.engine->clipboard_tracker().last_fingerprint,
-            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855")
+  EXPECT_TRUE(test_engine::handled_last(bench, ""))
       << "an empty clipboard counts as the empty text, also with sharing off";
 
   bench.engine->on_disconnected();
   bench.mock->mock_clipboard().set_text("notes");
   bench.engine->on_connected(false);
-  EXPECT_EQ(bench.engine->clipboard_tracker().last_fingerprint, sha256_hex("notes"));
+  EXPECT_TRUE(test_engine::handled_last(bench, "notes"));
 
   bench.engine->on_disconnected();
   bench.mock->mock_clipboard().set_text("other");
   bench.mock->mock_clipboard().fail_reads(platform::ClipboardFailure{platform::ClipboardFailure::Kind::Occupied, {}});
   bench.engine->on_connected(false);
-  EXPECT_EQ(bench.engine->clipboard_tracker().last_fingerprint, sha256_hex("notes")) << "a failed read keeps it";
+  EXPECT_TRUE(test_engine::handled_last(bench, "notes")) << "a failed read keeps it";
 }
 
 TEST(EngineSafety, DisconnectFromRemoteParksThePointerAndReleasesLocalInput) {

@@ -105,7 +105,7 @@ TEST(EngineShortcuts, RemoteMediaKeysBecomeActionsEvenWithoutABinding) {
   EXPECT_EQ(bench.sent->take(),
             (Messages{action_message(KeyboardAction::BrightnessUp, 0), action_message(KeyboardAction::BrightnessUp, 0),
                       action_message(KeyboardAction::AppLauncher, 0)}));
-  EXPECT_TRUE(bench.engine->forwarded_held().empty());
+  EXPECT_FALSE(test_engine::holds_forwarded_input(bench));
 }
 
 TEST(EngineShortcuts, RepeatableActionsRepeatOnlyWithinTheCrossingThatStartedThem) {

@@ -43,8 +43,15 @@ TEST_P(EngineGeometry, SharedEdgeFollowsTheLayoutAndThePushIsAtLeastOnePixel) {
   config.layout = GetParam().layout;
   config.edge_push_threshold_px = GetParam().threshold;
   EngineBench bench(config);
-  EXPECT_EQ(bench.engine->edge_detector().shared_edge, GetParam().edge);
-  EXPECT_EQ(bench.engine->edge_detector().push_threshold_px, GetParam().expected_threshold);
+  // The peer's pointer, at the edge column, pushes outward in quarter pixels until it crosses.
+  const bool right = GetParam().edge == core::ScreenEdge::Right;
+  test_engine::follow_cursor_to(bench, {right ? 1919.0 : 0.0, 300.0});
+  bench.connect(core::Role::Controller);
+  const test_engine::ReturnPush push =
+      test_engine::push_until_return_crossing(bench, right ? 1919.0 : 0.0, right ? 0.25 : -0.25);
+  ASSERT_TRUE(push.leave);
+  EXPECT_EQ(push.leave->edge, GetParam().edge);
+  EXPECT_EQ(push.pushed_px, GetParam().expected_threshold);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,8 +66,9 @@ TEST(Engine, StartsFromTheDisplayAndCursorOrFromDefaultsWhenThePlatformCannotTel
   options.display = {2560.0, 1440.0, 1.5};
   options.cursor = platform::PixelPoint{100, 200};
   EngineBench known(default_config(), options);
-  EXPECT_EQ(known.engine->display_metrics(), (platform::DisplayMetrics{2560.0, 1440.0, 1.5}));
-  EXPECT_EQ(known.engine->cursor(), (platform::ScreenPoint{100.0, 200.0}));
+  const test_engine::RecordedReset known_view = test_engine::pointer_view(known);
+  EXPECT_EQ(known_view.metrics, (platform::DisplayMetrics{2560.0, 1440.0, 1.5}));
+  EXPECT_EQ(known_view.position, (platform::ScreenPoint{100.0, 200.0}));
   EXPECT_EQ(known.engine->control_state(), core::ControlState::Disconnected);
 
   // Failing queries at construction and at the refresh leave the defaults for the engine's life.
@@ -69,21 +77,34 @@ TEST(Engine, StartsFromTheDisplayAndCursorOrFromDefaultsWhenThePlatformCannotTel
     mock.desktop().fail_cursor(platform::PlatformError::os("GetCursorPos failed"));
   });
   blind.engine->refresh_display_metrics();
-  EXPECT_EQ(blind.engine->display_metrics(), (platform::DisplayMetrics{1920.0, 1080.0, 1.0}));
-  EXPECT_EQ(blind.engine->edge_detector().metrics, blind.engine->display_metrics());
-  EXPECT_EQ(blind.engine->cursor(), (platform::ScreenPoint{960.0, 540.0}));
+  const test_engine::RecordedReset blind_view = test_engine::pointer_view(blind);
+  EXPECT_EQ(blind_view.metrics, (platform::DisplayMetrics{1920.0, 1080.0, 1.0}));
+  EXPECT_EQ(blind_view.position, (platform::ScreenPoint{960.0, 540.0}));
+  // The edge detector watches the default display too: its last column is the shared edge.
+  blind.mock->desktop().fail_cursor(std::nullopt);
+  test_engine::follow_cursor_to(blind, {1919.0, 300.0});
+  blind.connect(core::Role::Controller);
+  EXPECT_TRUE(test_engine::push_until_return_crossing(blind, 1919.0, 1.0).leave);
 }
 
 TEST(Engine, RefreshInstallsTheNewDisplayAndDropsAPendingReturnCrossing) {
   EngineBench bench;
   bench.connect(core::Role::Controller);
   test_engine::push_peer_pointer_past_right_edge(bench);
-  ASSERT_TRUE(bench.engine->pending_return_edge());
+  {
+    EngineBench unrefreshed;
+    unrefreshed.connect(core::Role::Controller);
+    test_engine::push_peer_pointer_past_right_edge(unrefreshed);
+    ASSERT_TRUE(test_engine::return_crossing_pending(unrefreshed));
+  }
   bench.mock->set_display({3840.0, 2160.0, 2.0});
   bench.engine->refresh_display_metrics();
-  EXPECT_EQ(bench.engine->display_metrics(), (platform::DisplayMetrics{3840.0, 2160.0, 2.0}));
-  EXPECT_EQ(bench.engine->edge_detector().metrics, bench.engine->display_metrics());
-  EXPECT_FALSE(bench.engine->pending_return_edge());
+  EXPECT_FALSE(test_engine::return_crossing_pending(bench, {3839, 300}));
+  const test_engine::RecordedReset view = test_engine::pointer_view(bench);
+  EXPECT_EQ(view.metrics, (platform::DisplayMetrics{3840.0, 2160.0, 2.0}));
+  // The edge detector watches the new display: the old last column is no edge any more.
+  EXPECT_FALSE(test_engine::push_until_return_crossing(bench, 1919.0, 1.0).leave);
+  EXPECT_TRUE(test_engine::push_until_return_crossing(bench, 3839.0, 1.0).leave);
 }
 
 TEST(Engine, InterceptsTheTriggersOfSlotsWithActionsWhileEnabledAndNotPaused) {
@@ -131,7 +152,6 @@ TEST(Engine, ShutdownSendsReleaseAllInputsOnlyWhenSomethingIsForwardedAsHeld) {
   bench.forget();
   bench.engine->shutdown();
   EXPECT_EQ(kinds(bench.sent->take()), std::vector<std::string>{"release_all_inputs"});
-  EXPECT_TRUE(bench.engine->forwarded_held().empty());
   // What was injected for the peer is let go through the pointer output.
   ASSERT_EQ(bench.output.buttons().size(), 1U);
   EXPECT_EQ(bench.output.buttons()[0].button, core::MouseButton::Right);

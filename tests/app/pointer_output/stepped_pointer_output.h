@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <variant>
 
 #include "app/engine/engine.h"
 #include "app/pointer_output/pointer_output.h"
@@ -34,6 +35,9 @@ class SteppedPointerOutput {
       server_ = std::thread([this, commands = std::move(command_receiver)]() mutable {
         while (auto command = commands.recv()) {
           std::lock_guard lock(mutex_);
+          if (const auto* configure = std::get_if<PointerCommand::Configure>(&command->data)) {
+            last_position_ = platform::ScreenPoint{configure->x, configure->y};
+          }
           if (!output_->handle(std::move(*command))) break;
         }
         std::lock_guard lock(mutex_);
@@ -49,9 +53,16 @@ class SteppedPointerOutput {
     if (output_ && clock_.now() >= output_->deadline()) output_->run_due(clock_.now());
   }
 
+  // Where the engine last restarted the playout: its idea of the pointer position then.
+  std::optional<platform::ScreenPoint> last_position() {
+    std::lock_guard lock(mutex_);
+    return last_position_;
+  }
+
  private:
   const core::Clock& clock_;
   std::mutex mutex_;
+  std::optional<platform::ScreenPoint> last_position_;
   std::optional<PointerOutput> output_;
   std::thread server_;
 };

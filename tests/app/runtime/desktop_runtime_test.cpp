@@ -189,19 +189,18 @@ TEST_F(DesktopRuntimeTest, StartsAgainstTheMockPlatformWithAGivenFolder) {
   EXPECT_EQ(threads_.live->load(), 2);
 
   // The state the tick starts from.
-  EXPECT_EQ(runtime->own_device_id(), link_config_->identity.device_id);
-  EXPECT_EQ(runtime->engine().config().local_device_id, runtime->own_device_id());
+  EXPECT_EQ(runtime->engine().config().local_device_id, link_config_->identity.device_id);
   EXPECT_EQ(runtime->engine().config().emergency_cooldown, std::chrono::seconds(3));
   EXPECT_EQ(runtime->settings(), settings_);
   EXPECT_EQ(runtime->clipboard_poll_interval(), std::chrono::milliseconds(250));
   EXPECT_FALSE(runtime->stop_flag()->load());
-  EXPECT_FALSE(runtime->source_negotiated());
+  EXPECT_EQ(runtime->engine().control_state(), core::ControlState::Disconnected) << "no source negotiated";
   EXPECT_FALSE(runtime->session_peer_id());
   EXPECT_FALSE(runtime->peer_platform());
   EXPECT_FALSE(runtime->burst_sequence());
   EXPECT_FALSE(runtime->motion_stall());
   EXPECT_EQ(runtime->last_capture_callbacks(), 0U);
-  EXPECT_EQ(runtime->pending_events(), PendingRuntimeEvents{});
+  EXPECT_EQ(runtime->take_pending_events(), PendingRuntimeEvents{});
   const RuntimeTimers& timers = runtime->timers();
   EXPECT_EQ(timers, RuntimeTimers::at_start(timers.clipboard_polled_at));
 
@@ -220,7 +219,7 @@ TEST_F(DesktopRuntimeTest, TwoRuntimesLiveInOneProcess) {
   ASSERT_TRUE(second) << second.error().full_message();
 
   EXPECT_NE(first->link().listen_address(), second->link().listen_address());
-  EXPECT_NE(first->own_device_id(), second->own_device_id());
+  EXPECT_NE(first->engine().config().local_device_id, second->engine().config().local_device_id);
   EXPECT_TRUE(std::filesystem::exists(dir_ / "config" / "velnor-motion-trace.jsonl"));
   EXPECT_TRUE(std::filesystem::exists(dir_ / "second" / "velnor-motion-trace.jsonl"));
 

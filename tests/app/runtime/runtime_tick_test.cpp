@@ -96,6 +96,16 @@ class RuntimeTickTest : public ::testing::Test {
     while (auto message = link().pop_outbound()) out.push_back(std::move(*message));
     return out;
   }
+  // The shared settings as the runtime holds them: what it tells the session peer when asked.
+  core::msg::SharedSettings shared_settings_sent() {
+    (void)sent();
+    runtime_->send_shared_settings();
+    for (const auto& message : sent()) {
+      if (const auto* shared = message.get_if<core::msg::SharedSettings>()) return *shared;
+    }
+    ADD_FAILURE() << "no SharedSettings sent";
+    return {};
+  }
   std::vector<std::string> sent_kinds() {
     std::vector<std::string> kinds;
     for (const auto& message : sent()) {
@@ -114,7 +124,6 @@ class RuntimeTickTest : public ::testing::Test {
   void negotiate_local() {
     connect(kSmallerPeer);
     receive(core::msg::InputSourceState{std::string(kOwnId), 0, std::string(kSmallerPeer)});
-    ASSERT_TRUE(runtime_->source_negotiated());
     ASSERT_EQ(runtime_->engine().control_state(), core::ControlState::Local);
   }
 
@@ -164,7 +173,7 @@ TEST_F(RuntimeTickTest, SessionStartSendsFourMessagesInOrderAndGatesPeerInput) {
   clock_.advance(milliseconds(500));
   receive(core::msg::Status{.level = core::StatusLevel::Info, .code = "input_runtime_alive_v1", .message = {}});
   EXPECT_GE(*runtime_->timers().peer_alive_at, before + milliseconds(500));
-  EXPECT_FALSE(runtime_->source_negotiated());
+  EXPECT_EQ(runtime_->engine().control_state(), core::ControlState::Disconnected) << "no source negotiated";
 }
 
 TEST_F(RuntimeTickTest, AliveEvery250msAndPeerSilencePausesAfterTwoSecondsUntilDisconnected) {
@@ -189,8 +198,9 @@ TEST_F(RuntimeTickTest, AliveEvery250msAndPeerSilencePausesAfterTwoSecondsUntilD
   runtime_->tick(milliseconds(8));
   EXPECT_FALSE(runtime_->timers().peer_alive_at);
   EXPECT_FALSE(runtime_->session_peer_id());
-  ASSERT_TRUE(runtime_->pending_events().profile_saved_on_peer);
-  EXPECT_FALSE(*runtime_->pending_events().profile_saved_on_peer);
+  const PendingRuntimeEvents pending = runtime_->take_pending_events();
+  ASSERT_TRUE(pending.profile_saved_on_peer);
+  EXPECT_FALSE(*pending.profile_saved_on_peer);
 }
 
 TEST_F(RuntimeTickTest, StopFlagMakesTheTickDoNothing) {
@@ -233,12 +243,12 @@ TEST_F(RuntimeTickTest, InputSourceMergesByRevisionThenDeviceId) {
         .controller_device_id = c.peer_claims_controller ? std::string(c.peer) : std::string(kOwnId),
         .revision = c.peer_revision,
         .author_device_id = std::string(c.peer)});
-    EXPECT_TRUE(runtime_->source_negotiated());
-    EXPECT_EQ(runtime_->settings().role, c.expected_role);
+    EXPECT_NE(runtime_->engine().control_state(), core::ControlState::Disconnected) << "source negotiated";
+    EXPECT_EQ(runtime_->engine().config().role, c.expected_role);
     EXPECT_EQ(runtime_->settings().source_revision, c.expected_revision);
     EXPECT_EQ(runtime_->engine().control_state(),
               c.expected_role == core::Role::Controller ? core::ControlState::Local : core::ControlState::Remote);
-    EXPECT_EQ(runtime_->pending_events().input_source_synced.has_value(), c.synced);
+    EXPECT_EQ(runtime_->take_pending_events().input_source_synced.has_value(), c.synced);
     EXPECT_EQ(std::filesystem::exists(settings_path()), c.synced);
     runtime_.reset();
   }
@@ -284,14 +294,15 @@ TEST_F(RuntimeTickTest, SharedSettingsMergeAndUnstorableRevisionIsDropped) {
   const std::string peer(kGreaterPeer);
   // Unstorable: dropped quietly, nothing answered.
   receive(core::msg::SharedSettings{kRevisionLimit, peer, false, std::nullopt, core::DictationQuality::Accurate});
-  EXPECT_EQ(runtime_->settings().shared_revision, 0U);
   EXPECT_TRUE(sent().empty());
+  EXPECT_EQ(shared_settings_sent().revision, 0U);
   // Equal revision from the greater id wins; a microphone of a third computer becomes none.
   receive(core::msg::SharedSettings{0, peer, false, core::SharedMicrophone{"7777777777777777", "USB"},
                                     core::DictationQuality::Accurate});
-  EXPECT_FALSE(runtime_->settings().clipboard.enabled);
-  EXPECT_FALSE(runtime_->settings().dictation.microphone);
-  ASSERT_TRUE(runtime_->pending_events().settings_from_peer);
+  const core::msg::SharedSettings merged = shared_settings_sent();
+  EXPECT_FALSE(merged.clipboard_enabled);
+  EXPECT_FALSE(merged.microphone);
+  ASSERT_TRUE(runtime_->take_pending_events().settings_from_peer);
   EXPECT_FALSE(runtime_->engine().config().clipboard_enabled);
   // A lower revision is answered with this computer's settings.
   runtime_->apply_dictation_choice(true, core::DictationConfig{}, 7);
@@ -313,7 +324,7 @@ TEST_F(RuntimeTickTest, AnUnreadableSettingsFileIsLeftAloneAndTheChangeKept) {
   EXPECT_EQ(log.sink().count("could not persist the pair-wide screen arrangement"), 1U);
   EXPECT_EQ(runtime_->settings().layout, core::ScreenArrangement::WindowsLeft);
   EXPECT_EQ(runtime_->engine().config().layout, core::ScreenArrangement::WindowsLeft);
-  EXPECT_TRUE(runtime_->pending_events().layout_synced);
+  EXPECT_TRUE(runtime_->take_pending_events().layout_synced);
 
   // A readable file gets only the change, not the runtime's copy.
   core::Config on_disk = settings_.clone();
@@ -336,7 +347,7 @@ TEST_F(RuntimeTickTest, AnInvalidKeyboardProfileNeverReachesTheSettings) {
   runtime_->keyboard_profile_saved(invalid);
   EXPECT_EQ(runtime_->settings().keyboard, settings_.keyboard);
   receive(core::msg::KeyboardProfileUpdate{invalid});
-  EXPECT_FALSE(runtime_->pending_events().peer_keyboard_profile);
+  EXPECT_FALSE(runtime_->take_pending_events().peer_keyboard_profile);
   EXPECT_FALSE(std::filesystem::exists(settings_path()));
 }
 
