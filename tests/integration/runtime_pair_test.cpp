@@ -52,10 +52,10 @@ TEST_F(RuntimePair, PairsHandsThePointerOverAndBackAndCarriesTheClipboard) {
   EXPECT_EQ(b.control(), ControlState::Remote);
   const std::string& a_id = a.runtime->engine().config().local_device_id;
   const std::string& b_id = b.runtime->engine().config().local_device_id;
-  EXPECT_EQ(a.runtime->session_peer_id(), b_id);
-  EXPECT_EQ(b.runtime->session_peer_id(), a_id);
-  EXPECT_EQ(a.runtime->settings().role, core::Role::Controller);
-  EXPECT_EQ(b.runtime->settings().role, core::Role::Receiver);
+  EXPECT_EQ(a.runtime->link().status().peer_device_id, b_id);
+  EXPECT_EQ(b.runtime->link().status().peer_device_id, a_id);
+  EXPECT_EQ(a.runtime->engine().config().role, core::Role::Controller);
+  EXPECT_EQ(b.runtime->engine().config().role, core::Role::Receiver);
   // Each side keeps the other in its own folder's trust store.
   EXPECT_NE(test::read_file(a.folder / kTrustedPeersFileName).find(b_id), std::string::npos);
   EXPECT_NE(test::read_file(b.folder / kTrustedPeersFileName).find(a_id), std::string::npos);

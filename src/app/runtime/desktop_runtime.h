@@ -125,22 +125,15 @@ class DesktopRuntime {
   PendingRuntimeEvents take_pending_events() { return std::exchange(pending_, PendingRuntimeEvents{}); }
 
   // --- Read access -------------------------------------------------------------------------------
-  const core::Config& settings() const { return settings_; }
   const core::Clock& clock() const { return *clock_; }
-  const std::optional<std::string>& session_peer_id() const { return session_peer_id_; }
-  const std::optional<core::Platform>& peer_platform() const { return peer_platform_; }
-  const std::optional<std::uint64_t>& burst_sequence() const { return burst_sequence_; }
   const RuntimeTimers& timers() const { return timers_; }
   core::Duration clipboard_poll_interval() const { return clipboard_poll_interval_; }
   std::uint64_t last_capture_callbacks() const { return last_capture_callbacks_; }
-  const std::optional<MotionStallStage>& motion_stall() const { return motion_stall_; }
-  bool has_motion_trace() const { return motion_trace_.has_value(); }
   // Shared with the thread's stop sequence; false until it runs.
   const std::shared_ptr<std::atomic<bool>>& stop_flag() const { return stop_; }
 
   Engine& engine() { return engine_; }
   net::PeerLink& link() { return link_; }
-  BurstDriver& burst_driver() { return burst_; }
   DictationService& dictation() { return *dictation_; }
   core::Receiver<CapturedInput>& capture_events() { return capture_events_; }
   // What the dictation service may use during one call.

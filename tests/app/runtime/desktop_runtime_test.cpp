@@ -18,6 +18,7 @@
 #include "net/net_error.h"
 #include "net/sockets/tcp_listener.h"
 #include "platform/mock/mock_adapter.h"
+#include "support/eventually.h"
 #include "support/file_util.h"
 #include "support/peer_link_peer.h"
 #include "support/temp_dir.h"
@@ -180,29 +181,77 @@ TEST_F(DesktopRuntimeTest, StartsAgainstTheMockPlatformWithAGivenFolder) {
 
   // Companions: burst driver, dictation service from the settings' table, motion trace.
   EXPECT_EQ(crossing_effect_asked_, true);
-  EXPECT_TRUE(runtime->burst_driver().running());
   EXPECT_EQ(dictation_settings_, settings_.dictation);
   EXPECT_TRUE(dictation_hud_);
   EXPECT_EQ(dictation_label_, "PC");
-  EXPECT_TRUE(runtime->has_motion_trace());
   EXPECT_TRUE(std::filesystem::exists(folder_ / "velnor-motion-trace.jsonl"));
   EXPECT_EQ(threads_.live->load(), 2);
 
   // The state the tick starts from.
   EXPECT_EQ(runtime->engine().config().local_device_id, link_config_->identity.device_id);
   EXPECT_EQ(runtime->engine().config().emergency_cooldown, std::chrono::seconds(3));
-  EXPECT_EQ(runtime->settings(), settings_);
   EXPECT_EQ(runtime->clipboard_poll_interval(), std::chrono::milliseconds(250));
   EXPECT_FALSE(runtime->stop_flag()->load());
   EXPECT_EQ(runtime->engine().control_state(), core::ControlState::Disconnected) << "no source negotiated";
-  EXPECT_FALSE(runtime->session_peer_id());
-  EXPECT_FALSE(runtime->peer_platform());
-  EXPECT_FALSE(runtime->burst_sequence());
-  EXPECT_FALSE(runtime->motion_stall());
   EXPECT_EQ(runtime->last_capture_callbacks(), 0U);
   EXPECT_EQ(runtime->take_pending_events(), PendingRuntimeEvents{});
   const RuntimeTimers& timers = runtime->timers();
   EXPECT_EQ(timers, RuntimeTimers::at_start(timers.clipboard_polled_at));
+
+  // No session peer and no peer platform yet: claims a session peer would settle are not taken.
+  const std::string peer = "1111111111111111";
+  const std::string& own = link_config_->identity.device_id;
+  runtime->handle_link_event(net::LinkEvent::Message{core::Message(core::msg::InputSourceState{peer, 1, peer})});
+  runtime->handle_link_event(
+      net::LinkEvent::Message{core::Message(core::msg::LayoutState{core::ScreenArrangement::WindowsLeft, 1, peer})});
+  runtime->handle_link_event(net::LinkEvent::Message{
+      core::Message(core::msg::SharedSettings{1, peer, false, std::nullopt, core::DictationQuality::Accurate})});
+  EXPECT_EQ(runtime->take_pending_events(), PendingRuntimeEvents{});
+  EXPECT_EQ(runtime->engine().control_state(), core::ControlState::Disconnected);
+
+  // A new session is told the settings copy the runtime started from.
+  {
+    const auto link_state = link_state_.lock();
+    ASSERT_TRUE(link_state);
+    link_state->begin_session(
+        net::SessionPeer{.device_id = peer,
+                         .device_name = "Mac",
+                         .platform = core::Platform::Macos,
+                         .addr = std::nullopt,
+                         .inbound = true});
+    runtime->tick(std::chrono::milliseconds(8));
+    std::vector<core::Message> announced;
+    while (auto message = link_state->pop_outbound()) announced.push_back(std::move(*message));
+    ASSERT_GE(announced.size(), 4U);
+    const auto* profile = announced[0].get_if<core::msg::KeyboardProfileState>();
+    const auto* shared = announced[1].get_if<core::msg::SharedSettings>();
+    const auto* source = announced[2].get_if<core::msg::InputSourceState>();
+    const auto* layout = announced[3].get_if<core::msg::LayoutState>();
+    ASSERT_TRUE(profile && shared && source && layout);
+    EXPECT_EQ(profile->profile, settings_.keyboard);
+    EXPECT_EQ(*shared, (core::msg::SharedSettings{settings_.shared_revision, own, settings_.clipboard.enabled,
+                                                  std::nullopt, core::DictationQuality::Accurate}));
+    EXPECT_EQ(*source, (core::msg::InputSourceState{own, settings_.source_revision, own}));
+    EXPECT_EQ(*layout, (core::msg::LayoutState{settings_.layout, settings_.layout_revision, own}));
+  }
+
+  // No burst has run yet, so the first inbound handoff starts one whatever its sequence.
+  {
+    core::log::ScopedCapture log;
+    HandoffDiagnostic entry;
+    entry.direction = HandoffDirection::Inbound;
+    entry.phase = HandoffPhase::FirstLocalMotion;
+    entry.sequence = 0;
+    entry.observed_position = HandoffPoint{10, 20};
+    runtime->engine().outputs().push(EngineOutput(entry));
+    runtime->tick(std::chrono::milliseconds(8));
+    EXPECT_EQ(log.sink().count("starting a crossing burst"), 1U);
+  }
+  // The burst thread draws it, and the trace writer records what the ticks saw.
+  ASSERT_EQ(mock_->crossing_overlays().size(), 1U);
+  const auto overlay = mock_->crossing_overlays()[0];
+  EXPECT_TRUE(test::eventually([&] { return !overlay->frames().empty(); }));
+  EXPECT_TRUE(test::eventually([&] { return !test::read_file(folder_ / "velnor-motion-trace.jsonl").empty(); }));
 
   // Dropping the runtime stops everything it started.
   runtime = std::unexpected(AppError("dropped"));
@@ -235,7 +284,6 @@ TEST_F(DesktopRuntimeTest, WithoutTheCrossingEffectNoBurstThreadRuns) {
   auto runtime = DesktopRuntime::start(std::move(record), parts());
   ASSERT_TRUE(runtime) << runtime.error().full_message();
   EXPECT_EQ(crossing_effect_asked_, false);
-  EXPECT_FALSE(runtime->burst_driver().running());
   EXPECT_EQ(threads_.live->load(), 1);  // the trace writer only
 }
 
@@ -244,8 +292,8 @@ TEST_F(DesktopRuntimeTest, ATraceFileThatCannotBeCreatedLeavesTheRuntimeWithoutA
   core::log::ScopedCapture log;
   auto runtime = start();
   ASSERT_TRUE(runtime) << runtime.error().full_message();
-  EXPECT_FALSE(runtime->has_motion_trace());
   EXPECT_EQ(log.sink().count("could not start the motion diagnostics trace"), 1U);
+  EXPECT_EQ(threads_.live->load(), 1);  // the burst thread only
 }
 
 TEST_F(DesktopRuntimeTest, ACompanionThreadThatCannotStartIsNoFailure) {
@@ -254,10 +302,12 @@ TEST_F(DesktopRuntimeTest, ACompanionThreadThatCannotStartIsNoFailure) {
                              std::move_only_function<void()>) -> std::expected<core::NamedThread, std::error_code> {
     return std::unexpected(std::make_error_code(std::errc::resource_unavailable_try_again));
   };
+  core::log::ScopedCapture log;
   auto runtime = DesktopRuntime::start(start_record(), std::move(refusing));
   ASSERT_TRUE(runtime) << runtime.error().full_message();
-  EXPECT_FALSE(runtime->burst_driver().running());
-  EXPECT_FALSE(runtime->has_motion_trace());
+  // Started without both: each says so once.
+  EXPECT_EQ(log.sink().count(kBurstThreadFailedText), 1U);
+  EXPECT_EQ(log.sink().count("could not start the motion diagnostics trace"), 1U);
 }
 
 // --- Start failures ---------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/runtime/desktop_runtime.h"
@@ -120,6 +121,25 @@ class RuntimeTickTest : public ::testing::Test {
 
   std::filesystem::path settings_path() const { return folder_ / "brindlepot.toml"; }
 
+  // What the runtime tells the peer of a new session with `peer`, read from its settings copy:
+  // the session before it is let go first.
+  std::vector<core::Message> session_start_sent(std::string_view peer) {
+    link().drop_session();
+    link().post_event(net::LinkEvent::Disconnected{"gone", true});
+    runtime_->tick(milliseconds(8));
+    (void)sent();
+    connect(peer);
+    return sent();
+  }
+  template <class T>
+  static T first_of(const std::vector<core::Message>& messages) {
+    for (const auto& message : messages) {
+      if (const auto* found = message.get_if<T>()) return *found;
+    }
+    ADD_FAILURE() << "no " << T::kWireName << " sent";
+    return {};
+  }
+
   // A session with a peer that agrees this computer holds the pointer.
   void negotiate_local() {
     connect(kSmallerPeer);
@@ -162,7 +182,6 @@ TEST_F(RuntimeTickTest, SessionStartSendsFourMessagesInOrderAndGatesPeerInput) {
   const auto* claim = first[2].get_if<core::msg::InputSourceState>();
   ASSERT_NE(claim, nullptr);
   EXPECT_EQ(claim->controller_device_id, kOwnId);
-  EXPECT_EQ(runtime_->session_peer_id(), std::string(kSmallerPeer));
 
   // Before the source is negotiated only the runtime's own statuses count.
   core::log::ScopedCapture log;
@@ -174,6 +193,11 @@ TEST_F(RuntimeTickTest, SessionStartSendsFourMessagesInOrderAndGatesPeerInput) {
   receive(core::msg::Status{.level = core::StatusLevel::Info, .code = "input_runtime_alive_v1", .message = {}});
   EXPECT_GE(*runtime_->timers().peer_alive_at, before + milliseconds(500));
   EXPECT_EQ(runtime_->engine().control_state(), core::ControlState::Disconnected) << "no source negotiated";
+
+  // The connected device is the session peer: its layout claim is taken, not refused.
+  receive(core::msg::LayoutState{core::ScreenArrangement::WindowsLeft, 1, std::string(kSmallerPeer)});
+  EXPECT_TRUE(runtime_->take_pending_events().layout_synced);
+  EXPECT_TRUE(runtime_->link_ready());
 }
 
 TEST_F(RuntimeTickTest, AliveEvery250msAndPeerSilencePausesAfterTwoSecondsUntilDisconnected) {
@@ -197,10 +221,12 @@ TEST_F(RuntimeTickTest, AliveEvery250msAndPeerSilencePausesAfterTwoSecondsUntilD
   link().post_event(net::LinkEvent::Disconnected{"gone", true});
   runtime_->tick(milliseconds(8));
   EXPECT_FALSE(runtime_->timers().peer_alive_at);
-  EXPECT_FALSE(runtime_->session_peer_id());
   const PendingRuntimeEvents pending = runtime_->take_pending_events();
   ASSERT_TRUE(pending.profile_saved_on_peer);
   EXPECT_FALSE(*pending.profile_saved_on_peer);
+  // No session peer any more: a claim by the former one is not taken.
+  receive(core::msg::LayoutState{core::ScreenArrangement::WindowsLeft, 1, std::string(kSmallerPeer)});
+  EXPECT_FALSE(runtime_->take_pending_events().layout_synced);
 }
 
 TEST_F(RuntimeTickTest, StopFlagMakesTheTickDoNothing) {
@@ -245,11 +271,11 @@ TEST_F(RuntimeTickTest, InputSourceMergesByRevisionThenDeviceId) {
         .author_device_id = std::string(c.peer)});
     EXPECT_NE(runtime_->engine().control_state(), core::ControlState::Disconnected) << "source negotiated";
     EXPECT_EQ(runtime_->engine().config().role, c.expected_role);
-    EXPECT_EQ(runtime_->settings().source_revision, c.expected_revision);
     EXPECT_EQ(runtime_->engine().control_state(),
               c.expected_role == core::Role::Controller ? core::ControlState::Local : core::ControlState::Remote);
     EXPECT_EQ(runtime_->take_pending_events().input_source_synced.has_value(), c.synced);
     EXPECT_EQ(std::filesystem::exists(settings_path()), c.synced);
+    EXPECT_EQ(first_of<core::msg::InputSourceState>(session_start_sent(c.peer)).revision, c.expected_revision);
     runtime_.reset();
   }
 }
@@ -274,6 +300,7 @@ TEST_F(RuntimeTickTest, InvalidClaimsDropTheSession) {
     folder_ = dir_ / c.name;
     start();
     connect(kSmallerPeer);
+    const std::vector<core::Message> announced = sent();
     ASSERT_TRUE(runtime_->link_ready());
     core::log::ScopedCapture log;
     receive(c.claim);
@@ -281,8 +308,14 @@ TEST_F(RuntimeTickTest, InvalidClaimsDropTheSession) {
     EXPECT_EQ(log.sink().count("ignored an invalid input-source claim from the peer") +
                   log.sink().count("ignored an invalid layout claim from the peer"),
               1U);
-    EXPECT_EQ(runtime_->settings(), settings_);
     EXPECT_FALSE(std::filesystem::exists(settings_path()));
+    // The settings copy is unchanged: a new session is told what the first one was.
+    const std::vector<core::Message> again = session_start_sent(kSmallerPeer);
+    EXPECT_EQ(first_of<core::msg::InputSourceState>(again), first_of<core::msg::InputSourceState>(announced));
+    EXPECT_EQ(first_of<core::msg::LayoutState>(again), first_of<core::msg::LayoutState>(announced));
+    EXPECT_EQ(first_of<core::msg::SharedSettings>(again), first_of<core::msg::SharedSettings>(announced));
+    EXPECT_EQ(first_of<core::msg::KeyboardProfileState>(again),
+              first_of<core::msg::KeyboardProfileState>(announced));
     runtime_.reset();
   }
 }
@@ -322,9 +355,10 @@ TEST_F(RuntimeTickTest, AnUnreadableSettingsFileIsLeftAloneAndTheChangeKept) {
   receive(core::msg::LayoutState{core::ScreenArrangement::WindowsLeft, 4, std::string(kGreaterPeer)});
   EXPECT_EQ(test::read_file(settings_path()), "this is = = not toml");
   EXPECT_EQ(log.sink().count("could not persist the pair-wide screen arrangement"), 1U);
-  EXPECT_EQ(runtime_->settings().layout, core::ScreenArrangement::WindowsLeft);
   EXPECT_EQ(runtime_->engine().config().layout, core::ScreenArrangement::WindowsLeft);
   EXPECT_TRUE(runtime_->take_pending_events().layout_synced);
+  EXPECT_EQ(first_of<core::msg::LayoutState>(session_start_sent(kGreaterPeer)).layout,
+            core::ScreenArrangement::WindowsLeft);
 
   // A readable file gets only the change, not the runtime's copy.
   core::Config on_disk = settings_.clone();
@@ -345,10 +379,18 @@ TEST_F(RuntimeTickTest, AnInvalidKeyboardProfileNeverReachesTheSettings) {
   invalid.slots[0].trigger = core::KeyCode::A;  // not a key a shortcut may use
   ASSERT_FALSE(invalid.validate());
   runtime_->keyboard_profile_saved(invalid);
-  EXPECT_EQ(runtime_->settings().keyboard, settings_.keyboard);
   receive(core::msg::KeyboardProfileUpdate{invalid});
   EXPECT_FALSE(runtime_->take_pending_events().peer_keyboard_profile);
   EXPECT_FALSE(std::filesystem::exists(settings_path()));
+
+  // The next change writes the missing file from the settings copy, with the shortcuts unchanged.
+  receive(core::msg::LayoutState{core::ScreenArrangement::WindowsLeft, 1, std::string(kGreaterPeer)});
+  core::Config expected = settings_.clone();
+  expected.layout = core::ScreenArrangement::WindowsLeft;
+  expected.layout_revision = 1;
+  const std::filesystem::path expected_path = dir_ / "expected.toml";
+  ASSERT_TRUE(expected.save(expected_path));
+  EXPECT_EQ(test::read_file(settings_path()), test::read_file(expected_path));
 }
 
 TEST_F(RuntimeTickTest, ControlChangesReachStandardErrorAfterTheEngineTick) {
@@ -416,7 +458,10 @@ TEST_F(RuntimeTickTest, ACrossingBurstStartsOncePerInboundHandoff) {
   EXPECT_EQ(log.sink().count("starting a crossing burst"), 2U);
   EXPECT_EQ(log.sink().count("entry warp reported failure; waiting for first local motion"), 1U);
   EXPECT_EQ(log.sink().count("inbound handoff carried no pointer; no crossing burst"), 1U);
-  EXPECT_EQ(runtime_->burst_sequence(), 5U);
+  // A repeated record of the handoff of the last burst starts none.
+  outputs.push(inbound(HandoffPhase::FirstLocalMotion, 5, HandoffPoint{13, 23}));
+  runtime_->tick(milliseconds(8));
+  EXPECT_EQ(log.sink().count("starting a crossing burst"), 2U);
 }
 
 TEST_F(RuntimeTickTest, AMotionStallIsLoggedOnceAndSoIsItsEnd) {
@@ -434,12 +479,25 @@ TEST_F(RuntimeTickTest, AMotionStallIsLoggedOnceAndSoIsItsEnd) {
   check_a_second_later();
   check_a_second_later();
   EXPECT_EQ(log.sink().count("pointer motion stalled"), 1U);
-  EXPECT_EQ(runtime_->motion_stall(), MotionStallStage::NoArrivals);
+  const auto stage_logged = [&log](std::string_view message) -> std::optional<std::string> {
+    for (const auto& event : log.sink().events()) {
+      if (event.message != message) continue;
+      const auto* stage = event.field("stage");
+      if (stage != nullptr && std::holds_alternative<std::string>(*stage)) return std::get<std::string>(*stage);
+    }
+    return std::nullopt;
+  };
+  EXPECT_EQ(stage_logged("pointer motion stalled"), "no_arrivals");
 
   telemetry->record_motion_arrival(1, 2, wall_now());
   check_a_second_later();
   EXPECT_EQ(log.sink().count("pointer motion resumed"), 1U);
-  EXPECT_FALSE(runtime_->motion_stall());
+  EXPECT_EQ(stage_logged("pointer motion resumed"), "no_arrivals");
+  // The stall is over: the next check reports no end again.
+  telemetry->record_motion_arrival(1, 2, wall_now());
+  check_a_second_later();
+  EXPECT_EQ(log.sink().count("pointer motion resumed"), 1U);
+  EXPECT_EQ(log.sink().count("pointer motion stalled"), 1U);
 }
 
 TEST(MotionStallStage, JudgesTheStagesOfTheSideThisComputerPlays) {
