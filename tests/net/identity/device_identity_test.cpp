@@ -239,13 +239,8 @@ TEST(LoadOrCreateIdentity, DamagedFileIsNeverReplaced) {
 TEST(LoadOrCreateIdentity, FileThatCannotBeLookedAtIsNotTakenForMissing) {
   TempDir dir;
   std::error_code link_error;
-  fs::create_symlink("identity.json", dir / "identity.json", link_error);  // a loop: stat fails, but something is there
-#ifdef _WIN32
-  // No symbolic links in this lane: Wine cannot create them (nor does mingw's standard library).
-  if (link_error == std::errc::function_not_supported) {
-    GTEST_SKIP() << "cannot make a symbolic link under Wine: " << link_error.message();
-  }
-#endif
+  // A loop: looking at the file fails, but something is there.
+  if (auto unsupported = test::make_link_loop(dir / "identity.json", link_error)) GTEST_SKIP() << *unsupported;
   ASSERT_FALSE(link_error) << link_error.message();
   const auto loaded = load_or_create_identity(dir.path(), "Desk", owner_only_file_protector());
   ASSERT_FALSE(loaded);

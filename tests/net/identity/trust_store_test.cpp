@@ -161,13 +161,8 @@ TEST(TrustStore, UnknownTopLevelKeyIsGoneAfterTheNextSave) {
 TEST(TrustStore, FileThatCannotBeLookedAtIsAnErrorNotAnEmptyStore) {
   TempDir dir;
   std::error_code link_error;
-  fs::create_symlink("trusted_peers.json", dir / "trusted_peers.json", link_error);
-#ifdef _WIN32
-  // No symbolic links in this lane: Wine cannot create them (nor does mingw's standard library).
-  if (link_error == std::errc::function_not_supported) {
-    GTEST_SKIP() << "cannot make a symbolic link under Wine: " << link_error.message();
-  }
-#endif
+  // A loop: looking at the file fails, but something is there.
+  if (auto unsupported = test::make_link_loop(dir / "trusted_peers.json", link_error)) GTEST_SKIP() << *unsupported;
   ASSERT_FALSE(link_error) << link_error.message();
   const auto store = load_trusted_peers(dir / "trusted_peers.json");
   ASSERT_FALSE(store);
