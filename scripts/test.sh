@@ -18,7 +18,10 @@ timed "install dependencies" bash scripts/install-deps.sh
 # One native build, with the sanitizers on, runs every native test: a second, plain build would
 # double the longest stage and test nothing more.
 timed "build native (sanitizers)" bash scripts/build.sh asan
-timed "test native (sanitizers)" ctest --preset asan -j "$jobs"
+native_tests() {  # the failures' own output is repeated last, where CI's summary shows it
+  ctest --preset asan -j "$jobs" || { python3 scripts/failed-test-output.py build-asan; return 1; }
+}
+timed "test native (sanitizers)" native_tests
 timed "build windows" bash scripts/build.sh windows-wine
 if compgen -G "fuzz/*_fuzz.cpp" >/dev/null; then
   timed "build fuzz" bash scripts/build.sh fuzz

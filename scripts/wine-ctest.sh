@@ -31,7 +31,14 @@ wineserver -p   # persistent server, started before wineboot (a running one make
 wineboot -i >/dev/null 2>&1
 # A crash must end the test process, not wait for a debugger dialog.
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-wine "$build/wine-keeper.exe" >/dev/null 2>&1 &
+# The first tests start only once the keeper's window, and so Wine's desktop, exists.
+ready="$WINEPREFIX/keeper-ready"
+wine "$build/wine-keeper.exe" "Z:$ready" >/dev/null 2>&1 &
 KEEP_PID=$!
+for _ in $(seq 600); do [ -e "$ready" ] && break; sleep 0.05; done
+[ -e "$ready" ] || { echo "wine-ctest: the desktop keeper did not start" >&2; exit 1; }
 
-ctest --test-dir "$build" --output-on-failure --timeout 120 "$@"
+status=0
+ctest --test-dir "$build" --output-on-failure --timeout 120 "$@" || status=$?
+[ "$status" -eq 0 ] || python3 "$(dirname "$0")/failed-test-output.py" "$build"
+exit "$status"
