@@ -32,6 +32,10 @@
 #include "net/link/peer_link.h"
 #include "platform/permission_status.h"
 
+namespace brindlepot::test {
+struct DesktopRuntimePeer;
+}  // namespace brindlepot::test
+
 namespace brindlepot::app {
 
 // The outermost texts of the runtime's start failures.
@@ -127,19 +131,17 @@ class DesktopRuntime {
   // --- Read access -------------------------------------------------------------------------------
   const core::Clock& clock() const { return *clock_; }
   const RuntimeTimers& timers() const { return timers_; }
-  core::Duration clipboard_poll_interval() const { return clipboard_poll_interval_; }
-  std::uint64_t last_capture_callbacks() const { return last_capture_callbacks_; }
   // Shared with the thread's stop sequence; false until it runs.
   const std::shared_ptr<std::atomic<bool>>& stop_flag() const { return stop_; }
 
   Engine& engine() { return engine_; }
   net::PeerLink& link() { return link_; }
   DictationService& dictation() { return *dictation_; }
-  core::Receiver<CapturedInput>& capture_events() { return capture_events_; }
   // What the dictation service may use during one call.
   DictationContext dictation_context() { return DictationContext{peer_, *platform_}; }
 
  private:
+  friend struct test::DesktopRuntimePeer;
   struct Parts;
   explicit DesktopRuntime(Parts parts);
 

@@ -20,6 +20,7 @@
 #include "platform/mock/mock_adapter.h"
 #include "support/eventually.h"
 #include "support/file_util.h"
+#include "support/desktop_runtime_peer.h"
 #include "support/peer_link_peer.h"
 #include "support/temp_dir.h"
 
@@ -171,7 +172,7 @@ TEST_F(DesktopRuntimeTest, StartsAgainstTheMockPlatformWithAGivenFolder) {
   ASSERT_TRUE(mock_->mock_capture().started());
   const auto before = core::unix_time_us(core::system_clock());
   mock_->mock_capture().press(core::KeyCode::F5);
-  auto captured = runtime->capture_events().try_recv();
+  auto captured = test::DesktopRuntimePeer::capture_events(*runtime).try_recv();
   ASSERT_TRUE(captured);
   const auto* key = std::get_if<platform::KeyChanged>(&captured->event);
   ASSERT_NE(key, nullptr);
@@ -190,10 +191,10 @@ TEST_F(DesktopRuntimeTest, StartsAgainstTheMockPlatformWithAGivenFolder) {
   // The state the tick starts from.
   EXPECT_EQ(runtime->engine().config().local_device_id, link_config_->identity.device_id);
   EXPECT_EQ(runtime->engine().config().emergency_cooldown, std::chrono::seconds(3));
-  EXPECT_EQ(runtime->clipboard_poll_interval(), std::chrono::milliseconds(250));
+  EXPECT_EQ(test::DesktopRuntimePeer::clipboard_poll_interval(*runtime), std::chrono::milliseconds(250));
   EXPECT_FALSE(runtime->stop_flag()->load());
   EXPECT_EQ(runtime->engine().control_state(), core::ControlState::Disconnected) << "no source negotiated";
-  EXPECT_EQ(runtime->last_capture_callbacks(), 0U);
+  EXPECT_EQ(test::DesktopRuntimePeer::last_capture_callbacks(*runtime), 0U);
   EXPECT_EQ(runtime->take_pending_events(), PendingRuntimeEvents{});
   const RuntimeTimers& timers = runtime->timers();
   EXPECT_EQ(timers, RuntimeTimers::at_start(timers.clipboard_polled_at));
@@ -274,8 +275,8 @@ TEST_F(DesktopRuntimeTest, TwoRuntimesLiveInOneProcess) {
 
   // Each runtime hears only its own platform.
   first_mock->mock_capture().press(core::KeyCode::A);
-  EXPECT_TRUE(first->capture_events().try_recv());
-  EXPECT_FALSE(second->capture_events().try_recv());
+  EXPECT_TRUE(test::DesktopRuntimePeer::capture_events(*first).try_recv());
+  EXPECT_FALSE(test::DesktopRuntimePeer::capture_events(*second).try_recv());
 }
 
 TEST_F(DesktopRuntimeTest, WithoutTheCrossingEffectNoBurstThreadRuns) {

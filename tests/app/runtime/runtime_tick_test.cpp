@@ -17,6 +17,7 @@
 #include "platform/mock/mock_adapter.h"
 #include "support/fake_clock.h"
 #include "support/file_util.h"
+#include "support/desktop_runtime_peer.h"
 #include "support/peer_link_peer.h"
 #include "support/temp_dir.h"
 
@@ -234,7 +235,7 @@ TEST_F(RuntimeTickTest, StopFlagMakesTheTickDoNothing) {
   mock_->mock_capture().press(core::KeyCode::A);
   runtime_->stop_flag()->store(true);
   EXPECT_FALSE(runtime_->tick(milliseconds(8)));
-  EXPECT_TRUE(runtime_->capture_events().try_recv());
+  EXPECT_TRUE(test::DesktopRuntimePeer::capture_events(*runtime_).try_recv());
 }
 
 struct SourceCase {
@@ -407,7 +408,7 @@ TEST_F(RuntimeTickTest, CapturedInputStopsAtTheDeadlineAndTheRestWaits) {
   for (int i = 0; i < 500; ++i) mock_->mock_capture().move_mouse(0.0, 1.0);
   runtime_->tick(milliseconds(8));
   std::size_t left = 0;
-  while (runtime_->capture_events().try_recv()) ++left;
+  while (test::DesktopRuntimePeer::capture_events(*runtime_).try_recv()) ++left;
   EXPECT_GT(left, 0U);
   EXPECT_LT(left, 500U);
 }
