@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "support/overlay_png.h"
@@ -18,6 +19,20 @@ constexpr RibbonColour kTeal{84, 231, 181};
 std::array<std::uint8_t, 4> pixel_at(const OverlayFrame& frame, std::int32_t screen_x, std::int32_t screen_y) {
   const auto index = (static_cast<std::size_t>(screen_y - frame.y) * frame.width + (screen_x - frame.x)) * 4;
   return {frame.pixels[index], frame.pixels[index + 1], frame.pixels[index + 2], frame.pixels[index + 3]};
+}
+
+struct Box {
+  std::int32_t x;
+  std::int32_t y;
+  std::uint32_t width;
+  std::uint32_t height;
+  bool operator==(const Box&) const = default;
+};
+
+Box box_of(const OverlayFrame& frame) { return {frame.x, frame.y, frame.width, frame.height}; }
+
+void PrintTo(const Box& box, std::ostream* out) {
+  *out << box.width << "x" << box.height << " at (" << box.x << ", " << box.y << ")";
 }
 
 TEST(CrossingRibbonRenderer, GivesNothingWhenNothingWouldShow) {
@@ -52,10 +67,7 @@ TEST(CrossingRibbonRenderer, ZeroLengthSegmentIsARoundDotAtFullStrength) {
   ASSERT_TRUE(frame);
   EXPECT_TRUE(test::dump_overlay_png(*frame, "ribbon_dot"));
   // floor(100.5 − 7.8 − 1) = 91 to ceil(100.5 + 7.8 + 1) = 110.
-  EXPECT_EQ(frame->x, 91);
-  EXPECT_EQ(frame->y, 91);
-  EXPECT_EQ(frame->width, 19U);
-  EXPECT_EQ(frame->height, 19U);
+  EXPECT_EQ(box_of(*frame), (Box{91, 91, 19, 19}));
   ASSERT_EQ(frame->pixels.size(), 19U * 19U * 4U);
 
   // Full coverage in the core: the colour itself, in the byte order B, G, R, A.
@@ -90,9 +102,7 @@ TEST(CrossingRibbonRenderer, InvisibleSegmentsStillEnlargeTheFrame) {
   ASSERT_TRUE(frame);
   EXPECT_TRUE(test::dump_overlay_png(*frame, "ribbon_invisible_enlarges"));
   // Margin 2 × 1.7 + 1 = 4.4: floor(50.5 − 5.4) = 45 to ceil(300.5 + 5.4) = 306.
-  EXPECT_EQ(frame->x, 45);
-  EXPECT_EQ(frame->width, 261U);
-  EXPECT_EQ(frame->height, 11U);
+  EXPECT_EQ(box_of(*frame), (Box{45, 45, 261, 11}));
   EXPECT_EQ(pixel_at(*frame, 50, 50)[3], 255);
   EXPECT_EQ(pixel_at(*frame, 300, 50), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
 }
@@ -131,10 +141,7 @@ TEST(CrossingRibbonRenderer, BurstOfSegmentsGolden) {
   EXPECT_TRUE(test::dump_overlay_png(*frame, "ribbon_burst"));
   // From the thinnest stroke's tail (1855 − 3.55 − 1) and the first stroke's head (400 − 6.1 − 1)
   // to 1919 + 6.1 + 1 and the last stroke's tail (475 + 3.55 + 1).
-  EXPECT_EQ(frame->x, 1850);
-  EXPECT_EQ(frame->y, 392);
-  EXPECT_EQ(frame->width, 77U);
-  EXPECT_EQ(frame->height, 88U);
+  EXPECT_EQ(box_of(*frame), (Box{1850, 392, 77, 88}));
   struct Sample {
     std::int32_t x;
     std::int32_t y;
