@@ -61,6 +61,8 @@ if(VELNOR_BUILD_FUZZ)
   return()  # the fuzz build holds only core, net and the fuzz targets
 endif()
 find_package(spdlog REQUIRED)
+# Overlay frames are written as PNG images for people to look at (tests and tools/overlay_png).
+find_package(PNG REQUIRED)
 
 if(VELNOR_BUILD_TESTS)
   if(VELNOR_WINE_LANE)

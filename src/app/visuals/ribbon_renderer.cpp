@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/overlays/crossing_ribbon_renderer.h"
+
 namespace brindlepot::app {
 namespace {
 
@@ -63,6 +65,6 @@ std::optional<platform::OverlayFrame> stand_in_ribbon_renderer(const platform::C
   return frame;
 }
 
-RibbonRenderer default_ribbon_renderer() { return &stand_in_ribbon_renderer; }
+RibbonRenderer default_ribbon_renderer() { return &platform::render_crossing_ribbon; }
 
 }  // namespace brindlepot::app

@@ -12,13 +12,13 @@ namespace brindlepot::app {
 // the crossing-burst thread, so it must not touch anything the owner's thread uses.
 using RibbonRenderer = std::function<std::optional<platform::OverlayFrame>(const platform::CrossingRibbon&)>;
 
-// Stands in for the glowing ribbon renderer until the overlay windows bring the real one: nothing
-// when no stroke is visible (alpha at most 0.004 or width at most 0.2), otherwise a flat
-// rectangle of the colour, at the brightest stroke's opacity, over the visible strokes' bounding
-// box widened by the glow margin. Nothing, too, for a box wider or taller than 8192 pixels.
+// A cheap renderer tests may inject in place of the glowing one: nothing when no stroke is
+// visible (alpha at most 0.004 or width at most 0.2), otherwise a flat rectangle of the colour,
+// at the brightest stroke's opacity, over the visible strokes' bounding box widened by the glow
+// margin. Nothing, too, for a box wider or taller than 8192 pixels.
 std::optional<platform::OverlayFrame> stand_in_ribbon_renderer(const platform::CrossingRibbon& ribbon);
 
-// The renderer a burst driver uses unless it is given another.
+// The renderer a burst driver uses unless it is given another: platform::render_crossing_ribbon.
 RibbonRenderer default_ribbon_renderer();
 
 }  // namespace brindlepot::app

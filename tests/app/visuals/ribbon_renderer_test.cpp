@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "platform/overlays/crossing_ribbon_renderer.h"
+
 namespace brindlepot::app {
 namespace {
 
@@ -45,6 +47,14 @@ TEST(StandInRibbonRenderer, CoversTheVisibleStrokesWithTheirGlow) {
   EXPECT_EQ(frame->pixels[1], 102);
   EXPECT_EQ(frame->pixels[2], 23);
   EXPECT_EQ(frame->pixels[3], 128);
+}
+
+TEST(DefaultRibbonRenderer, DrawsTheGlowingRibbon) {
+  const CrossingRibbon ribbon{{RibbonSegment{100.0, 50.0, 60.0, 50.0, 2.1F, 0.8F}}, kColour};
+  const auto frame = default_ribbon_renderer()(ribbon);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame, platform::render_crossing_ribbon(ribbon));
+  EXPECT_NE(frame, stand_in_ribbon_renderer(ribbon));
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/overlay_frame.h"
+
+// The drawing kit of the HUD renderers: signed distances of rounded shapes in design units
+// (logical pixels at 96 DPI), their anti-aliased coverage, and a canvas that composites layers
+// "over" into premultiplied float channels before they become an overlay frame.
+namespace brindlepot::platform {
+
+struct HudPoint {
+  float x = 0.0F;
+  float y = 0.0F;
+};
+
+struct HudColour {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+};
+
+// Negative inside, positive outside, zero on the edge.
+float rounded_box_distance(HudPoint p, HudPoint centre, HudPoint half_extents, float radius);
+float disc_distance(HudPoint p, HudPoint centre, float radius);
+float capsule_distance(HudPoint p, HudPoint a, HudPoint b, float radius);
+
+// `unit` is one device pixel in design units.
+float fill_coverage(float distance, float unit);
+// A line one device pixel wide centred on the shape's edge.
+float outline_coverage(float distance, float unit);
+
+// Design units to device pixels: rounded half away from zero, saturating.
+std::uint32_t hud_pixel_extent(float design_units, float scale);
+
+class HudCanvas {
+ public:
+  // A canvas of `width` × `height` device pixels drawn at `scale` device pixels per design unit.
+  HudCanvas(std::uint32_t width, std::uint32_t height, float scale);
+
+  std::uint32_t width() const { return width_; }
+  std::uint32_t height() const { return height_; }
+  float scale() const { return scale_; }
+  float unit() const { return 1.0F / scale_; }
+
+  // The design point pixel (column, row) samples: its centre.
+  HudPoint sample_point(std::uint32_t column, std::uint32_t row) const;
+
+  // Lays `colour` at coverage `a` over one pixel; coverage of 0 or less changes nothing.
+  void blend(std::uint32_t column, std::uint32_t row, HudColour colour, float a);
+
+  // One layer over the whole canvas: `coverage` maps a design point to the layer's coverage.
+  template <class Coverage>
+  void paint(HudColour colour, Coverage coverage) {
+    for (std::uint32_t row = 0; row < height_; ++row) {
+      for (std::uint32_t column = 0; column < width_; ++column) {
+        blend(column, row, colour, coverage(sample_point(column, row)));
+      }
+    }
+  }
+
+  // Bytes B, G, R and A = alpha × 255, each rounded half away from zero; origin (0, 0).
+  OverlayFrame to_frame() const;
+
+ private:
+  std::uint32_t width_;
+  std::uint32_t height_;
+  float scale_;
+  std::vector<float> channels_;  // red, green, blue (premultiplied, 0..255) and alpha (0..1)
+};
+
+}  // namespace brindlepot::platform
