@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "net/link/frame_reader.h"
 #include "net/noise/handshake_state.h"
 #include "net/link/session_stream.h"
@@ -19,6 +20,7 @@ namespace {
 
 using namespace brindlepot::net;
 using Bytes = std::vector<std::uint8_t>;
+using Input = brindlepot::fuzz::FuzzInput;
 
 struct Keys {
   std::shared_ptr<const noise::TransportState> sender;
@@ -66,19 +68,6 @@ class Source final : public ByteStream {
   const Bytes& data_;
   std::size_t max_read_;
   std::size_t position_ = 0;
-};
-
-class Input {
- public:
-  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool empty() const { return at_ >= size_; }
-  std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  std::uint32_t u16() { return std::uint32_t{byte()} << 8 | byte(); }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
 };
 
 void append(Bytes& out, std::span<const std::uint8_t> bytes) {

@@ -14,7 +14,7 @@ for target in "$build"/fuzz/*_fuzz; do
   # The token dictionary of the format a target reads, where there is one.
   case $name in
     decode_frame_fuzz) dict=(-dict="$dicts/decode_frame.dict") ;;
-    identity_file_fuzz | trust_store_file_fuzz) dict=(-dict="$dicts/state_json.dict") ;;
+    identity_file_fuzz | trust_store_file_fuzz | desktop_records_fuzz) dict=(-dict="$dicts/state_json.dict") ;;
     *) dict=() ;;
   esac
   echo "fuzz: $name for ${seconds}s"

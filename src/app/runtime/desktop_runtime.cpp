@@ -4,6 +4,7 @@
 
 #include "app/paths/config_folder.h"
 #include "app/runtime/runtime_link_config.h"
+#include "core/base/saturating_duration.h"
 
 namespace brindlepot::app {
 
@@ -51,13 +52,16 @@ DesktopRuntime::DesktopRuntime(Parts parts)
       own_device_id_(std::move(parts.own_device_id)),
       pending_route_(std::move(parts.pending_route)),
       timers_(RuntimeTimers::at_start(clock_->now())),
-      clipboard_poll_interval_(settings_.clipboard.poll_interval) {}
+      clipboard_poll_interval_(core::saturating_duration_cast<core::Duration>(settings_.clipboard.poll_interval)) {}
 
 // Each early return lets go of the locals built so far in reverse order: the capture channel and
 // its sink, the engine's sender, the link (stopped), then the adapter, which stops capture first
 // if it had started.
 std::expected<DesktopRuntime, AppError> DesktopRuntime::start(RuntimeStart start, RuntimeParts parts) {
   const core::Clock& clock = parts.clock != nullptr ? *parts.clock : core::system_clock();
+  // A record read from the file has passed these checks; one built in memory may not have, and
+  // its values would reach the link's clocks and the engine's arithmetic unchecked.
+  if (auto usable = start.settings.validate_usable(); !usable) return std::unexpected(AppError(usable.error().message()));
 
   auto made = parts.make_platform(start.crossing_effect);
   if (!made) return std::unexpected(AppError(std::string(kPlatformAdapterFailedText), std::move(made.error())));

@@ -2,12 +2,19 @@
 
 #include <utility>
 
+#include "core/base/saturating_duration.h"
+
 namespace brindlepot::app {
 
 net::LinkConfig build_link_config(const core::Config& settings, net::DeviceIdentity identity,
                                   std::filesystem::path trust_store_path, net::PairingConfirmer pairing_confirmer,
                                   const std::optional<PendingRoute>& route) {
   const core::NetworkConfig& network = settings.network;
+  // Validation keeps file values far below the limit; a record built in memory may not have been
+  // validated, and a wrapped count would turn a huge wait into a negative one.
+  const auto nanos = [](std::chrono::milliseconds value) {
+    return core::saturating_duration_cast<std::chrono::nanoseconds>(value);
+  };
   net::LinkConfig config;
   config.identity = std::move(identity);
   config.trust_store_path = std::move(trust_store_path);
@@ -17,13 +24,13 @@ net::LinkConfig build_link_config(const core::Config& settings, net::DeviceIdent
   } else {
     config.peer_address = network.peer_addr;
   }
-  config.backoff = core::BackoffSettings{.initial_delay = network.reconnect_initial_delay,
-                                         .max_delay = network.reconnect_max_delay,
+  config.backoff = core::BackoffSettings{.initial_delay = nanos(network.reconnect_initial_delay),
+                                         .max_delay = nanos(network.reconnect_max_delay),
                                          .multiplier = kReconnectMultiplier,
                                          .jitter = kReconnectJitter,
                                          .max_attempts = std::nullopt};
-  config.heartbeat_interval = network.heartbeat_interval;
-  config.heartbeat_timeout = network.heartbeat_timeout;
+  config.heartbeat_interval = nanos(network.heartbeat_interval);
+  config.heartbeat_timeout = nanos(network.heartbeat_timeout);
   config.handshake_timeout = kLinkHandshakeTimeout;
   config.pairing_timeout = kLinkPairingTimeout;
   config.listen_addr = net::SocketAddress(network.listen_addr, network.port);

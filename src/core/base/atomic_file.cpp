@@ -82,6 +82,19 @@ std::expected<void, std::error_code> write_and_replace(const std::filesystem::pa
   return {};
 }
 #else
+// The rename changes the folder, not the file: until the folder's entries reach the disk a power
+// cut may bring back the old entry, or none. A file system that cannot flush a folder says
+// EINVAL; there is nothing more to do on it.
+std::expected<void, std::error_code> flush_folder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(last_error());
+  int result = ::fsync(fd);
+  const auto error = last_error();
+  ::close(fd);
+  if (result != 0 && error != std::errc::invalid_argument) return std::unexpected(error);
+  return {};
+}
+
 std::expected<void, std::error_code> write_and_replace(const std::filesystem::path& temp,
                                                        const std::filesystem::path& target,
                                                        std::string_view bytes, const AtomicWriteOptions& options) {
@@ -116,7 +129,7 @@ std::expected<void, std::error_code> write_and_replace(const std::filesystem::pa
   }
   if (::close(fd) != 0) return fail(last_error());
   if (::rename(temp.c_str(), target.c_str()) != 0) return fail(last_error());
-  return {};
+  return flush_folder(temp.parent_path());
 }
 #endif
 

@@ -22,9 +22,11 @@ std::string atomic_temp_name(const std::filesystem::path& target);
 
 // Replaces `target` with exactly `bytes`: a new temporary file in the same folder (the working
 // folder when the path has no folder), written, flushed to disk, then moved over the target, so
-// the target is always either the old or the new content. An existing read-only target is
-// refused with permission_denied by our own check, the same on every system. On failure
-// the temporary file is removed and the error returned. The folder must exist.
+// the target is always either the old or the new content, also after a power cut: the move is
+// flushed too (the folder on POSIX, a write-through move on Windows). An existing read-only
+// target is refused with permission_denied by our own check, the same on every system. On
+// failure the temporary file is removed and the error returned; a failure to flush the folder
+// comes after the move, so the target then already holds the new content. The folder must exist.
 std::expected<void, std::error_code> atomic_replace_file(const std::filesystem::path& target,
                                                          std::string_view bytes,
                                                          const AtomicWriteOptions& options = {});

@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cmath>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "core/settings/device_name.h"
@@ -12,6 +15,16 @@ namespace {
 
 std::unexpected<CoreError> config_error(std::string text) {
   return std::unexpected(CoreError(CoreError::Config{std::move(text)}));
+}
+
+std::optional<std::string> duration_too_long(std::string_view key, std::chrono::milliseconds value) {
+  if (value <= kMaxSettingsDuration) return std::nullopt;
+  return fmt::format("{} must not exceed {} ms", key, kMaxSettingsDuration.count());
+}
+
+std::optional<std::string> not_finite(std::string_view key, double value) {
+  if (std::isfinite(value)) return std::nullopt;
+  return fmt::format("{} must be a finite number", key);
 }
 
 }  // namespace
@@ -62,14 +75,38 @@ std::expected<void, CoreError> Config::validate() const {
     return config_error("heartbeat_timeout must be greater than heartbeat_interval");
   }
   if (network.outbound_queue_capacity == 0) return config_error("outbound_queue_capacity must be positive");
-  // Written as "not greater than zero" so that NaN, which compares false with everything, is
-  // refused along with zero and negatives.
-  if (!(behaviour.edge_push_threshold_px > 0.0)) return config_error("edge_push_threshold_px must be positive");
-  if (!(behaviour.motion_scale > 0.0)) return config_error("motion_scale must be positive");
+  if (auto usable = validate_usable(); !usable) return usable;
   if (clipboard.max_bytes > ClipboardConfig::kMaxBytesCeiling) {
     return config_error("clipboard.max_bytes must not exceed 1048576 (1 MiB)");
   }
   if (!is_known_log_level(logging.level)) return config_error("unknown log level " + logging.level);
+  return {};
+}
+
+std::expected<void, CoreError> Config::validate_usable() const {
+  for (const auto& [key, value] : {std::pair{"heartbeat_interval", network.heartbeat_interval},
+                                   std::pair{"heartbeat_timeout", network.heartbeat_timeout},
+                                   std::pair{"reconnect_initial_delay", network.reconnect_initial_delay},
+                                   std::pair{"reconnect_max_delay", network.reconnect_max_delay}}) {
+    if (auto refused = duration_too_long(key, value)) return config_error(std::move(*refused));
+  }
+  for (const auto& [key, value] : {std::pair{"display.width", display.width},
+                                   std::pair{"display.height", display.height},
+                                   std::pair{"display.scale", display.scale}}) {
+    if (auto refused = value ? not_finite(key, *value) : std::nullopt) return config_error(std::move(*refused));
+  }
+  // Written as "not greater than zero" so that NaN, which compares false with everything, is
+  // refused along with zero and negatives. Infinity passes that test but turns 0 × scale into NaN.
+  if (!(behaviour.edge_push_threshold_px > 0.0)) return config_error("edge_push_threshold_px must be positive");
+  if (auto refused = not_finite("edge_push_threshold_px", behaviour.edge_push_threshold_px)) {
+    return config_error(std::move(*refused));
+  }
+  if (auto refused = not_finite("entry_inset_px", behaviour.entry_inset_px)) return config_error(std::move(*refused));
+  if (!(behaviour.motion_scale > 0.0)) return config_error("motion_scale must be positive");
+  if (auto refused = not_finite("motion_scale", behaviour.motion_scale)) return config_error(std::move(*refused));
+  if (auto refused = duration_too_long("clipboard.poll_interval", clipboard.poll_interval)) {
+    return config_error(std::move(*refused));
+  }
   return {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -14,6 +15,10 @@
 #include "core/settings/settings_records.h"
 
 namespace brindlepot::core {
+
+// The longest duration the settings may hold (about 31 years). The program turns durations into
+// nanoseconds and adds them to clock readings; this bound keeps both far inside 64 bits.
+inline constexpr std::chrono::milliseconds kMaxSettingsDuration{1'000'000'000'000};
 
 // The settings record: everything the user chooses that outlives a run, stored as the TOML file
 // brindlepot.toml. A plain value: each thread works on its own copy.
@@ -45,10 +50,14 @@ struct Config {
 
   // The checks, in order, stopping at the first failure (CoreError::Config with its message):
   // the keyboard profile's own rule; the device-name rule; port not 0; listen address on the
-  // local network; heartbeat timeout longer than the interval; queue capacity not 0; edge push
-  // threshold and motion scale positive (NaN refused); clipboard ceiling at most 1 MiB; a known
-  // log level.
+  // local network; heartbeat timeout longer than the interval; queue capacity not 0;
+  // validate_usable(); clipboard ceiling at most 1 MiB; a known log level.
   std::expected<void, CoreError> validate() const;
+  // The part of validate() that keeps values the program cannot use from reaching it: no duration
+  // over kMaxSettingsDuration, display values finite, edge push threshold and motion scale
+  // positive (NaN refused) and finite, the entry inset finite. The runtime checks its record
+  // with it, since a record built in memory has not passed through the file's reader.
+  std::expected<void, CoreError> validate_usable() const;
 
   // Reads and validates the settings file. A missing or unreadable file is Io with the system's
   // error; bytes that are not UTF-8 are Io with IoErrc::InvalidUtf8.

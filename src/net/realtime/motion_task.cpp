@@ -26,8 +26,6 @@ constexpr int kMaxPacketsPerWake = 256;
 constexpr auto kLateTick = std::chrono::milliseconds(1);
 constexpr std::uint8_t kTokenAccepted = 1;
 
-enum class TokenVerdict { Pending, Accepted, Refused };
-
 // Packets of one peer, whatever IPv6 scope the system reported them with.
 bool same_endpoint(const SocketAddress& a, const SocketAddress& b) { return a.ip() == b.ip() && a.port() == b.port(); }
 
@@ -151,16 +149,7 @@ class MotionTask {
 
   TokenVerdict check_token(const QuicConnection& connection) const {
     const auto stream = connection.first_peer_bidi_stream();
-    if (!stream) return TokenVerdict::Pending;
-    const QuicConnection::StreamIn* in = connection.stream_in(*stream);
-    if (in == nullptr) return TokenVerdict::Pending;
-    if (in->reset || in->overflow || in->data.size() > kTokenSize) return TokenVerdict::Refused;
-    if (!in->fin) return TokenVerdict::Pending;
-    const std::vector<std::uint8_t>& token = context_.token;
-    // Constant time: how much of a guess was right must not show in the answer's timing.
-    const bool same = in->data.size() == token.size() && !token.empty() &&
-                      CRYPTO_memcmp(in->data.data(), token.data(), token.size()) == 0;
-    return same ? TokenVerdict::Accepted : TokenVerdict::Refused;
+    return judge_motion_token(stream ? connection.stream_in(*stream) : nullptr, context_.token);
   }
 
   std::expected<std::unique_ptr<QuicConnection>, RealtimeError> accept_authenticated() {
@@ -349,6 +338,16 @@ class MotionTask {
 };
 
 }  // namespace
+
+TokenVerdict judge_motion_token(const QuicConnection::StreamIn* in, std::span<const std::uint8_t> token) {
+  if (in == nullptr) return TokenVerdict::Pending;
+  if (in->reset || in->overflow || in->data.size() > kTokenSize) return TokenVerdict::Refused;
+  if (!in->fin) return TokenVerdict::Pending;
+  // Constant time: how much of a guess was right must not show in the answer's timing.
+  const bool same = in->data.size() == token.size() && !token.empty() &&
+                    CRYPTO_memcmp(in->data.data(), token.data(), token.size()) == 0;
+  return same ? TokenVerdict::Accepted : TokenVerdict::Refused;
+}
 
 bool motion_source_allowed(const SocketAddress& from, const SocketAddress* dial_target) {
   if (!is_local_network_address(from.ip())) return false;

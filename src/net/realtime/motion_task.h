@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "net/realtime/motion_channel_options.h"
 #include "net/realtime/motion_mailbox.h"
 #include "net/realtime/motion_sink.h"
+#include "net/realtime/quic_connection.h"
 #include "net/realtime/quic_tls.h"
 #include "net/realtime_error.h"
 #include "net/sockets/socket_address.h"
@@ -44,6 +46,13 @@ struct MotionTaskContext {
   std::shared_ptr<std::atomic<bool>> stop_requested;
   MotionChannelOptions options;
 };
+
+// What the accepting side makes of the dialing side's first stream (`in`, none before it
+// opened one): Accepted only for exactly `token` followed by the end of the stream; Refused for
+// anything else once it is certain (a reset, more bytes than a token, other bytes at the end);
+// Pending while more may come.
+enum class TokenVerdict { Pending, Accepted, Refused };
+TokenVerdict judge_motion_token(const QuicConnection::StreamIn* in, std::span<const std::uint8_t> token);
 
 // Whether a packet from `from` may reach the endpoint: peers are on the local network only, and
 // the dialing side (`dial_target` set) listens to its target alone.

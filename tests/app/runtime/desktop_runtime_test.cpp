@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -327,6 +330,46 @@ TEST_F(DesktopRuntimeTest, APlatformThatCannotBeMadeFailsTheStart) {
   expect_nothing_running();
 }
 
+// Each of these once started a runtime that spun, injected NaN or failed every session.
+TEST_F(DesktopRuntimeTest, SettingsValuesTheProgramCannotUseFailTheStartBeforeAnythingIsBuilt) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto huge = std::chrono::milliseconds(9'223'372'036'854'775'807);
+  const struct {
+    std::function<void(core::Config&)> change;
+    std::string text;
+  } cases[] = {
+      {[&](core::Config& c) { c.behaviour.motion_scale = inf; }, "motion_scale must be a finite number"},
+      {[&](core::Config& c) { c.behaviour.motion_scale = nan; }, "motion_scale must be positive"},
+      {[&](core::Config& c) { c.behaviour.edge_push_threshold_px = inf; },
+       "edge_push_threshold_px must be a finite number"},
+      {[&](core::Config& c) { c.behaviour.entry_inset_px = nan; }, "entry_inset_px must be a finite number"},
+      {[&](core::Config& c) { c.display.width = nan; }, "display.width must be a finite number"},
+      {[&](core::Config& c) { c.network.reconnect_max_delay = huge; },
+       "reconnect_max_delay must not exceed 1000000000000 ms"},
+      {[&](core::Config& c) { c.network.reconnect_initial_delay = std::chrono::milliseconds(9'300'000'000'000); },
+       "reconnect_initial_delay must not exceed 1000000000000 ms"},
+      {[&](core::Config& c) { c.network.heartbeat_timeout = std::chrono::milliseconds(9'300'000'000'000); },
+       "heartbeat_timeout must not exceed 1000000000000 ms"},
+      {[&](core::Config& c) { c.network.heartbeat_interval = huge; },
+       "heartbeat_interval must not exceed 1000000000000 ms"},
+      {[&](core::Config& c) { c.clipboard.poll_interval = huge; },
+       "clipboard.poll_interval must not exceed 1000000000000 ms"},
+  };
+  const core::Config usable = settings_;
+  for (const auto& c : cases) {
+    settings_ = usable;
+    c.change(settings_);
+    crossing_effect_asked_.reset();
+    auto runtime = start();
+    ASSERT_FALSE(runtime) << c.text;
+    EXPECT_EQ(runtime.error().message(), "configuration error: " + c.text);
+    EXPECT_FALSE(crossing_effect_asked_) << "no platform adapter was asked for: " << c.text;
+    EXPECT_FALSE(link_config_) << c.text;
+    expect_nothing_running();
+  }
+}
+
 TEST_F(DesktopRuntimeTest, DeniedPermissionsFailTheStartWithOneTextListingEach) {
   permission_report_ = std::vector<PermissionStatus>{
       {PermissionKind::Accessibility, PermissionState::Denied, "Allow Velnor to control the computer."},
@@ -481,6 +524,19 @@ TEST_F(RuntimeLinkConfigTest, PeerAddressComesFromTheRouteElseTheSettingsElseNow
 TEST_F(RuntimeLinkConfigTest, AnIpv6ListenAddressKeepsItsFamily) {
   settings_.network.listen_addr = *core::IpAddress::parse("::");
   EXPECT_EQ(build(std::nullopt).listen_addr, net::SocketAddress(core::IpAddress::v6_unspecified(), 47000));
+}
+
+// A record built in memory may skip validation; the link's start record then saturates.
+TEST_F(RuntimeLinkConfigTest, DurationsTooLongForNanosecondsSaturateInsteadOfWrapping) {
+  settings_.network.reconnect_initial_delay = std::chrono::milliseconds(9'300'000'000'000);
+  settings_.network.reconnect_max_delay = std::chrono::milliseconds::max();
+  settings_.network.heartbeat_interval = std::chrono::milliseconds::max();
+  settings_.network.heartbeat_timeout = std::chrono::milliseconds::max();
+  const net::LinkConfig config = build(std::nullopt);
+  EXPECT_EQ(config.backoff.initial_delay, std::chrono::nanoseconds::max());
+  EXPECT_EQ(config.backoff.max_delay, std::chrono::nanoseconds::max());
+  EXPECT_EQ(config.heartbeat_interval, std::chrono::nanoseconds::max());
+  EXPECT_EQ(config.heartbeat_timeout, std::chrono::nanoseconds::max());
 }
 
 }  // namespace

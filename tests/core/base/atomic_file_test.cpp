@@ -38,6 +38,20 @@ TEST(AtomicFile, CreatesAndReplacesLeavingNothingElse) {
   EXPECT_EQ(entries(dir.path()), 1u);
 }
 
+// A bare name lives in the working folder, which is then the folder whose entries are flushed.
+TEST(AtomicFile, ABareNameIsReplacedInTheWorkingFolder) {
+  TempDir dir;
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir.path());
+  const auto first = atomic_replace_file("settings.toml", "first");
+  const auto second = atomic_replace_file("settings.toml", "second");
+  fs::current_path(previous);
+  ASSERT_TRUE(first) << first.error().message();
+  ASSERT_TRUE(second) << second.error().message();
+  EXPECT_EQ(read_file(dir / "settings.toml"), "second");
+  EXPECT_EQ(entries(dir.path()), 1u);
+}
+
 TEST(AtomicFile, MissingFolderFailsAndTouchesNothing) {
   TempDir dir;
   auto result = atomic_replace_file(dir / "absent" / "file.json", "x");

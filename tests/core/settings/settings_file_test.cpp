@@ -227,6 +227,38 @@ TEST(SettingsFile, SyntaxErrorsArePositioned) {
                   .starts_with("TOML parse error at line 1, column 9\n  |\n1 | [network\n  |         ^\n"));
 }
 
+// The n-th line of a text, without its line break.
+std::string line_of(const std::string& text, std::size_t n) {
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < n; ++i) begin = text.find('\n', begin) + 1;
+  return text.substr(begin, text.find('\n', begin) - begin);
+}
+
+TEST(SettingsFile, ALongLineIsQuotedAsAWindowAroundTheFault) {
+  // A 10 MB line of garbage: the text no longer grows with the line.
+  const std::string huge = read_outcome("role = " + std::string(10'000'000, '?'));
+  EXPECT_LT(huge.size(), 600u) << huge.size();
+  EXPECT_EQ(line_of(huge, 2), "1 | role = " + std::string(73, '?') + "\u2026");
+  EXPECT_EQ(line_of(huge, 3), "  |        ^");
+
+  // Far into a line, the window starts with "…" too and the caret still stands under the fault.
+  std::string list = "a = [";
+  for (int i = 0; i < 1000; ++i) list += "1, ";
+  list += "?, 2, 3]";
+  const std::string mid = read_outcome(list);
+  const std::string shown = line_of(mid, 2);
+  const std::string carets = line_of(mid, 3);
+  ASSERT_TRUE(shown.starts_with("1 | \u2026")) << mid;
+  EXPECT_EQ(shown.find('?'), carets.find('^') + 2) << mid;  // "…" is 3 bytes but one column
+  EXPECT_LT(mid.size(), 600u);
+
+  // A message that repeats a long key is cut as well.
+  const std::string key(5'000, 'k');
+  const std::string redefined = read_outcome("[" + key + "]\n[" + key + "]\n");
+  EXPECT_TRUE(redefined.starts_with("TOML parse error at line 2, column ")) << redefined;
+  EXPECT_LT(redefined.size(), 1'200u) << redefined;
+}
+
 TEST(SettingsFile, AByteOrderMarkIsSkipped) {
   EXPECT_EQ(Config::from_toml_str("\xEF\xBB\xBF" + std::string(kRequiredLines)), desk());
 }

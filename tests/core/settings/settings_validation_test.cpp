@@ -36,8 +36,16 @@ const std::pair<Change, std::string> kChecksInOrder[] = {
     {[](Config& c) { c.network.heartbeat_timeout = c.network.heartbeat_interval; },
      "heartbeat_timeout must be greater than heartbeat_interval"},
     {[](Config& c) { c.network.outbound_queue_capacity = 0; }, "outbound_queue_capacity must be positive"},
+    {[](Config& c) { c.network.reconnect_max_delay = std::chrono::milliseconds::max(); },
+     "reconnect_max_delay must not exceed 1000000000000 ms"},
+    {[](Config& c) { c.display.width = std::numeric_limits<double>::quiet_NaN(); },
+     "display.width must be a finite number"},
     {[](Config& c) { c.behaviour.edge_push_threshold_px = 0.0; }, "edge_push_threshold_px must be positive"},
+    {[](Config& c) { c.behaviour.entry_inset_px = std::numeric_limits<double>::infinity(); },
+     "entry_inset_px must be a finite number"},
     {[](Config& c) { c.behaviour.motion_scale = -1.0; }, "motion_scale must be positive"},
+    {[](Config& c) { c.clipboard.poll_interval = kMaxSettingsDuration + std::chrono::milliseconds(1); },
+     "clipboard.poll_interval must not exceed 1000000000000 ms"},
     {[](Config& c) { c.clipboard.max_bytes = 1048577; }, "clipboard.max_bytes must not exceed 1048576 (1 MiB)"},
     {[](Config& c) { c.logging.level = "INFO"; }, "unknown log level INFO"},
 };
@@ -117,6 +125,62 @@ TEST(SettingsValidation, ReadingEndsWithValidation) {
   EXPECT_EQ(
       test::read_outcome(std::string(test::kRequiredLines) + "[clipboard]\npoll_interval = 0\nmax_bytes = 1048577\n"),
       "clipboard.max_bytes must not exceed 1048576 (1 MiB)");
+}
+
+// Values that each table reads but that would break the program where it uses them: a scale or
+// position that is not finite, a duration that overflows once it is turned into nanoseconds.
+TEST(SettingsValidation, ValuesThatWouldBreakTheProgramDoNotLoadAndNameTheirKey) {
+  const auto network = [](std::string_view key, std::string_view value) {
+    std::string table =
+        "[network]\nlisten_addr = \"0.0.0.0\"\nport = 47921\ndiscovery_port = 47922\nheartbeat_interval = 1000\n"
+        "heartbeat_timeout = 4000\nreconnect_initial_delay = 500\nreconnect_max_delay = 30000\n"
+        "outbound_queue_capacity = 4096\n";
+    const std::string line = std::string(key) + " = ";
+    const std::size_t at = table.find(line) + line.size();
+    return table.replace(at, table.find('\n', at) - at, value);
+  };
+  const auto behaviour = [](std::string_view key, std::string_view value) {
+    std::string table =
+        "[behaviour]\nedge_push_threshold_px = 12.0\nentry_inset_px = 1.0\nemergency_hotkey = \"\"\n"
+        "motion_scale = 1.0\n";
+    const std::string line = std::string(key) + " = ";
+    const std::size_t at = table.find(line) + line.size();
+    return table.replace(at, table.find('\n', at) - at, value);
+  };
+  const std::string too_long = "must not exceed 1000000000000 ms";
+  const struct {
+    std::string tables;
+    std::string outcome;
+  } cases[] = {
+      {behaviour("motion_scale", "inf"), "motion_scale must be a finite number"},
+      {behaviour("motion_scale", "-inf"), "motion_scale must be positive"},
+      {behaviour("motion_scale", "1e300"), "<loaded>"},
+      {behaviour("edge_push_threshold_px", "inf"), "edge_push_threshold_px must be a finite number"},
+      {behaviour("entry_inset_px", "nan"), "entry_inset_px must be a finite number"},
+      {behaviour("entry_inset_px", "-inf"), "entry_inset_px must be a finite number"},
+      {"[display]\nwidth = nan\n", "display.width must be a finite number"},
+      {"[display]\nheight = inf\n", "display.height must be a finite number"},
+      {"[display]\nscale = -inf\n", "display.scale must be a finite number"},
+      {"[display]\nwidth = 2560\nheight = 1440\nscale = 2.0\n", "<loaded>"},
+      {network("heartbeat_timeout", "1000000000000"), "<loaded>"},
+      {network("heartbeat_timeout", "1000000000001"), "heartbeat_timeout " + too_long},
+      {network("heartbeat_timeout", "9300000000000"), "heartbeat_timeout " + too_long},
+      {network("heartbeat_timeout", "9223372036854775807"), "heartbeat_timeout " + too_long},
+      {network("reconnect_initial_delay", "9300000000000"), "reconnect_initial_delay " + too_long},
+      {network("reconnect_max_delay", "9223372036854775807"), "reconnect_max_delay " + too_long},
+      {network("reconnect_max_delay", "1000000000000"), "<loaded>"},
+      {"[clipboard]\npoll_interval = 9223372036854775807\nmax_bytes = 0\n", "clipboard.poll_interval " + too_long},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(test::read_outcome(std::string(test::kRequiredLines) + c.tables), c.outcome) << c.tables;
+  }
+}
+
+TEST(SettingsValidation, AnIntervalBeyondTheLimitIsNamedBeforeTheTimeoutBehindIt) {
+  Config config = desk();
+  config.network.heartbeat_interval = kMaxSettingsDuration + std::chrono::milliseconds(1);
+  config.network.heartbeat_timeout = kMaxSettingsDuration + std::chrono::milliseconds(2);
+  EXPECT_EQ(validation_text(config), "heartbeat_interval must not exceed 1000000000000 ms");
 }
 
 }  // namespace
