@@ -61,6 +61,8 @@ if(VELNOR_BUILD_FUZZ)
   return()  # the fuzz build holds only core, net and the fuzz targets
 endif()
 find_package(spdlog REQUIRED)
+# HTTPS: OpenSSL and the system's roots natively; Schannel and Windows' store in the Windows lane.
+find_package(CURL REQUIRED)
 
 if(VELNOR_BUILD_TESTS)
   if(VELNOR_WINE_LANE)
