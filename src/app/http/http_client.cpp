@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -38,6 +39,7 @@ struct Transfer {
   bool started = false;
   std::optional<HttpBodyStart> head;
   std::optional<HttpError> failure;  // our own reason to abort, which curl only sees as a write error
+  long head_status = 0;              // read once the transfer ended, before the handle is reset
 
   HttpBodyStart read_head() const {
     HttpBodyStart start;
@@ -52,7 +54,7 @@ struct Transfer {
   bool start() {
     if (started) return true;
     started = true;
-    head = read_head();
+    if (!head) head = read_head();
     if (options->on_start && !options->on_start(*head)) {
       failure = HttpError::stopped();
       return false;
@@ -157,28 +159,31 @@ CURLcode configure(CURL* easy, const HttpClientOptions& options, char* error, co
   return code;
 }
 
-}  // namespace
-
-std::expected<HttpGetResult, HttpError> HttpClient::get(std::string_view url, const HttpGetOptions& options) {
-  CURL* easy = handle_->easy.get();
+// One request on `easy`: the shared options, the method's own through `set_method`, the body to
+// `reading`. The handle is reset afterwards, so it keeps nothing that points into this call.
+std::expected<HttpGetResult, HttpError> run_transfer(CURL* easy, char* error, const HttpClientOptions& client,
+                                                     std::string_view url, const HttpGetOptions& reading,
+                                                     const std::function<CURLcode(CURL*)>& set_method) {
   curl_easy_reset(easy);
-  handle_->error[0] = '\0';
+  error[0] = '\0';
   const std::string url_text(url);
   const std::string user_agent = fmt::format("velnor/{}", core::kAppVersion);
   Transfer transfer;
   transfer.easy = easy;
-  transfer.options = &options;
-  CURLcode code = configure(easy, options_, handle_->error, url_text, user_agent);
-  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  transfer.options = &reading;
+  CURLcode code = configure(easy, client, error, url_text, user_agent);
+  if (code == CURLE_OK) code = set_method(easy);
   if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
   if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-  if (code != CURLE_OK) return std::unexpected(HttpError::setup(curl_text(code, handle_->error)));
+  if (code == CURLE_OK) code = curl_easy_perform(easy);
+  const std::string text = curl_text(code, error);
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &transfer.head_status);
+  if (!transfer.started) transfer.head = transfer.read_head();
+  curl_easy_reset(easy);
 
-  code = curl_easy_perform(easy);
   if (transfer.failure) return std::unexpected(*transfer.failure);
-  if (code == CURLE_HTTP_RETURNED_ERROR) return std::unexpected(HttpError::status(transfer.read_head().status));
+  if (code == CURLE_HTTP_RETURNED_ERROR) return std::unexpected(HttpError::status(transfer.head_status));
   if (code != CURLE_OK) {
-    const std::string text = curl_text(code, handle_->error);
     return std::unexpected(transfer.started ? HttpError::interrupted(text) : HttpError::transport(text));
   }
   // An empty body calls no writer; the caller still learns the head.
@@ -186,15 +191,27 @@ std::expected<HttpGetResult, HttpError> HttpClient::get(std::string_view url, co
   return HttpGetResult{transfer.head->status, transfer.head->content_length, transfer.written};
 }
 
-std::expected<HttpResponse, HttpError> HttpClient::get_body(std::string_view url, std::uint64_t max_bytes) {
-  HttpResponse response;
-  HttpGetOptions options;
-  options.max_bytes = max_bytes;
-  options.write = [&](std::span<const std::uint8_t> piece) {
-    response.body.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+// Collects a whole body of at most `max_bytes` into `body`.
+HttpGetOptions collect_into(std::string& body, std::uint64_t max_bytes) {
+  HttpGetOptions reading;
+  reading.max_bytes = max_bytes;
+  reading.write = [&body](std::span<const std::uint8_t> piece) {
+    body.append(reinterpret_cast<const char*>(piece.data()), piece.size());
     return true;
   };
-  auto result = get(url, options);
+  return reading;
+}
+
+}  // namespace
+
+std::expected<HttpGetResult, HttpError> HttpClient::get(std::string_view url, const HttpGetOptions& options) {
+  return run_transfer(handle_->easy.get(), handle_->error, options_, url, options,
+                      [](CURL* easy) { return curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L); });
+}
+
+std::expected<HttpResponse, HttpError> HttpClient::get_body(std::string_view url, std::uint64_t max_bytes) {
+  HttpResponse response;
+  auto result = get(url, collect_into(response.body, max_bytes));
   if (!result) return std::unexpected(std::move(result).error());
   response.status = result->status;
   return response;
@@ -203,54 +220,30 @@ std::expected<HttpResponse, HttpError> HttpClient::get_body(std::string_view url
 std::expected<HttpResponse, HttpError> HttpClient::post(std::string_view url, std::string_view body,
                                                         std::span<const std::string> headers,
                                                         std::uint64_t max_response_bytes) {
-  CURL* easy = handle_->easy.get();
-  curl_easy_reset(easy);
-  handle_->error[0] = '\0';
-  const std::string url_text(url);
-  const std::string user_agent = fmt::format("velnor/{}", core::kAppVersion);
+  std::vector<std::string> lines(headers.begin(), headers.end());
+  // The body is sent at once rather than after a 100-continue wait some servers never answer.
+  lines.emplace_back("Expect:");
   HeaderList list;
-  for (const std::string& header : headers) {
-    curl_slist* grown = curl_slist_append(list.get(), header.c_str());
+  for (const std::string& line : lines) {
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
     if (grown == nullptr) return std::unexpected(HttpError::setup("could not hold the request headers"));
     static_cast<void>(list.release());
     list.reset(grown);
   }
-  // The body is sent at once rather than after a 100-continue wait some servers never answer.
-  curl_slist* grown = curl_slist_append(list.get(), "Expect:");
-  if (grown == nullptr) return std::unexpected(HttpError::setup("could not hold the request headers"));
-  static_cast<void>(list.release());
-  list.reset(grown);
-
   HttpResponse response;
-  HttpGetOptions reading;
-  reading.max_bytes = max_response_bytes;
-  reading.write = [&](std::span<const std::uint8_t> piece) {
-    response.body.append(reinterpret_cast<const char*>(piece.data()), piece.size());
-    return true;
-  };
-  Transfer transfer;
-  transfer.easy = easy;
-  transfer.options = &reading;
-  CURLcode code = configure(easy, options_, handle_->error, url_text, user_agent);
-  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_POST, 1L);
-  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
-  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list.get());
-  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
-  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-  if (code != CURLE_OK) return std::unexpected(HttpError::setup(curl_text(code, handle_->error)));
-
-  code = curl_easy_perform(easy);
-  // The header list must outlive the transfer; the handle forgets it before the list goes.
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
-  if (transfer.failure) return std::unexpected(*transfer.failure);
-  if (code == CURLE_HTTP_RETURNED_ERROR) return std::unexpected(HttpError::status(transfer.read_head().status));
-  if (code != CURLE_OK) {
-    const std::string text = curl_text(code, handle_->error);
-    return std::unexpected(transfer.started ? HttpError::interrupted(text) : HttpError::transport(text));
-  }
-  if (!transfer.flush_piece()) return std::unexpected(*transfer.failure);
-  response.status = transfer.read_head().status;
+  auto result = run_transfer(handle_->easy.get(), handle_->error, options_, url,
+                             collect_into(response.body, max_response_bytes), [&](CURL* easy) {
+                               CURLcode code = curl_easy_setopt(easy, CURLOPT_POST, 1L);
+                               if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+                               if (code == CURLE_OK) {
+                                 code = curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                                                         static_cast<curl_off_t>(body.size()));
+                               }
+                               if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list.get());
+                               return code;
+                             });
+  if (!result) return std::unexpected(std::move(result).error());
+  response.status = result->status;
   return response;
 }
 
