@@ -6,6 +6,11 @@
 #include <cstring>
 #include <string>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   std::string record;
@@ -13,6 +18,9 @@ int main(int argc, char** argv) {
     record += std::to_string(std::strlen(argv[i])) + ":" + argv[i] + "\n";
   }
   if (std::strcmp(argv[1], "-") == 0) {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);  // the record's line ends unchanged
+#endif
     std::fwrite(record.data(), 1, record.size(), stdout);
     return 0;
   }

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "core/base/environment.h"
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include "support/file_util.h"
 
 namespace brindlepot::app {
@@ -83,6 +86,15 @@ struct Received {
   }
 };
 
+bool running_under_wine() {
+#ifdef _WIN32
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
+
 std::string pattern(std::size_t size) {
   std::string text(size, '\0');
   for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + i * 7 % 26);
@@ -109,6 +121,10 @@ TEST_F(HttpClientTest, WithoutTheTestCaVerificationFails) {
   Received got;
   auto http = client_without_test_ca();
   const auto result = http.get(url("status/200"), got.options(1024));
+  if (result && running_under_wine()) {
+    GTEST_SKIP() << "Wine's Schannel accepts any server certificate when no CA file is given; Windows checks "
+                    "it against its store";
+  }
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind(), HttpError::Kind::Transport) << result.error();
   EXPECT_FALSE(result.error().message().empty());
