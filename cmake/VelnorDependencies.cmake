@@ -63,6 +63,8 @@ endif()
 find_package(spdlog REQUIRED)
 # Overlay frames are written as PNG images for people to look at (tests and tools/overlay_png).
 find_package(PNG REQUIRED)
+# HTTPS: OpenSSL and the system's roots natively; Schannel and Windows' store in the Windows lane.
+find_package(CURL REQUIRED)
 
 if(VELNOR_BUILD_TESTS)
   if(VELNOR_WINE_LANE)

@@ -78,6 +78,7 @@ std::string cause_message(const AppError::Cause& cause) {
                         [](const core::CoreError& e) { return e.message(); },
                         [](const net::NetError& e) { return e.message(); },
                         [](const platform::PlatformError& e) { return e.message(); },
+                        [](const HttpError& e) { return e.message(); },
                     },
                     cause);
 }
@@ -89,6 +90,7 @@ std::string cause_debug(const AppError::Cause& cause) {
                         [](const core::CoreError& e) { return fmt::format("Core({})", e.debug()); },
                         [](const net::NetError& e) { return fmt::format("Net({})", e.debug()); },
                         [](const platform::PlatformError& e) { return fmt::format("Platform({})", e.debug()); },
+                        [](const HttpError& e) { return fmt::format("Http({})", e.debug()); },
                     },
                     cause);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/base/core_error.h"
+#include "app/http/http_error.h"
 #include "core/base/serialization_error.h"
 #include "net/net_error.h"
 #include "platform/platform_error.h"
@@ -19,9 +20,10 @@ namespace brindlepot::app {
 // reachable for logs and for code that must tell failures apart.
 class AppError {
  public:
-  // What a file operation, the shared model, the peer link or the platform hands up.
-  using Cause =
-      std::variant<std::error_code, core::SerializationError, core::CoreError, net::NetError, platform::PlatformError>;
+  // What a file operation, the shared model, the peer link, the platform or an HTTP request
+  // hands up.
+  using Cause = std::variant<std::error_code, core::SerializationError, core::CoreError, net::NetError,
+                             platform::PlatformError, HttpError>;
 
   explicit AppError(std::string text) : text_(std::move(text)) {}
   AppError(std::string text, Cause cause) : text_(std::move(text)), cause_(std::move(cause)) {}

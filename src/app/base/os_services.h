@@ -7,6 +7,7 @@
 #include "platform/known_folders.h"
 #include "platform/platform_adapter.h"
 #include "platform/platform_error.h"
+#include "platform/process_launcher.h"
 
 namespace brindlepot::app {
 
@@ -21,6 +22,7 @@ struct OsServices {
   std::unique_ptr<platform::KnownFolders> known_folders;
   // None where the system has no per-user data protection.
   std::unique_ptr<platform::DataProtection> data_protection;
+  std::unique_ptr<platform::ProcessLauncher> process_launcher;
   // The mock computer on systems other than Windows (with its lease watchdog on a thread, as
   // the program needs); on Windows an Unsupported error until the Windows adapter is wired in.
   PlatformFactory make_platform;

@@ -1,14 +1,34 @@
 #include "app/diagnostics/log_sinks.h"
 
+#include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
 namespace brindlepot::app {
 namespace {
+
+// Writes each formatted line in one piece to an open stream; a failed write is dropped, never
+// thrown, since nothing could report it.
+class OpenFileSink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  explicit OpenFileSink(core::CFile file) : file_(std::move(file)) {}
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& message) override {
+    spdlog::memory_buf_t line;
+    formatter_->format(message, line);
+    std::fwrite(line.data(), 1, line.size(), file_.get());
+  }
+  void flush_() override { std::fflush(file_.get()); }
+
+ private:
+  core::CFile file_;
+};
 
 class SpdlogSink final : public core::log::Sink {
  public:
@@ -41,9 +61,8 @@ std::shared_ptr<core::log::Sink> make_stderr_sink(LogFormat format, bool colour)
   return std::make_shared<SpdlogSink>(std::make_shared<spdlog::sinks::stderr_sink_mt>(), format, colour);
 }
 
-std::shared_ptr<core::log::Sink> make_file_sink(const std::filesystem::path& path, LogFormat format) {
-  return std::make_shared<SpdlogSink>(std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string()), format,
-                                      false);
+std::shared_ptr<core::log::Sink> make_file_sink(core::CFile file, LogFormat format) {
+  return std::make_shared<SpdlogSink>(std::make_shared<OpenFileSink>(std::move(file)), format, false);
 }
 
 }  // namespace brindlepot::app

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/base/path_display.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -32,6 +34,12 @@ std::optional<std::filesystem::path> environment_path(std::string_view name) {
   }
   return std::nullopt;
 #endif
+}
+
+std::optional<std::string> environment_text(std::string_view name) {
+  const auto value = environment_path(name);
+  if (!value) return std::nullopt;
+  return path_text(*value);
 }
 
 }  // namespace brindlepot::core

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "core/base/clock.h"
+#include "core/base/log_filter.h"
 #include "core/base/json_text.h"
 #include "core/base/named_choice.h"
 #include "core/base/named_thread.h"
@@ -19,12 +20,26 @@ namespace {
 struct Registry {
   std::mutex mutex;
   std::shared_ptr<Sink> sink = std::make_shared<StderrSink>();
-  std::atomic<Level> min_level{Level::Info};
+  std::shared_ptr<const LogFilter> filter = std::make_shared<const LogFilter>(Level::Info);
+  // The filter's most verbose level, read without the lock; above Error when all is off.
+  std::atomic<int> min_level{static_cast<int>(Level::Info)};
 };
+
+
 
 Registry& registry() {
   static Registry instance;
   return instance;
+}
+
+constexpr int kAllOff = static_cast<int>(Level::Error) + 1;
+
+std::shared_ptr<const LogFilter> exchange_filter(std::shared_ptr<const LogFilter> filter) {
+  Registry& r = registry();
+  const auto verbose = filter->most_verbose();
+  std::lock_guard lock(r.mutex);
+  r.min_level.store(verbose ? static_cast<int>(*verbose) : kAllOff, std::memory_order_relaxed);
+  return std::exchange(r.filter, std::move(filter));
 }
 
 std::string timestamp(std::int64_t unix_us) {
@@ -144,24 +159,16 @@ std::string format_json(const Event& event) {
   append_json_string(out, timestamp(event.unix_us));
   out += ",\"level\":";
   append_json_string(out, level_name(event.level));
-  out += ",\"target\":";
-  append_json_string(out, event.target);
-  out += ",\"message\":";
+  out += ",\"fields\":{\"message\":";
   append_json_string(out, event.message);
-  out += ",\"fields\":{";
-  bool first = true;
   for (const Field& f : event.fields) {
-    if (!first) out.push_back(',');
-    first = false;
+    out.push_back(',');
     append_json_string(out, f.name);
     out.push_back(':');
     append_json_value(out, f.value);
   }
-  out.push_back('}');
-  if (!event.thread.empty()) {
-    out += ",\"thread\":";
-    append_json_string(out, event.thread);
-  }
+  out += "},\"target\":";
+  append_json_string(out, event.target);
   out.push_back('}');
   return out;
 }
@@ -201,11 +208,16 @@ std::shared_ptr<Sink> set_sink(std::shared_ptr<Sink> sink) {
   return std::exchange(r.sink, std::move(sink));
 }
 
-void set_min_level(Level level) { registry().min_level.store(level, std::memory_order_relaxed); }
+void set_filter(LogFilter filter) { exchange_filter(std::make_shared<const LogFilter>(std::move(filter))); }
 
-Level min_level() { return registry().min_level.load(std::memory_order_relaxed); }
+void set_min_level(Level level) { set_filter(LogFilter(level)); }
 
-bool enabled(Level level) { return level >= min_level(); }
+Level min_level() {
+  const int level = registry().min_level.load(std::memory_order_relaxed);
+  return level >= kAllOff ? Level::Error : static_cast<Level>(level);
+}
+
+bool enabled(Level level) { return static_cast<int>(level) >= registry().min_level.load(std::memory_order_relaxed); }
 
 void emit(Level level, std::string_view target, std::string_view message, std::initializer_list<Field> fields) {
   if (!enabled(level)) return;
@@ -213,6 +225,7 @@ void emit(Level level, std::string_view target, std::string_view message, std::i
   std::shared_ptr<Sink> sink;
   {
     std::lock_guard lock(r.mutex);
+    if (!r.filter->allows(target, level)) return;
     sink = r.sink;
   }
   if (!sink) return;
@@ -222,13 +235,13 @@ void emit(Level level, std::string_view target, std::string_view message, std::i
 }
 
 ScopedCapture::ScopedCapture(Level level)
-    : sink_(std::make_shared<CaptureSink>()), previous_(set_sink(sink_)), previous_level_(min_level()) {
-  set_min_level(level);
-}
+    : sink_(std::make_shared<CaptureSink>()),
+      previous_(set_sink(sink_)),
+      previous_filter_(exchange_filter(std::make_shared<const LogFilter>(level))) {}
 
 ScopedCapture::~ScopedCapture() {
   set_sink(previous_);
-  set_min_level(previous_level_);
+  exchange_filter(previous_filter_);
 }
 
 }  // namespace brindlepot::core::log

@@ -52,7 +52,7 @@ struct Event {
 
 // "2026-12-17T04:02:06.123456Z  INFO brindlepot_app::engine: message key=value key2=\"two words\""
 std::string format_text(const Event& event, bool colour = false);
-// {"timestamp":"…","level":"INFO","target":"…","message":"…","fields":{…},"thread":"…"}
+// {"timestamp":"…","level":"INFO","fields":{"message":"…",…},"target":"…"}
 std::string format_json(const Event& event);
 
 class Sink {
@@ -82,10 +82,15 @@ class CaptureSink final : public Sink {
   std::vector<Event> events_;
 };
 
-// Installs the sink that receives every event at or above `min_level`; returns the previous sink.
+class LogFilter;
+
+// Installs the sink that receives every event the filter lets through; returns the previous sink.
 std::shared_ptr<Sink> set_sink(std::shared_ptr<Sink> sink);
+// Lets every target through at `level` and above (log_filter.h has the per-target form).
 void set_min_level(Level level);
+// The most verbose level any target may log at.
 Level min_level();
+// False when no target logs at `level`: a cheap check before building an event.
 bool enabled(Level level);
 
 void emit(Level level, std::string_view target, std::string_view message,
@@ -119,7 +124,7 @@ class ScopedCapture {
  private:
   std::shared_ptr<CaptureSink> sink_;
   std::shared_ptr<Sink> previous_;
-  Level previous_level_;
+  std::shared_ptr<const LogFilter> previous_filter_;
 };
 
 }  // namespace brindlepot::core::log

@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/shared_file.h"
 #include "support/file_util.h"
 #include "support/temp_dir.h"
 
 namespace brindlepot::app {
 namespace {
 
-TEST(LogSinks, FileSinkWritesFormattedLines) {
+TEST(LogSinks, FileSinkAppendsFormattedLinesToTheOpenedFile) {
   test::TempDir dir;
   const auto path = dir / "velnor.log";
+  test::write_file(path, "earlier\n");
   {
-    auto sink = make_file_sink(path, LogFormat::Json);
+    auto file = core::open_shared_append(path);
+    ASSERT_TRUE(file) << file.error().message();
+    auto sink = make_file_sink(std::move(*file), LogFormat::Json);
     core::log::Event event;
     event.unix_us = 0;
     event.level = core::log::Level::Info;
@@ -22,8 +26,9 @@ TEST(LogSinks, FileSinkWritesFormattedLines) {
     sink->flush();
   }
   EXPECT_EQ(test::read_file(path),
-            R"({"timestamp":"1970-01-01T00:00:00.000000Z","level":"INFO","target":"brindlepot_app::tray",)"
-            R"("message":"hello","fields":{}})"
+            "earlier\n"
+            R"({"timestamp":"1970-01-01T00:00:00.000000Z","level":"INFO","fields":{"message":"hello"},)"
+            R"("target":"brindlepot_app::tray"})"
             "\n");
 }
 

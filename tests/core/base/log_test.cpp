@@ -25,9 +25,8 @@ TEST(Log, JsonFormat) {
   Event e = sample_event();
   e.thread = "brindlepot-link";
   EXPECT_EQ(format_json(e),
-            R"({"timestamp":"2023-11-14T22:13:20.123456Z","level":"WARN","target":"brindlepot_net::link",)"
-            R"("message":"session ended","fields":{"peer":"Desk \"A\"","retryable":true,"port":47921,)"
-            R"("offset_ms":-1.5},"thread":"brindlepot-link"})");
+            R"({"timestamp":"2023-11-14T22:13:20.123456Z","level":"WARN","fields":{"message":"session ended",)"
+            R"("peer":"Desk \"A\"","retryable":true,"port":47921,"offset_ms":-1.5},"target":"brindlepot_net::link"})");
 }
 
 TEST(Log, CaptureHonoursMinimumLevel) {
