@@ -115,13 +115,17 @@ class MotionTask {
     pending_.push_back(std::move(*created));
   }
 
-  // Waits for the socket until `deadline` or the earliest connection timer, takes in what
-  // arrived, runs due timers and writes what the connections have to send.
+  bool stop_requested() const { return context_.stop_requested->load(); }
+
+  // Waits for the socket until `deadline`, the earliest connection timer or one send interval,
+  // whichever comes first, takes in what arrived, runs due timers and writes what the
+  // connections have to send. The interval cap lets set-up see a stop request promptly: the
+  // session must not wait out a set-up budget the peer's heartbeat time-out is shorter than.
   void pump(core::Instant deadline) {
-    core::Instant wake = deadline;
+    core::Instant now = clock_.now();
+    core::Instant wake = std::min(deadline, now + context_.options.send_interval);
     for (const auto& pending : pending_) wake = std::min(wake, pending->next_timer());
     if (connection_) wake = std::min(wake, connection_->next_timer());
-    core::Instant now = clock_.now();
     const auto readable = context_.socket.wait_readable(wake > now ? wake - now : core::Duration::zero());
     if (!readable) {
       endpoint_error_ = readable.error().text();
@@ -200,6 +204,7 @@ class MotionTask {
         it = pending_.erase(it);
       }
       if (!endpoint_error_.empty()) return std::unexpected(RealtimeError(RealtimeError::Kind::EndpointClosed));
+      if (stop_requested()) return std::unexpected(RealtimeError(RealtimeError::Kind::SetupStopped));
       if (now >= deadline) return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationTimedOut));
       pump(deadline);
     }
@@ -218,6 +223,7 @@ class MotionTask {
     while (!connection.handshake_completed()) {
       if (connection.ended()) return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionFailed, connection.end_text()));
       if (!endpoint_error_.empty()) return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionFailed, endpoint_error_));
+      if (stop_requested()) return std::unexpected(RealtimeError(RealtimeError::Kind::SetupStopped));
       if (clock_.now() >= handshake_deadline) return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionTimedOut));
       pump(handshake_deadline);
     }
@@ -254,6 +260,7 @@ class MotionTask {
       }
       if (connection.ended()) return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationFailed, connection.end_text()));
       if (!endpoint_error_.empty()) return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationFailed, endpoint_error_));
+      if (stop_requested()) return std::unexpected(RealtimeError(RealtimeError::Kind::SetupStopped));
       if (clock_.now() >= deadline) return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationTimedOut));
       pump(deadline);
     }
@@ -293,7 +300,7 @@ class MotionTask {
 
   // False when the loop must stop.
   bool handle_tick() {
-    if (context_.stop_requested->load()) return false;
+    if (stop_requested()) return false;
     const auto sample = context_.mailbox->take();
     if (!sample) return true;
     const std::uint64_t sent_at = core::unix_time_us(clock_);

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/base/unix_time.h"
 #include "net/link/peer_link.h"
 #include "net/realtime/quic_realtime_factory.h"
 #include "net/link/session_test_util.h"
@@ -284,6 +288,107 @@ TEST_F(TwoComputers, APeerThatFallsSilentIsDroppedAfterTheHeartbeatTimeout) {
   EXPECT_GE(std::chrono::steady_clock::now() - connected_at, 250ms);
   EXPECT_EQ(ended->reason, "the peer did not respond within the heartbeat timeout");
   EXPECT_EQ(ended->retryable, true);
+}
+
+// The accepting side's part of a session with a scripted Mac: the Mac pairs, takes the offer
+// of the motion channel, and then runs its own session from the moment it has answered (or,
+// when it never answers, from the moment it read the offer): a heartbeat every 100 ms and a
+// heartbeat time-out of its own.
+class PeerWithoutQuic {
+ public:
+  static constexpr auto kInterval = 100ms;
+  static constexpr auto kTimeout = 1500ms;
+
+  PeerWithoutQuic(Computer& pc, Computer& mac) {
+    pc.quic = true;
+    auto settings = pc.config();
+    settings.listen_addr = test::loopback(0);
+    settings.heartbeat_interval = kInterval;
+    settings.heartbeat_timeout = kTimeout;
+    link.emplace(PeerLink::start(std::move(settings)).value());
+    auto socket = TcpStream::connect(*link->listen_address(), 2s).value();
+    (void)socket.set_timeouts(5s);
+    peer.emplace(mac.identity, std::move(socket));
+  }
+
+  // Up to the offer; false when something else came.
+  bool pair_and_take_the_offer() {
+    if (!peer->handshake(HandshakeRole::Initiator)) return false;
+    peer->greet(false);
+    peer->send(msg::PairRequest{.device_name = "Studio Mac"});
+    (void)peer->receive();
+    peer->send(msg::PairConfirm{.accepted = true});
+    (void)peer->receive();
+    peer->send(msg::PairResult{.paired = true, .reason = std::nullopt});
+    (void)peer->receive();
+    const auto offer = peer->receive();
+    return offer && offer->holds<msg::RealtimeOffer>();
+  }
+
+  // The Mac's session: heartbeats from a thread of their own; this thread reads what the PC
+  // sends. Returns how long after the start the PC's first heartbeat came, and whether the
+  // PC then fell silent for longer than the Mac's time-out before `survive` was over.
+  struct Outcome {
+    std::optional<std::chrono::steady_clock::duration> first_heartbeat;
+    bool fell_silent = false;
+  };
+  Outcome run_session(std::chrono::steady_clock::duration survive) {
+    const auto start = std::chrono::steady_clock::now();
+    std::jthread heartbeats([this](std::stop_token stop) {
+      for (std::uint64_t seq = 1; !stop.stop_requested(); ++seq) {
+        peer->send(msg::Heartbeat{.seq = seq, .sent_unix_us = core::unix_time_us(core::system_clock())});
+        std::this_thread::sleep_for(kInterval);
+      }
+    });
+    Outcome outcome;
+    auto last_heard = start;
+    while (std::chrono::steady_clock::now() - start < survive) {
+      // Bounded by the socket's 5 s time-out.
+      const auto message = peer->receive();
+      const auto now = std::chrono::steady_clock::now();
+      if (!message || now - last_heard > kTimeout) {
+        outcome.fell_silent = true;
+        break;
+      }
+      last_heard = now;
+      if (!outcome.first_heartbeat && message->holds<msg::Heartbeat>()) outcome.first_heartbeat = now - start;
+    }
+    return outcome;
+  }
+
+  std::optional<PeerLink> link;
+  std::optional<test::ScriptedPeer> peer;
+};
+
+// A peer without QUIC declines the motion channel at once, or never answers the offer and just
+// runs its session. This side must not keep its session waiting on the channel's set-up (whose
+// budget is longer than the peer's heartbeat time-out): its first heartbeat leaves within one
+// interval or so of the session's start, and the session outlives three heartbeat time-outs,
+// with motion on the reliable link.
+TEST_F(TwoComputers, APeerThatDeclinesTheMotionChannelKeepsItsSession) {
+  for (const bool answers : {true, false}) {
+    SCOPED_TRACE(answers ? "declines at once" : "never answers");
+    PeerWithoutQuic mac_peer(pc, mac);
+    ASSERT_TRUE(mac_peer.pair_and_take_the_offer());
+    if (answers) mac_peer.peer->send(msg::RealtimeReady{.accepted = false});
+
+    const auto outcome = mac_peer.run_session(3 * PeerWithoutQuic::kTimeout);
+    ASSERT_TRUE(outcome.first_heartbeat.has_value());
+    EXPECT_LT(*outcome.first_heartbeat, PeerWithoutQuic::kTimeout) << "the peer's time-out would end the session";
+    EXPECT_FALSE(outcome.fell_silent);
+
+    std::vector<LinkEvent> seen;
+    while (auto event = mac_peer.link->events().try_recv()) seen.push_back(std::move(*event));
+    EXPECT_EQ(count_of<LinkEvent::Connected>(seen), 1u);
+    EXPECT_EQ(count_of<LinkEvent::Disconnected>(seen), 0u);
+    const auto notice = std::find_if(seen.begin(), seen.end(), [](const LinkEvent& event) {
+      return event.get_if<LinkEvent::Notice>() != nullptr;
+    });
+    ASSERT_NE(notice, seen.end()) << "the fallback is reported";
+    EXPECT_EQ(notice->get_if<LinkEvent::Notice>()->code, "realtime_motion_fallback");
+    EXPECT_EQ(mac_peer.link->status().state, ConnectionState::Connected);
+    EXPECT_FALSE(mac_peer.link->status().realtime_active);
+  }
 }
 
 }  // namespace

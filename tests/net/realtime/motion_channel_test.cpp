@@ -217,6 +217,34 @@ TEST(QuicMotionChannel, EachSideGivesUpOnASilentPeer) {
   EXPECT_EQ(dial_ready.error().message(), "QUIC connection timed out");
 }
 
+// The link stops a channel whose set-up it gave up on (the peer declined, or answered
+// nothing) before the session starts, and the peer's heartbeat time-out is shorter than a
+// set-up budget: the stop must end the set-up at once, whichever side and phase it is in.
+TEST(QuicMotionChannel, StopEndsSetUpPromptly) {
+  const auto long_setup = with_setup(60s, 60s);
+  auto silent = bind_socket(loopback());
+  ASSERT_TRUE(silent.has_value());
+
+  Side accept_side;
+  auto listening = QuicMotionChannel::listen(loopback(), accept_side.sink, accept_side.telemetry, long_setup);
+  ASSERT_TRUE(listening.has_value());
+  core::msg::RealtimeOffer offer = listening->offer;
+  offer.udp_port = silent->local_address()->port();
+  Side dial_side;
+  auto dialing = QuicMotionChannel::connect(loopback_ip(), offer, dial_side.sink, dial_side.telemetry, long_setup);
+  ASSERT_TRUE(dialing.has_value());
+
+  for (QuicMotionChannel* channel : {&listening->channel, &*dialing}) {
+    const auto started = std::chrono::steady_clock::now();
+    channel->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s) << "stop waited for the set-up budget";
+    const auto ready = channel->wait_ready();
+    ASSERT_FALSE(ready.has_value());
+    EXPECT_EQ(ready.error().message(), "QUIC motion setup stopped");
+    EXPECT_FALSE(channel->active());
+  }
+}
+
 TEST(QuicMotionChannel, WaitReadyHasItsOwnTimeout) {
   Side side;
   auto listening = QuicMotionChannel::listen(loopback(), side.sink, side.telemetry, with_setup(400ms, 50ms));
