@@ -301,16 +301,30 @@ class MotionTask {
   // False when the loop must stop.
   bool handle_tick() {
     if (stop_requested()) return false;
-    const auto sample = context_.mailbox->take();
-    if (!sample) return true;
+    // A newer sample replaces one that found no room at the last tick.
+    if (auto newer = context_.mailbox->take()) unsent_ = Unsent{.sample = *newer, .counted = false};
+    if (!unsent_) return true;
     const std::uint64_t sent_at = core::unix_time_us(clock_);
-    if (context_.telemetry) context_.telemetry->record_motion_sent(sample->captured_at_us, sent_at);
-    const auto bytes = MotionDatagram::encode(*sample, sent_at);
+    // Counted before it leaves (the peer may report it first), and once however many ticks it
+    // takes.
+    if (context_.telemetry && !unsent_->counted) {
+      context_.telemetry->record_motion_sent(unsent_->sample.captured_at_us, sent_at);
+    }
+    unsent_->counted = true;
+    const auto bytes = MotionDatagram::encode(unsent_->sample, sent_at);
     const auto sent = connection_->send_datagram(bytes, clock_.now());
     if (!sent) {
       core::log::debug(kTarget, "QUIC motion datagram refused", {{"error", sent.error().message()}});
       return false;
     }
+    // Right after set-up the connection may still owe the peer frames of its own, which can
+    // fill the packets of a tick: the sample waits for the next tick rather than being lost, so
+    // the first motion after a crossing arrives.
+    if (!*sent) {
+      core::log::debug(kTarget, "QUIC motion datagram deferred to the next tick");
+      return true;
+    }
+    unsent_.reset();
     return true;
   }
 
@@ -353,6 +367,12 @@ class MotionTask {
   std::unique_ptr<QuicConnection> connection_;
   // The one received sample the link had no room for; a newer one replaces it.
   std::optional<core::msg::MouseMotion> undelivered_;
+  // The newest posted sample that no packet could take yet.
+  struct Unsent {
+    core::msg::MouseMotion sample;
+    bool counted = false;  // in the telemetry's sent figures
+  };
+  std::optional<Unsent> unsent_;
 };
 
 }  // namespace

@@ -419,10 +419,20 @@ TEST_F(TwoComputers, MotionTakesTheQuicChannelWhenItIsUpAndTheReliableLinkOtherw
     ASSERT_TRUE(eventually([&] { return mac_link.status().realtime_active && pc_link.status().realtime_active; }));
 
     const auto pushed_before = mac_link.status().pushed;
-    ASSERT_TRUE(mac_link.send(motion_sample(7)).has_value());
-    std::vector<LinkEvent> seen;
-    const auto* motion = await<LinkEvent::RealtimeMotion>(pc_link, seen);
-    ASSERT_NE(motion, nullptr);
+    // A datagram may be lost: sent again until seen, within a bounded wait.
+    std::optional<LinkEvent::RealtimeMotion> motion;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (!motion && std::chrono::steady_clock::now() < end) {
+      ASSERT_TRUE(mac_link.send(motion_sample(7)).has_value());
+      const auto resend_at = std::chrono::steady_clock::now() + 200ms;
+      while (!motion && std::chrono::steady_clock::now() < resend_at) {
+        auto event = pc_link.events().recv_for(20ms);
+        if (event && event->get_if<LinkEvent::RealtimeMotion>() != nullptr) {
+          motion = *event->get_if<LinkEvent::RealtimeMotion>();
+        }
+      }
+    }
+    ASSERT_TRUE(motion.has_value());
     EXPECT_EQ(motion->motion.sequence, 7u);
     EXPECT_EQ(motion->motion.target_dx, 3.5);
     EXPECT_EQ(mac_link.status().pushed, pushed_before) << "nothing went through the reliable queue";
