@@ -17,6 +17,7 @@
 #include "net/realtime/quic_realtime_factory.h"
 #include "net/link/session_test_util.h"
 #include "support/eventually.h"
+#include "support/raw_sockets.h"
 #include "support/temp_dir.h"
 
 namespace brindlepot::net {
@@ -288,6 +289,50 @@ TEST_F(TwoComputers, APeerThatFallsSilentIsDroppedAfterTheHeartbeatTimeout) {
   EXPECT_GE(std::chrono::steady_clock::now() - connected_at, 250ms);
   EXPECT_EQ(ended->reason, "the peer did not respond within the heartbeat timeout");
   EXPECT_EQ(ended->retryable, true);
+}
+
+// Another host on the network (127.0.0.2 here) floods this computer with silent connections:
+// 200 at once, then a new one every 100 ms, each able to hold a handshake for its whole time-out.
+// A silent connection's handshake ends as a time-out, in those words; and the Mac, dialing from
+// 127.0.0.1, still gets through within about one time-out.
+TEST_F(TwoComputers, AConnectionFloodFromAnotherHostDoesNotKeepThePeerOut) {
+  constexpr auto kHandshakeTimeout = 1s;
+  auto settings = pc.config();
+  settings.listen_addr = test::loopback(0);
+  settings.handshake_timeout = kHandshakeTimeout;
+  PeerLink pc_link = PeerLink::start(std::move(settings)).value();
+  const SocketAddress target = *pc_link.listen_address();
+  if (!test::connect_from("127.0.0.2", target)) GTEST_SKIP() << "this system cannot connect from 127.0.0.2";
+
+  std::vector<TcpStream> held;
+  for (int i = 0; i < 200; ++i) {
+    if (auto connection = test::connect_from("127.0.0.2", target)) held.push_back(std::move(*connection));
+  }
+  std::jthread flood([&target](std::stop_token stop) {
+    std::vector<TcpStream> trickle;
+    for (int i = 0; i < 400 && !stop.stop_requested(); ++i) {
+      if (auto connection = test::connect_from("127.0.0.2", target)) trickle.push_back(std::move(*connection));
+      std::this_thread::sleep_for(100ms);
+    }
+  });
+
+  std::vector<LinkEvent> pc_seen;
+  const auto* timed_out = await<LinkEvent::Disconnected>(pc_link, pc_seen);
+  ASSERT_NE(timed_out, nullptr);
+  EXPECT_NE(timed_out->reason.find("timed out"), std::string::npos) << timed_out->reason;
+  EXPECT_EQ(timed_out->reason.find("temporarily unavailable"), std::string::npos) << timed_out->reason;
+
+  const auto dialed_at = std::chrono::steady_clock::now();
+  PeerLink mac_link = mac.dial(pc_link);
+  bool connected = false;
+  while (!connected && std::chrono::steady_clock::now() - dialed_at < 20s) {
+    auto event = mac_link.events().recv_for(100ms);
+    connected = event && event->get_if<LinkEvent::Connected>() != nullptr;
+  }
+  ASSERT_TRUE(connected) << "the Mac never got through";
+  // At most the handshake in progress, then its own handshake and pairing; a loose bound.
+  EXPECT_LT(std::chrono::steady_clock::now() - dialed_at, 8 * kHandshakeTimeout);
+  EXPECT_TRUE(eventually([&] { return pc_link.status().state == ConnectionState::Connected; }));
 }
 
 // The accepting side's part of a session with a scripted Mac: the Mac pairs, takes the offer
