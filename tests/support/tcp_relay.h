@@ -51,10 +51,10 @@ class TcpRelay {
       pipe->backward.join();
       // Only now are the copies the pumps read and wrote through gone, so these closes are the
       // last and send the resets.
-      reset_on_close(pipe->near);
-      reset_on_close(pipe->far);
-      pipe->near.close();
-      pipe->far.close();
+      reset_on_close(pipe->inbound);
+      reset_on_close(pipe->outbound);
+      pipe->inbound.close();
+      pipe->outbound.close();
     }
   }
 
@@ -62,8 +62,8 @@ class TcpRelay {
   static constexpr auto kSlice = std::chrono::milliseconds(20);
 
   struct Pipe {
-    net::TcpStream near;  // the dialing computer's connection to the relay
-    net::TcpStream far;   // the relay's connection to the target
+    net::TcpStream inbound;   // the dialing computer's connection to the relay
+    net::TcpStream outbound;  // the relay's connection to the target
     std::jthread forward;
     std::jthread backward;
   };
@@ -90,19 +90,19 @@ class TcpRelay {
     while (!stop.stop_requested()) {
       auto accepted = listener_.accept_for(kSlice);
       if (!accepted) continue;
-      auto far = net::TcpStream::connect(target_, std::chrono::seconds(2));
-      if (!far) continue;
+      auto onward = net::TcpStream::connect(target_, std::chrono::seconds(2));
+      if (!onward) continue;
       auto pipe = std::make_unique<Pipe>();
-      pipe->near = std::move(accepted->stream);
-      pipe->far = std::move(*far);
-      auto near_copy = pipe->near.try_clone();
-      auto far_copy = pipe->far.try_clone();
-      auto near_back = pipe->near.try_clone();
-      auto far_back = pipe->far.try_clone();
-      if (!near_copy || !far_copy || !near_back || !far_back) continue;
-      pipe->forward = std::jthread([from = std::move(*near_copy), to = std::move(*far_copy)](
+      pipe->inbound = std::move(accepted->stream);
+      pipe->outbound = std::move(*onward);
+      auto inbound_copy = pipe->inbound.try_clone();
+      auto outbound_copy = pipe->outbound.try_clone();
+      auto inbound_back = pipe->inbound.try_clone();
+      auto outbound_back = pipe->outbound.try_clone();
+      if (!inbound_copy || !outbound_copy || !inbound_back || !outbound_back) continue;
+      pipe->forward = std::jthread([from = std::move(*inbound_copy), to = std::move(*outbound_copy)](
                                        std::stop_token token) mutable { pump(std::move(from), std::move(to), token); });
-      pipe->backward = std::jthread([from = std::move(*far_back), to = std::move(*near_back)](
+      pipe->backward = std::jthread([from = std::move(*outbound_back), to = std::move(*inbound_back)](
                                         std::stop_token token) mutable { pump(std::move(from), std::move(to), token); });
       ++carried_;
       std::lock_guard lock(mutex_);
