@@ -302,10 +302,13 @@ TEST_F(TwoComputers, AConnectionFloodFromAnotherHostDoesNotKeepThePeerOut) {
   settings.handshake_timeout = kHandshakeTimeout;
   PeerLink pc_link = PeerLink::start(std::move(settings)).value();
   const SocketAddress target = *pc_link.listen_address();
-  if (!test::connect_from("127.0.0.2", target)) GTEST_SKIP() << "this system cannot connect from 127.0.0.2";
-
   std::vector<TcpStream> held;
-  for (int i = 0; i < 200; ++i) {
+  if (auto first = test::connect_from("127.0.0.2", target)) {
+    held.push_back(std::move(*first));
+  } else {
+    GTEST_SKIP() << "this system cannot connect from 127.0.0.2";
+  }
+  for (int i = 1; i < 200; ++i) {
     if (auto connection = test::connect_from("127.0.0.2", target)) held.push_back(std::move(*connection));
   }
   std::jthread flood([&target](std::stop_token stop) {
