@@ -3,6 +3,7 @@
 // hand it over and back, and carry a clipboard text across.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "platform/mock/mock_adapter.h"
 #include "support/file_util.h"
 #include "support/runtime_pair.h"
+#include "support/tcp_relay.h"
 
 namespace brindlepot::app {
 namespace {
@@ -84,6 +86,44 @@ TEST_F(RuntimePair, PairsHandsThePointerOverAndBackAndCarriesTheClipboard) {
   a.mock->mock_clipboard().set_text(copied);
   ASSERT_TRUE(run_until([&] { return b.mock->mock_clipboard().text() == copied; }));
   EXPECT_EQ(a.mock->mock_clipboard().text(), copied);
+}
+
+// The computer holding the pointer dies in the middle of a session, with a key held down on the
+// other: its connection is reset, not closed. The other computer's link reports the end, its
+// engine lets go of the key it was holding down for the dead peer, and once the peer is back the
+// link connects again without anyone's help.
+TEST(RuntimePairWithAReset, APeerThatDiesMidSessionIsLetGoAndReconnects) {
+  test::RuntimePair pair;
+  test::RuntimePairSide& a = pair.a;
+  test::RuntimePairSide& b = pair.b;
+  ASSERT_FALSE(b.start());
+  test::TcpRelay network(net::SocketAddress(core::IpAddress::v4(127, 0, 0, 1), b.port()));
+  a.settings.network.peer_addr = "127.0.0.1:" + std::to_string(network.address().port());
+  ASSERT_FALSE(a.start());
+  const auto both_in_session = [&] {
+    return a.control() != ControlState::Disconnected && b.control() != ControlState::Disconnected;
+  };
+  ASSERT_TRUE(pair.run_until(both_in_session, kPhaseDeadline));
+
+  // A's pointer goes over to B, and A's keyboard holds a key down there.
+  pair.a_moves(30.0, 0.0);
+  ASSERT_TRUE(pair.run_until([&] { return b.control() == ControlState::Local; }, kPhaseDeadline));
+  a.mock->mock_capture().press(core::KeyCode::A);
+  const platform::KeyCall pressed{.key = core::KeyCode::A, .pressed = true};
+  const platform::KeyCall released{.key = core::KeyCode::A, .pressed = false};
+  const auto b_injected = [&](const platform::KeyCall& wanted) {
+    const auto calls = b.mock->mock_injector().key_calls();
+    return std::find(calls.begin(), calls.end(), wanted) != calls.end();
+  };
+  ASSERT_TRUE(pair.run_until([&] { return b_injected(pressed); }, kPhaseDeadline));
+  ASSERT_FALSE(b_injected(released));
+
+  network.reset_all();
+  EXPECT_TRUE(pair.run_until([&] { return b_injected(released); }, kPhaseDeadline)) << "B still holds the key";
+  // A dials again through the same network; both sides take up a new session.
+  EXPECT_TRUE(pair.run_until([&] { return network.carried() >= 2 && both_in_session(); }, kPhaseDeadline));
+  EXPECT_EQ(a.runtime->link().status().state, net::ConnectionState::Connected);
+  EXPECT_EQ(b.runtime->link().status().state, net::ConnectionState::Connected);
 }
 
 }  // namespace

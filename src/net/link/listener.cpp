@@ -1,6 +1,7 @@
 #include "net/link/listener.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "core/base/log.h"
@@ -24,35 +25,57 @@ void pause_unless_stopping(LinkShared& shared, core::Duration pause) {
 
 }  // namespace
 
-bool SocketHandover::offer(AcceptedPeer accepted) {
-  std::optional<AcceptedPeer> older;
+SocketHandover::Offer SocketHandover::offer(AcceptedPeer accepted, bool session_running) {
+  // Connections leave this function's scope (and are closed) after the lock is released.
+  std::optional<AcceptedPeer> dropped;
   {
     std::lock_guard lock(mutex_);
-    if (closed_) return false;
-    if (waiting_) ++superseded_;
-    older = std::exchange(waiting_, std::move(accepted));
+    if (closed_) return Offer::Closed;
+    const core::IpAddress source = accepted.peer.ip();
+    if (!session_running && handshaking_ == source) return Offer::Refused;
+    const auto same = std::find_if(waiting_.begin(), waiting_.end(),
+                                   [&source](const AcceptedPeer& waiting) { return waiting.peer.ip() == source; });
+    if (same != waiting_.end()) {
+      dropped = std::move(*same);
+      waiting_.erase(same);
+      ++superseded_;
+    } else if (waiting_.size() >= kMaxWaiting) {
+      return Offer::Refused;
+    }
+    waiting_.push_back(std::move(accepted));
   }
   arrived_.notify_all();
-  return true;
+  return Offer::Waiting;
 }
 
 std::optional<AcceptedPeer> SocketHandover::try_take() {
   std::lock_guard lock(mutex_);
-  return std::exchange(waiting_, std::nullopt);
+  if (waiting_.empty()) return std::nullopt;
+  AcceptedPeer oldest = std::move(waiting_.front());
+  waiting_.pop_front();
+  return oldest;
 }
 
 std::optional<AcceptedPeer> SocketHandover::take_for(std::chrono::nanoseconds timeout) {
   std::unique_lock lock(mutex_);
-  arrived_.wait_for(lock, timeout, [this] { return waiting_.has_value() || closed_; });
-  return std::exchange(waiting_, std::nullopt);
+  arrived_.wait_for(lock, timeout, [this] { return !waiting_.empty() || closed_; });
+  if (waiting_.empty()) return std::nullopt;
+  AcceptedPeer oldest = std::move(waiting_.front());
+  waiting_.pop_front();
+  return oldest;
+}
+
+void SocketHandover::set_handshaking(std::optional<core::IpAddress> source) {
+  std::lock_guard lock(mutex_);
+  handshaking_ = source;
 }
 
 void SocketHandover::close() {
-  std::optional<AcceptedPeer> waiting;
+  std::deque<AcceptedPeer> waiting;
   {
     std::lock_guard lock(mutex_);
     closed_ = true;
-    waiting = std::exchange(waiting_, std::nullopt);
+    waiting = std::exchange(waiting_, {});
   }
   arrived_.notify_all();
 }
@@ -78,8 +101,16 @@ ListenerStep listener_step(TcpListener& listener, SocketHandover& handover, Link
                     {{"peer", accepted->peer.ip().to_string()}});
     return ListenerStep::Continue;
   }
-  if (!handover.offer(AcceptedPeer{std::move(accepted->stream), accepted->peer})) return ListenerStep::End;
-  return ListenerStep::Continue;
+  const std::string peer = accepted->peer.ip().to_string();
+  switch (handover.offer(AcceptedPeer{std::move(accepted->stream), accepted->peer}, shared.connected.load())) {
+    case SocketHandover::Offer::Waiting: return ListenerStep::Continue;
+    case SocketHandover::Offer::Refused:
+      core::log::debug(kTarget, "refused a connection while its source is served or the line is full",
+                       {{"peer", peer}});
+      return ListenerStep::Continue;
+    case SocketHandover::Offer::Closed: return ListenerStep::End;
+  }
+  return ListenerStep::End;
 }
 
 void run_listener(TcpListener listener, std::shared_ptr<SocketHandover> handover, std::shared_ptr<LinkShared> shared,

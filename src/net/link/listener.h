@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 
+#include "core/base/ip_address.h"
 #include "net/link/link_shared.h"
 #include "net/link/peer_address.h"
 #include "net/sockets/socket_address.h"
@@ -21,30 +24,48 @@ struct AcceptedPeer {
   SocketAddress peer;
 };
 
-// Hands accepted connections from the listener to the supervisor. Only the newest waiting
-// connection is kept: the supervisor serves one connection after its current attempt and would
-// close older ones anyway, and keeping them would let a local flood of connections use up the
-// process's descriptors while a session runs. Safe between the two threads.
+// Hands accepted connections from the listener to the supervisor, which serves them one at a
+// time in arrival order. At most one connection per source address waits (a newer one from the
+// same address takes the older one's place, which is closed, and joins the back of the line) and
+// at most kMaxWaiting in all; further sources are refused until a place frees up. A source whose
+// connection the supervisor is still handshaking cannot wait beside it. So a host that opens
+// silent connections over and over holds at most the handshake or one place in the line, never
+// both, and a peer from another address is served within one handshake time-out; and a flood of
+// connections cannot use up the process's descriptors while a session runs. Safe between the
+// two threads.
 class SocketHandover {
  public:
-  // Listener side: puts `accepted` in place of a waiting connection, which is closed. False
-  // (and `accepted` closed) when the supervisor is gone.
-  bool offer(AcceptedPeer accepted);
+  static constexpr std::size_t kMaxWaiting = 8;
 
-  // Supervisor side.
+  enum class Offer {
+    Waiting,  // in line
+    Refused,  // closed: the line is full, or its source is in its handshake
+    Closed,   // closed: the supervisor is gone
+  };
+
+  // Listener side. `session_running`: the supervisor's attempt has become a session, so its
+  // source may wait for the next one (a peer that restarted reconnects at once).
+  Offer offer(AcceptedPeer accepted, bool session_running = false);
+
+  // Supervisor side: the oldest waiting connection.
   std::optional<AcceptedPeer> try_take();
   // Waits at most `timeout` for a connection; none also when closed.
   std::optional<AcceptedPeer> take_for(std::chrono::nanoseconds timeout);
-  // The supervisor is gone: closes a waiting connection and refuses later offers.
+  // The supervisor serves an accepted connection from `source` (none when the attempt ended);
+  // until its session runs, further connections from there are refused.
+  void set_handshaking(std::optional<core::IpAddress> source);
+  // The supervisor is gone: closes the waiting connections and refuses later offers.
   void close();
 
-  // Connections closed because a newer one arrived before the supervisor took them.
+  // Connections closed because a newer one from the same address arrived before the supervisor
+  // took them.
   std::uint64_t superseded() const;
 
  private:
   mutable std::mutex mutex_;
   std::condition_variable arrived_;
-  std::optional<AcceptedPeer> waiting_;
+  std::deque<AcceptedPeer> waiting_;
+  std::optional<core::IpAddress> handshaking_;
   bool closed_ = false;
   std::uint64_t superseded_ = 0;
 };

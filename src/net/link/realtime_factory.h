@@ -3,6 +3,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/wire/message_variants.h"
@@ -23,12 +24,19 @@ struct RealtimeContext {
   std::shared_ptr<core::Telemetry> telemetry;
 };
 
+// Looks, without waiting, whether a channel's set-up has ended: none while it goes on, else
+// success or the reason the fallback reports.
+using RealtimeReadyPoll = std::function<std::optional<std::expected<void, RealtimeError>>()>;
+
 // A motion channel whose set-up has started.
 struct RealtimeSetup {
   std::shared_ptr<MotionChannel> channel;
   // Waits (boundedly) until the channel is active; the error's message is the reason the
   // fallback reports. Left empty, the channel counts as ready at once.
   std::function<std::expected<void, RealtimeError>()> wait_ready;
+  // The same answer without waiting, for a session that must not wait on the set-up. Left
+  // empty, the channel counts as ready at once.
+  RealtimeReadyPoll poll_ready;
 };
 
 // The accepting side's channel and the offer that tells the peer how to reach it.

@@ -29,9 +29,9 @@ SocketAddress realtime_bind_address(const LinkConfig& config, const std::optiona
   return SocketAddress(v6 ? core::IpAddress::v6_unspecified() : core::IpAddress::v4_unspecified(), 0);
 }
 
-std::shared_ptr<MotionChannel> offer_realtime(const LinkConfig& config, LinkShared& shared, SessionStream& reader,
-                                              SessionStream& writer, const std::optional<SocketAddress>& peer_addr,
-                                              const RealtimeContext& context) {
+NegotiatedRealtime offer_realtime(const LinkConfig& config, LinkShared& shared, SessionStream& reader,
+                                 SessionStream& writer, const std::optional<SocketAddress>& peer_addr,
+                                 const RealtimeContext& context) {
   const SocketAddress bind = realtime_bind_address(config, peer_addr);
   auto listening = config.realtime.listen
                        ? config.realtime.listen(bind, context)
@@ -39,26 +39,21 @@ std::shared_ptr<MotionChannel> offer_realtime(const LinkConfig& config, LinkShar
   if (!listening) {
     (void)write_message(writer, core::msg::RealtimeUnavailable{});
     report_realtime_fallback(shared, listening.error().message());
-    return nullptr;
+    return {};
   }
   RealtimeSetup setup = std::move(listening->setup);
   if (!write_message(writer, listening->offer)) {
     setup.channel->stop();
-    return nullptr;
+    return {};
   }
   auto answer = read_message(reader);
   const auto* ready = answer ? answer->get_if<core::msg::RealtimeReady>() : nullptr;
   if (ready == nullptr || !ready->accepted) {
     setup.channel->stop();
     report_realtime_fallback(shared, "the peer declined QUIC motion setup");
-    return nullptr;
+    return {};
   }
-  if (auto waited = wait_ready(setup); !waited) {
-    setup.channel->stop();
-    report_realtime_fallback(shared, waited.error().message());
-    return nullptr;
-  }
-  return std::move(setup.channel);
+  return NegotiatedRealtime{.channel = std::move(setup.channel), .pending = std::move(setup.poll_ready)};
 }
 
 std::shared_ptr<MotionChannel> accept_realtime(const LinkConfig& config, LinkShared& shared, SessionStream& reader,
@@ -106,12 +101,23 @@ std::shared_ptr<MotionChannel> accept_realtime(const LinkConfig& config, LinkSha
 
 }  // namespace
 
-std::shared_ptr<MotionChannel> negotiate_realtime(const LinkConfig& config, LinkShared& shared, SessionStream& reader,
-                                                  SessionStream& writer, bool inbound,
-                                                  const std::optional<SocketAddress>& peer_addr) {
+NegotiatedRealtime negotiate_realtime(const LinkConfig& config, LinkShared& shared, SessionStream& reader,
+                                      SessionStream& writer, bool inbound,
+                                      const std::optional<SocketAddress>& peer_addr) {
   const RealtimeContext context{.events = shared.events(), .telemetry = shared.telemetry()};
-  return inbound ? offer_realtime(config, shared, reader, writer, peer_addr, context)
-                 : accept_realtime(config, shared, reader, writer, peer_addr, context);
+  if (inbound) return offer_realtime(config, shared, reader, writer, peer_addr, context);
+  return NegotiatedRealtime{.channel = accept_realtime(config, shared, reader, writer, peer_addr, context),
+                            .pending = {}};
+}
+
+void settle_realtime(LinkShared& shared, RealtimeReadyPoll& pending) {
+  if (!pending) return;
+  auto ended = pending();
+  if (!ended) return;
+  pending = nullptr;
+  if (*ended) return;
+  if (auto channel = shared.take_realtime()) channel->stop();
+  report_realtime_fallback(shared, ended->error().message());
 }
 
 void report_realtime_fallback(LinkShared& shared, std::string_view reason) {

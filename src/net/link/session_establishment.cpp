@@ -101,8 +101,10 @@ std::expected<EstablishedSession, NetError> establish_session(SessionAttempt& at
   session.peer = std::move(*entry);
 
   if (auto set = set_timeouts(attempt.socket, config.handshake_timeout); !set) return std::unexpected(set.error());
-  session.channel =
+  auto realtime =
       negotiate_realtime(config, shared, *session.reader, *session.writer, attempt.inbound, attempt.peer_addr);
+  session.channel = std::move(realtime.channel);
+  session.realtime_pending = std::move(realtime.pending);
   if (session.channel) shared.set_realtime(session.channel);
   if (auto set = set_timeouts(attempt.socket, config.heartbeat_timeout); !set) return std::unexpected(set.error());
 

@@ -6,6 +6,7 @@
 #include "net/link/link_config.h"
 #include "net/link/link_shared.h"
 #include "net/link/motion_channel.h"
+#include "net/link/realtime_factory.h"
 #include "net/net_error.h"
 #include "net/link/noise_handshake.h"
 #include "net/link/peer_hello.h"
@@ -28,6 +29,8 @@ struct EstablishedSession {
   std::unique_ptr<SessionStream> writer;
   // Also in the link's real-time slot; null when motion stays on the reliable link.
   std::shared_ptr<MotionChannel> channel;
+  // The channel's set-up when it was still going on as the session began (settle_realtime).
+  RealtimeReadyPoll realtime_pending;
   TrustedPeer peer;
   PeerHello hello;
 };

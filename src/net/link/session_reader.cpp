@@ -17,8 +17,7 @@ constexpr std::string_view kTarget = "brindlepot_net::link";
 
 bool is_read_timeout(const core::CoreError& error) {
   const auto* io = error.get_if<core::CoreError::Io>();
-  return io != nullptr && io->message.empty() && io->error.category() == std::system_category() &&
-         is_timed_out_code(io->error.value());
+  return io != nullptr && io->error.category() == std::system_category() && is_timed_out_code(io->error.value());
 }
 
 void answer_heartbeat(LinkShared& shared, const core::msg::Heartbeat& heartbeat) {

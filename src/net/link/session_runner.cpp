@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/base/named_thread.h"
+#include "net/link/realtime_negotiation.h"
 #include "net/link/session_reader.h"
 #include "net/link/session_writer.h"
 
@@ -18,12 +19,14 @@ std::expected<void, NetError> run_session(SessionAttempt& attempt, EstablishedSe
     return std::unexpected(NetError::io(reader.error(), "spawn reader thread: " + reader.error().message()));
   }
 
-  auto written = run_writer(shared, *session.writer, attempt.config.heartbeat_interval,
-                            attempt.config.heartbeat_timeout, [&attempt] {
-                              // Stop waits only briefly for the goodbye; a peer that reads
-                              // nothing must not hold the writer for a whole send time-out.
-                              (void)attempt.socket.set_write_timeout(kGoodbyeTimeout);
-                            });
+  auto written = run_writer(
+      shared, *session.writer, attempt.config.heartbeat_interval, attempt.config.heartbeat_timeout,
+      [&attempt] {
+        // Stop waits only briefly for the goodbye; a peer that reads nothing must not hold the
+        // writer for a whole send time-out.
+        (void)attempt.socket.set_write_timeout(kGoodbyeTimeout);
+      },
+      [&shared, &session] { settle_realtime(shared, session.realtime_pending); });
 
   shared.drop_session();
   (void)attempt.socket.shutdown(Shutdown::Both);

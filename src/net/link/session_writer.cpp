@@ -62,12 +62,14 @@ core::Duration SessionWriter::wait_budget() const {
 std::expected<void, NetError> run_writer(LinkShared& shared, SessionStream& stream,
                                          std::chrono::nanoseconds heartbeat_interval,
                                          std::chrono::nanoseconds heartbeat_timeout,
-                                         const std::function<void()>& before_goodbye) {
+                                         const std::function<void()>& before_goodbye,
+                                         const std::function<void()>& after_pass) {
   SessionWriter writer(shared, stream, heartbeat_interval, heartbeat_timeout);
   while (!shared.stopping.load()) {
     auto pass = writer.pass();
     if (!pass) return std::unexpected(std::move(pass.error()));
     if (*pass == SessionWriter::Pass::Cut) return {};
+    if (after_pass) after_pass();
     if (shared.stopping.load()) break;
     shared.wait_outbound(writer.wait_budget());
   }

@@ -56,10 +56,12 @@ class SessionWriter {
 
 // The writer loop of a session: passes, each followed by a wait for queued messages, until the
 // session is dropped (nothing, without a goodbye), the link stops (`before_goodbye`, then the
-// goodbye; nothing) or a pass fails (its error).
+// goodbye; nothing) or a pass fails (its error). `after_pass`, when given, runs after every
+// pass that goes on; it must not wait.
 std::expected<void, NetError> run_writer(LinkShared& shared, SessionStream& stream,
                                          std::chrono::nanoseconds heartbeat_interval,
                                          std::chrono::nanoseconds heartbeat_timeout,
-                                         const std::function<void()>& before_goodbye = {});
+                                         const std::function<void()>& before_goodbye = {},
+                                         const std::function<void()>& after_pass = {});
 
 }  // namespace brindlepot::net

@@ -65,9 +65,6 @@ Supervisor::Pass Supervisor::run_pass() {
     });
     accepted = wait_for_connection(delay);
     if (shared_->stopping.load()) return Pass::Stop;
-    if (accepted && handover_) {
-      while (auto newer = handover_->try_take()) accepted = std::move(newer);
-    }
   }
   first_pass_ = false;
 
@@ -104,7 +101,9 @@ Supervisor::Pass Supervisor::run_pass() {
   shared_->set_active_stream(std::move(*clone));
   (void)socket.set_nodelay(true);
 
+  if (inbound && handover_) handover_->set_handshaking(accepted->peer.ip());
   const auto result = run_attempt(socket, inbound);
+  if (handover_) handover_->set_handshaking(std::nullopt);
   end_attempt(result, peer_addr);
   return shared_->stopping.load() ? Pass::Stop : Pass::Continue;
 }

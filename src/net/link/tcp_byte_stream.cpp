@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "core/base/io_error_kind.h"
 
 namespace brindlepot::net {
@@ -9,6 +11,12 @@ namespace brindlepot::net {
 IoError io_error_of(const SocketError& error) {
   switch (error.kind()) {
     case SocketError::Kind::Os:
+      // Said in the same words everywhere: Windows words its time-out as a failed connection
+      // attempt, and Wine has no text for it at all.
+      if (error.is_timed_out()) {
+        return IoError{std::error_code(error.os_code(), std::system_category()),
+                       fmt::format("timed out (os error {})", error.os_code())};
+      }
       return IoError{std::error_code(error.os_code(), std::system_category()), {}};
     case SocketError::Kind::UnexpectedEof:
       return IoError{make_error_code(core::IoErrorKind::UnexpectedEof), error.message()};

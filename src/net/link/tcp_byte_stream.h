@@ -13,8 +13,9 @@
 namespace brindlepot::net {
 
 // A socket failure as the byte streams' I/O error: a system failure keeps its native code in the
-// system category and no text of its own (so it reads "<system text> (os error N)"), the socket
-// layer's own failures keep their text.
+// system category and no text of its own (so it reads "<system text> (os error N)"), except a
+// time-out, which reads "timed out (os error N)" on every system; the socket layer's own
+// failures keep their text.
 IoError io_error_of(const SocketError& error);
 
 // One TCP socket handle seen as a ByteStream: each read is one receive and each write one send

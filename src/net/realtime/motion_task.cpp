@@ -113,13 +113,17 @@ class MotionTask {
     pending_.push_back(std::move(*created));
   }
 
-  // Waits for the socket until `deadline` or the earliest connection timer, takes in what
-  // arrived, runs due timers and writes what the connections have to send.
+  bool stop_requested() const { return context_.stop_requested->load(); }
+
+  // Waits for the socket until `deadline`, the earliest connection timer or one send interval,
+  // whichever comes first, takes in what arrived, runs due timers and writes what the
+  // connections have to send. The interval cap lets set-up see a stop request promptly: the
+  // session must not wait out a set-up budget the peer's heartbeat time-out is shorter than.
   void pump(core::Instant deadline) {
-    core::Instant wake = deadline;
+    core::Instant now = clock_.now();
+    core::Instant wake = std::min(deadline, now + context_.options.send_interval);
     for (const auto& pending : pending_) wake = std::min(wake, pending->next_timer());
     if (connection_) wake = std::min(wake, connection_->next_timer());
-    core::Instant now = clock_.now();
     const auto readable = context_.socket.wait_readable(wake > now ? wake - now : core::Duration::zero());
     if (!readable) {
       endpoint_error_ = readable.error().text();
@@ -189,6 +193,7 @@ class MotionTask {
         it = pending_.erase(it);
       }
       if (!endpoint_error_.empty()) return std::unexpected(RealtimeError(RealtimeError::Kind::EndpointClosed));
+      if (stop_requested()) return std::unexpected(RealtimeError(RealtimeError::Kind::SetupStopped));
       if (now >= deadline) return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationTimedOut));
       pump(deadline);
     }
@@ -207,6 +212,7 @@ class MotionTask {
     while (!connection.handshake_completed()) {
       if (connection.ended()) return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionFailed, connection.end_text()));
       if (!endpoint_error_.empty()) return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionFailed, endpoint_error_));
+      if (stop_requested()) return std::unexpected(RealtimeError(RealtimeError::Kind::SetupStopped));
       if (clock_.now() >= handshake_deadline) return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionTimedOut));
       pump(handshake_deadline);
     }
@@ -243,6 +249,7 @@ class MotionTask {
       }
       if (connection.ended()) return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationFailed, connection.end_text()));
       if (!endpoint_error_.empty()) return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationFailed, endpoint_error_));
+      if (stop_requested()) return std::unexpected(RealtimeError(RealtimeError::Kind::SetupStopped));
       if (clock_.now() >= deadline) return std::unexpected(RealtimeError(RealtimeError::Kind::AuthenticationTimedOut));
       pump(deadline);
     }
@@ -282,17 +289,31 @@ class MotionTask {
 
   // False when the loop must stop.
   bool handle_tick() {
-    if (context_.stop_requested->load()) return false;
-    const auto sample = context_.mailbox->take();
-    if (!sample) return true;
+    if (stop_requested()) return false;
+    // A newer sample replaces one that found no room at the last tick.
+    if (auto newer = context_.mailbox->take()) unsent_ = Unsent{.sample = *newer, .counted = false};
+    if (!unsent_) return true;
     const std::uint64_t sent_at = core::unix_time_us(clock_);
-    if (context_.telemetry) context_.telemetry->record_motion_sent(sample->captured_at_us, sent_at);
-    const auto bytes = MotionDatagram::encode(*sample, sent_at);
+    // Counted before it leaves (the peer may report it first), and once however many ticks it
+    // takes.
+    if (context_.telemetry && !unsent_->counted) {
+      context_.telemetry->record_motion_sent(unsent_->sample.captured_at_us, sent_at);
+    }
+    unsent_->counted = true;
+    const auto bytes = MotionDatagram::encode(unsent_->sample, sent_at);
     const auto sent = connection_->send_datagram(bytes, clock_.now());
     if (!sent) {
       core::log::debug(kTarget, "QUIC motion datagram refused", {{"error", sent.error().message()}});
       return false;
     }
+    // Right after set-up the connection may still owe the peer frames of its own, which can
+    // fill the packets of a tick: the sample waits for the next tick rather than being lost, so
+    // the first motion after a crossing arrives.
+    if (!*sent) {
+      core::log::debug(kTarget, "QUIC motion datagram deferred to the next tick");
+      return true;
+    }
+    unsent_.reset();
     return true;
   }
 
@@ -335,6 +356,12 @@ class MotionTask {
   std::unique_ptr<QuicConnection> connection_;
   // The one received sample the link had no room for; a newer one replaces it.
   std::optional<core::msg::MouseMotion> undelivered_;
+  // The newest posted sample that no packet could take yet.
+  struct Unsent {
+    core::msg::MouseMotion sample;
+    bool counted = false;  // in the telemetry's sent figures
+  };
+  std::optional<Unsent> unsent_;
 };
 
 }  // namespace

@@ -485,14 +485,15 @@ std::optional<std::vector<std::uint8_t>> QuicConnection::take_datagram() {
   return datagram;
 }
 
-std::expected<void, RealtimeError> QuicConnection::send_datagram(std::span<const std::uint8_t> data, core::Instant now) {
+std::expected<bool, RealtimeError> QuicConnection::send_datagram(std::span<const std::uint8_t> data, core::Instant now) {
   if (ended_) return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionEnded, end_text()));
   const ngtcp2_tstamp ts = to_tstamp(now);
   std::array<std::uint8_t, kPacketBuffer> buffer{};
   ngtcp2_vec vec{const_cast<std::uint8_t*>(data.data()), data.size()};
   // Pending acknowledgements or retransmissions can fill a packet first; a few tries get the
   // datagram into one of the next packets.
-  for (int attempt = 0; attempt < 4; ++attempt) {
+  bool taken = false;
+  for (int attempt = 0; attempt < 4 && !taken; ++attempt) {
     ngtcp2_path_storage storage;
     ngtcp2_path_storage_zero(&storage);
     ngtcp2_pkt_info info{};
@@ -507,12 +508,12 @@ std::expected<void, RealtimeError> QuicConnection::send_datagram(std::span<const
       fail(rv, now);
       return std::unexpected(RealtimeError(RealtimeError::Kind::ConnectionEnded, end_text()));
     }
-    if (n == 0) break;  // congestion-limited: the datagram is dropped, as the network could
+    if (n == 0) break;  // congestion- or pacing-limited
     send_packet(std::span(buffer.data(), static_cast<std::size_t>(n)));
-    if (accepted != 0) break;
+    taken = accepted != 0;
   }
   ngtcp2_conn_update_pkt_tx_time(conn_, ts);
-  return {};
+  return taken;
 }
 
 }  // namespace brindlepot::net

@@ -111,9 +111,11 @@ class QuicConnection {
   std::optional<std::size_t> max_datagram_size() const;
   bool has_datagram() const { return !datagrams_in_.empty(); }
   std::optional<std::vector<std::uint8_t>> take_datagram();
-  // Hands one datagram to the network now. A congested moment drops it, as the network could;
-  // an error is the connection refusing datagrams (lost, disabled, too large).
-  std::expected<void, RealtimeError> send_datagram(std::span<const std::uint8_t> data, core::Instant now);
+  // Hands one datagram to the network now: true when it left in a packet, false when no packet
+  // could take it at this moment (congestion or pacing, or frames the connection owed filled
+  // the packets written), so the caller may offer it again. An error is the connection refusing
+  // datagrams (lost, disabled, too large).
+  std::expected<bool, RealtimeError> send_datagram(std::span<const std::uint8_t> data, core::Instant now);
 
  private:
   struct StreamOut {

@@ -134,6 +134,14 @@ std::expected<void, RealtimeError> QuicMotionChannel::wait_ready() {
   return *result;
 }
 
+std::optional<std::expected<void, RealtimeError>> QuicMotionChannel::poll_ready() {
+  if (!setup_result_) return std::unexpected(RealtimeError(RealtimeError::Kind::SetupStopped));
+  auto result = setup_result_->try_recv();
+  if (result) return *result;
+  if (result.error() == core::RecvError::Empty) return std::nullopt;
+  return std::unexpected(RealtimeError(RealtimeError::Kind::SetupStopped));
+}
+
 void QuicMotionChannel::stop() {
   if (stop_requested_) stop_requested_->store(true);
   if (mailbox_) mailbox_->set_active(false);

@@ -62,6 +62,9 @@ class QuicMotionChannel final : public MotionChannel {
 
   // Success, or why set-up failed: the thread's error, SetupTimedOut or SetupStopped.
   std::expected<void, RealtimeError> wait_ready();
+  // The same without waiting: none while set-up goes on. The task's own budgets end every
+  // set-up, so an answer always comes.
+  std::optional<std::expected<void, RealtimeError>> poll_ready();
   // True when the channel took the sample (the newest wins); false when the caller must send the
   // motion by the reliable path.
   bool post(const core::msg::MouseMotion& sample) override { return mailbox_ != nullptr && mailbox_->post(sample); }

@@ -65,6 +65,7 @@ namespace {
 RealtimeSetup setup_of(std::shared_ptr<QuicMotionChannel> channel) {
   RealtimeSetup setup;
   setup.wait_ready = [channel] { return channel->wait_ready(); };
+  setup.poll_ready = [channel] { return channel->poll_ready(); };
   setup.channel = std::move(channel);
   return setup;
 }

@@ -73,6 +73,9 @@ std::expected<std::size_t, SocketError> TcpStream::read_some(std::span<std::uint
     if (code == WSAESHUTDOWN) return 0;
 #else
     if (code == EINTR) continue;
+    // The stream is blocking, so this is its receive time-out running out, which the system
+    // words as "Resource temporarily unavailable": report it as the time-out it is.
+    if (code == EAGAIN || code == EWOULDBLOCK) return std::unexpected(detail::timed_out());
 #endif
     return std::unexpected(SocketError::from_os(code));
   }
@@ -98,6 +101,7 @@ std::expected<std::size_t, SocketError> TcpStream::write_some(std::span<const st
     const int code = detail::last_error_code();
 #ifndef _WIN32
     if (code == EINTR) continue;
+    if (code == EAGAIN || code == EWOULDBLOCK) return std::unexpected(detail::timed_out());
 #endif
     return std::unexpected(SocketError::from_os(code));
   }

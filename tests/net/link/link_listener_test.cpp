@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #endif
 
+#include <string>
 #include <vector>
 
 #include "core/base/log.h"
@@ -102,7 +103,7 @@ TEST(SocketHandoverTest, KeepsOnlyTheNewestWaitingConnection) {
   for (int i = 0; i < 3; ++i) {
     clients.push_back(TcpStream::connect(listener.local_address().value(), std::chrono::seconds(1)).value());
     auto accepted = listener.accept_for(std::chrono::seconds(1)).value();
-    ASSERT_TRUE(handover.offer(AcceptedPeer{std::move(accepted.stream), accepted.peer}));
+    ASSERT_EQ(handover.offer(AcceptedPeer{std::move(accepted.stream), accepted.peer}), SocketHandover::Offer::Waiting);
   }
 
   EXPECT_EQ(handover.superseded(), 2u);
@@ -117,8 +118,70 @@ TEST(SocketHandoverTest, KeepsOnlyTheNewestWaitingConnection) {
   handover.close();
   clients.push_back(TcpStream::connect(listener.local_address().value(), std::chrono::seconds(1)).value());
   auto late = listener.accept_for(std::chrono::seconds(1)).value();
-  EXPECT_FALSE(handover.offer(AcceptedPeer{std::move(late.stream), late.peer}));
+  EXPECT_EQ(handover.offer(AcceptedPeer{std::move(late.stream), late.peer}), SocketHandover::Offer::Closed);
   EXPECT_TRUE(closed_by_peer(clients[3]));
+}
+
+// The listener tells computers apart by their address; real connections stand for them here,
+// each given the address of another computer.
+class SocketHandoverLine : public ::testing::Test {
+ protected:
+  // A connection from `ip`; its client end is kept to see whether the connection was closed.
+  AcceptedPeer from(const char* ip) {
+    clients.push_back(TcpStream::connect(listener.local_address().value(), std::chrono::seconds(1)).value());
+    auto accepted = listener.accept_for(std::chrono::seconds(1)).value();
+    return AcceptedPeer{std::move(accepted.stream), SocketAddress(*core::IpAddress::parse(ip), 40000)};
+  }
+  std::string next_source() {
+    auto taken = handover.try_take();
+    return taken ? taken->peer.ip().to_string() : "none";
+  }
+
+  TcpListener listener = test::loopback_listener();
+  std::vector<TcpStream> clients;
+  SocketHandover handover;
+};
+
+TEST_F(SocketHandoverLine, ServesSourcesInArrivalOrderWithOnePlaceEach) {
+  ASSERT_EQ(handover.offer(from("192.168.1.2")), SocketHandover::Offer::Waiting);
+  ASSERT_EQ(handover.offer(from("192.168.1.3")), SocketHandover::Offer::Waiting);
+  // A newer connection from .2 takes the older one's place at the back of the line.
+  ASSERT_EQ(handover.offer(from("192.168.1.2")), SocketHandover::Offer::Waiting);
+  EXPECT_TRUE(closed_by_peer(clients[0]));
+  EXPECT_EQ(handover.superseded(), 1u);
+
+  EXPECT_EQ(next_source(), "192.168.1.3");
+  EXPECT_EQ(next_source(), "192.168.1.2");
+  EXPECT_EQ(next_source(), "none");
+}
+
+TEST_F(SocketHandoverLine, AFullLineRefusesNewSources) {
+  for (std::size_t i = 0; i < SocketHandover::kMaxWaiting; ++i) {
+    const std::string ip = "10.0.0." + std::to_string(i + 1);
+    ASSERT_EQ(handover.offer(from(ip.c_str())), SocketHandover::Offer::Waiting) << ip;
+  }
+  EXPECT_EQ(handover.offer(from("10.0.1.1")), SocketHandover::Offer::Refused);
+  EXPECT_TRUE(closed_by_peer(clients.back()));
+  // A waiting source still gets its newer connection in.
+  EXPECT_EQ(handover.offer(from("10.0.0.1")), SocketHandover::Offer::Waiting);
+
+  EXPECT_EQ(next_source(), "10.0.0.2");
+  EXPECT_EQ(handover.offer(from("10.0.1.1")), SocketHandover::Offer::Waiting) << "a place came free";
+}
+
+// A host that opens connections over and over holds either the handshake or one place, never
+// both, so the next in line is another computer.
+TEST_F(SocketHandoverLine, TheSourceInItsHandshakeCannotAlsoWait) {
+  handover.set_handshaking(*core::IpAddress::parse("192.168.1.2"));
+  EXPECT_EQ(handover.offer(from("192.168.1.2")), SocketHandover::Offer::Refused);
+  EXPECT_TRUE(closed_by_peer(clients.back()));
+  EXPECT_EQ(handover.offer(from("192.168.1.3")), SocketHandover::Offer::Waiting);
+  // Once its session runs, the same computer may wait for the next attempt (it restarted, say).
+  EXPECT_EQ(handover.offer(from("192.168.1.2"), /*session_running=*/true), SocketHandover::Offer::Waiting);
+
+  handover.set_handshaking(std::nullopt);
+  EXPECT_EQ(next_source(), "192.168.1.3");
+  EXPECT_EQ(next_source(), "192.168.1.2");
 }
 
 }  // namespace

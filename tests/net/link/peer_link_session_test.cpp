@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/base/unix_time.h"
 #include "net/link/peer_link.h"
 #include "net/realtime/quic_realtime_factory.h"
 #include "net/link/session_test_util.h"
 #include "support/eventually.h"
+#include "support/raw_sockets.h"
 #include "support/temp_dir.h"
 
 namespace brindlepot::net {
@@ -286,6 +291,154 @@ TEST_F(TwoComputers, APeerThatFallsSilentIsDroppedAfterTheHeartbeatTimeout) {
   EXPECT_EQ(ended->retryable, true);
 }
 
+// Another host on the network (127.0.0.2 here) floods this computer with silent connections:
+// 200 at once, then a new one every 100 ms, each able to hold a handshake for its whole time-out.
+// A silent connection's handshake ends as a time-out, in those words; and the Mac, dialing from
+// 127.0.0.1, still gets through within about one time-out.
+TEST_F(TwoComputers, AConnectionFloodFromAnotherHostDoesNotKeepThePeerOut) {
+  constexpr auto kHandshakeTimeout = 1s;
+  auto settings = pc.config();
+  settings.listen_addr = test::loopback(0);
+  settings.handshake_timeout = kHandshakeTimeout;
+  PeerLink pc_link = PeerLink::start(std::move(settings)).value();
+  const SocketAddress target = *pc_link.listen_address();
+  std::vector<TcpStream> held;
+  if (auto first = test::connect_from("127.0.0.2", target)) {
+    held.push_back(std::move(*first));
+  } else {
+    GTEST_SKIP() << "this system cannot connect from 127.0.0.2";
+  }
+  for (int i = 1; i < 200; ++i) {
+    if (auto connection = test::connect_from("127.0.0.2", target)) held.push_back(std::move(*connection));
+  }
+  std::jthread flood([&target](std::stop_token stop) {
+    std::vector<TcpStream> trickle;
+    for (int i = 0; i < 400 && !stop.stop_requested(); ++i) {
+      if (auto connection = test::connect_from("127.0.0.2", target)) trickle.push_back(std::move(*connection));
+      std::this_thread::sleep_for(100ms);
+    }
+  });
+
+  std::vector<LinkEvent> pc_seen;
+  const auto* timed_out = await<LinkEvent::Disconnected>(pc_link, pc_seen);
+  ASSERT_NE(timed_out, nullptr);
+  EXPECT_NE(timed_out->reason.find("timed out"), std::string::npos) << timed_out->reason;
+  EXPECT_EQ(timed_out->reason.find("temporarily unavailable"), std::string::npos) << timed_out->reason;
+
+  const auto dialed_at = std::chrono::steady_clock::now();
+  PeerLink mac_link = mac.dial(pc_link);
+  bool connected = false;
+  while (!connected && std::chrono::steady_clock::now() - dialed_at < 20s) {
+    auto event = mac_link.events().recv_for(100ms);
+    connected = event && event->get_if<LinkEvent::Connected>() != nullptr;
+  }
+  ASSERT_TRUE(connected) << "the Mac never got through";
+  // At most the handshake in progress, then its own handshake and pairing; a loose bound.
+  EXPECT_LT(std::chrono::steady_clock::now() - dialed_at, 8 * kHandshakeTimeout);
+  EXPECT_TRUE(eventually([&] { return pc_link.status().state == ConnectionState::Connected; }));
+}
+
+// The accepting side's part of a session with a scripted Mac: the Mac pairs, takes the offer
+// of the motion channel, and then runs its own session from the moment it has answered (or,
+// when it never answers, from the moment it read the offer): a heartbeat every 100 ms and a
+// heartbeat time-out of its own.
+class PeerWithoutQuic {
+ public:
+  static constexpr auto kInterval = 100ms;
+  static constexpr auto kTimeout = 1500ms;
+
+  PeerWithoutQuic(Computer& pc, Computer& mac) {
+    pc.quic = true;
+    auto settings = pc.config();
+    settings.listen_addr = test::loopback(0);
+    settings.heartbeat_interval = kInterval;
+    settings.heartbeat_timeout = kTimeout;
+    link.emplace(PeerLink::start(std::move(settings)).value());
+    auto socket = TcpStream::connect(*link->listen_address(), 2s).value();
+    (void)socket.set_timeouts(5s);
+    peer.emplace(mac.identity, std::move(socket));
+  }
+
+  // Up to the offer; false when something else came.
+  bool pair_and_take_the_offer() {
+    if (!peer->handshake(HandshakeRole::Initiator)) return false;
+    peer->greet(false);
+    peer->send(msg::PairRequest{.device_name = "Studio Mac"});
+    (void)peer->receive();
+    peer->send(msg::PairConfirm{.accepted = true});
+    (void)peer->receive();
+    peer->send(msg::PairResult{.paired = true, .reason = std::nullopt});
+    (void)peer->receive();
+    const auto offer = peer->receive();
+    return offer && offer->holds<msg::RealtimeOffer>();
+  }
+
+  // The Mac's session: heartbeats from a thread of their own; this thread reads what the PC
+  // sends. Returns how long after the start the PC's first heartbeat came, and whether the
+  // PC then fell silent for longer than the Mac's time-out before `survive` was over.
+  struct Outcome {
+    std::optional<std::chrono::steady_clock::duration> first_heartbeat;
+    bool fell_silent = false;
+  };
+  Outcome run_session(std::chrono::steady_clock::duration survive) {
+    const auto start = std::chrono::steady_clock::now();
+    std::jthread heartbeats([this](std::stop_token stop) {
+      for (std::uint64_t seq = 1; !stop.stop_requested(); ++seq) {
+        peer->send(msg::Heartbeat{.seq = seq, .sent_unix_us = core::unix_time_us(core::system_clock())});
+        std::this_thread::sleep_for(kInterval);
+      }
+    });
+    Outcome outcome;
+    auto last_heard = start;
+    while (std::chrono::steady_clock::now() - start < survive) {
+      // Bounded by the socket's 5 s time-out.
+      const auto message = peer->receive();
+      const auto now = std::chrono::steady_clock::now();
+      if (!message || now - last_heard > kTimeout) {
+        outcome.fell_silent = true;
+        break;
+      }
+      last_heard = now;
+      if (!outcome.first_heartbeat && message->holds<msg::Heartbeat>()) outcome.first_heartbeat = now - start;
+    }
+    return outcome;
+  }
+
+  std::optional<PeerLink> link;
+  std::optional<test::ScriptedPeer> peer;
+};
+
+// A peer without QUIC declines the motion channel at once, or never answers the offer and just
+// runs its session. This side must not keep its session waiting on the channel's set-up (whose
+// budget is longer than the peer's heartbeat time-out): its first heartbeat leaves within one
+// interval or so of the session's start, and the session outlives three heartbeat time-outs,
+// with motion on the reliable link.
+TEST_F(TwoComputers, APeerThatDeclinesTheMotionChannelKeepsItsSession) {
+  for (const bool answers : {true, false}) {
+    SCOPED_TRACE(answers ? "declines at once" : "never answers");
+    PeerWithoutQuic mac_peer(pc, mac);
+    ASSERT_TRUE(mac_peer.pair_and_take_the_offer());
+    if (answers) mac_peer.peer->send(msg::RealtimeReady{.accepted = false});
+
+    const auto outcome = mac_peer.run_session(3 * PeerWithoutQuic::kTimeout);
+    ASSERT_TRUE(outcome.first_heartbeat.has_value());
+    EXPECT_LT(*outcome.first_heartbeat, PeerWithoutQuic::kTimeout) << "the peer's time-out would end the session";
+    EXPECT_FALSE(outcome.fell_silent);
+
+    std::vector<LinkEvent> seen;
+    while (auto event = mac_peer.link->events().try_recv()) seen.push_back(std::move(*event));
+    EXPECT_EQ(count_of<LinkEvent::Connected>(seen), 1u);
+    EXPECT_EQ(count_of<LinkEvent::Disconnected>(seen), 0u);
+    const auto notice = std::find_if(seen.begin(), seen.end(), [](const LinkEvent& event) {
+      return event.get_if<LinkEvent::Notice>() != nullptr;
+    });
+    ASSERT_NE(notice, seen.end()) << "the fallback is reported";
+    EXPECT_EQ(notice->get_if<LinkEvent::Notice>()->code, "realtime_motion_fallback");
+    EXPECT_EQ(mac_peer.link->status().state, ConnectionState::Connected);
+    EXPECT_FALSE(mac_peer.link->status().realtime_active);
+  }
+}
+
 }  // namespace
 }  // namespace brindlepot::net
 
@@ -314,10 +467,20 @@ TEST_F(TwoComputers, MotionTakesTheQuicChannelWhenItIsUpAndTheReliableLinkOtherw
     ASSERT_TRUE(eventually([&] { return mac_link.status().realtime_active && pc_link.status().realtime_active; }));
 
     const auto pushed_before = mac_link.status().pushed;
-    ASSERT_TRUE(mac_link.send(motion_sample(7)).has_value());
-    std::vector<LinkEvent> seen;
-    const auto* motion = await<LinkEvent::RealtimeMotion>(pc_link, seen);
-    ASSERT_NE(motion, nullptr);
+    // A datagram may be lost: sent again until seen, within a bounded wait.
+    std::optional<LinkEvent::RealtimeMotion> motion;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (!motion && std::chrono::steady_clock::now() < end) {
+      ASSERT_TRUE(mac_link.send(motion_sample(7)).has_value());
+      const auto resend_at = std::chrono::steady_clock::now() + 200ms;
+      while (!motion && std::chrono::steady_clock::now() < resend_at) {
+        auto event = pc_link.events().recv_for(20ms);
+        if (event && event->get_if<LinkEvent::RealtimeMotion>() != nullptr) {
+          motion = *event->get_if<LinkEvent::RealtimeMotion>();
+        }
+      }
+    }
+    ASSERT_TRUE(motion.has_value());
     EXPECT_EQ(motion->motion.sequence, 7u);
     EXPECT_EQ(motion->motion.target_dx, 3.5);
     EXPECT_EQ(mac_link.status().pushed, pushed_before) << "nothing went through the reliable queue";

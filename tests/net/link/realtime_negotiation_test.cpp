@@ -50,11 +50,15 @@ struct FakeFactory {
   }
 
   RealtimeSetup setup() {
-    RealtimeSetup result{.channel = channel, .wait_ready = {}};
-    if (wait_error)
+    RealtimeSetup result{.channel = channel, .wait_ready = {}, .poll_ready = {}};
+    if (wait_error) {
       result.wait_ready = [error = *wait_error]() -> std::expected<void, RealtimeError> {
         return std::unexpected(error);
       };
+      result.poll_ready = [error = *wait_error]() -> std::optional<std::expected<void, RealtimeError>> {
+        return std::unexpected(error);
+      };
+    }
     return result;
   }
 
@@ -115,20 +119,26 @@ class Negotiation : public ::testing::Test {
   }
   ~Negotiation() override { core::log::set_sink(std::make_shared<core::log::StderrSink>()); }
 
-  static std::shared_ptr<MotionChannel> negotiate(Side& side, bool inbound) {
+  static NegotiatedRealtime negotiate_side(Side& side, bool inbound) {
     return negotiate_realtime(side.config, *side.fixture.shared, *side.reader, *side.writer, inbound, side.peer_addr);
+  }
+  static std::shared_ptr<MotionChannel> negotiate(Side& side, bool inbound) {
+    return negotiate_side(side, inbound).channel;
   }
 
   struct Result {
     std::shared_ptr<MotionChannel> accepted;
     std::shared_ptr<MotionChannel> dialed;
+    // The accepting side's set-up, left to its session.
+    RealtimeReadyPoll accepted_pending;
   };
   Result run_both() {
     acceptor.config.realtime = acceptor.factory.make();
     dialer.config.realtime = dialer.factory.make();
-    auto offering = std::async(std::launch::async, [&] { return negotiate(acceptor, true); });
+    auto offering = std::async(std::launch::async, [&] { return negotiate_side(acceptor, true); });
     auto dialed = negotiate(dialer, false);
-    return {offering.get(), dialed};
+    auto offered = offering.get();
+    return {offered.channel, dialed, std::move(offered.pending)};
   }
 
   std::vector<std::string> fallback_reasons() const {
@@ -238,18 +248,47 @@ TEST_F(Negotiation, DialerFailuresDeclineAndBothSidesFallBack) {
   }
 }
 
-TEST_F(Negotiation, AnAcceptorWhoseChannelNeverComesUpFallsBackAlone) {
-  acceptor.factory.wait_error = RealtimeError(RealtimeError::Kind::SetupTimedOut);
+// The peer's session starts as it answers yes, so the accepting side leaves its own end's
+// set-up to the session: the channel sits in the slot (motion takes the reliable link until it
+// is active), and when its set-up fails the session takes it out and falls back then.
+TEST_F(Negotiation, AnAcceptorWhoseChannelNeverComesUpFallsBackDuringTheSession) {
+  acceptor.factory.wait_error = RealtimeError(RealtimeError::Kind::AuthenticationTimedOut);
 
   auto result = run_both();
 
-  EXPECT_EQ(result.accepted, nullptr);
+  ASSERT_EQ(result.accepted, acceptor.factory.channel) << "nothing waited for the set-up";
+  ASSERT_TRUE(result.accepted_pending);
+  EXPECT_TRUE(acceptor.notices().empty());
+  LinkShared& shared = *acceptor.fixture.shared;
+  shared.set_realtime(result.accepted);
+
+  settle_realtime(shared, result.accepted_pending);
+
+  EXPECT_FALSE(result.accepted_pending) << "settled once";
+  EXPECT_EQ(shared.take_realtime(), nullptr);
   EXPECT_TRUE(acceptor.factory.channel->stopped);
   EXPECT_EQ(acceptor.notices().size(), 1u);
-  EXPECT_EQ(fallback_reasons(), std::vector<std::string>{"QUIC motion setup timed out"});
+  EXPECT_EQ(fallback_reasons(), std::vector<std::string>{"QUIC authentication timed out"});
   // The dialer answered yes and keeps its channel: its side of the setup did succeed.
   EXPECT_EQ(result.dialed, dialer.factory.channel);
   EXPECT_TRUE(dialer.notices().empty());
+}
+
+TEST_F(Negotiation, SettlingASetUpThatGoesOnOrSucceededKeepsTheChannel) {
+  LinkShared& shared = *acceptor.fixture.shared;
+  shared.set_realtime(acceptor.factory.channel);
+  std::optional<std::expected<void, RealtimeError>> answer;
+  RealtimeReadyPoll pending = [&answer] { return answer; };
+
+  settle_realtime(shared, pending);
+  EXPECT_TRUE(pending) << "still going on";
+  answer = std::expected<void, RealtimeError>{};
+  settle_realtime(shared, pending);
+
+  EXPECT_FALSE(pending);
+  EXPECT_FALSE(acceptor.factory.channel->stopped);
+  EXPECT_EQ(shared.take_realtime(), acceptor.factory.channel);
+  EXPECT_TRUE(acceptor.notices().empty());
 }
 
 TEST_F(Negotiation, TheDialerNamesAnUnexpectedMessage) {

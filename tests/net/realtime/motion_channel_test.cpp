@@ -7,6 +7,8 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 #include <thread>
 
 #include "core/base/clock.h"
@@ -94,6 +96,18 @@ std::unique_ptr<Pair> ready_pair(std::size_t accept_capacity = 64) {
   return pair;
 }
 
+// Datagrams are unreliable by design: a test that needs one to arrive posts it again until it
+// is seen, within a bounded wait.
+std::optional<core::msg::MouseMotion> post_until_seen(QuicMotionChannel& from, Side& to,
+                                                      const core::msg::MouseMotion& sample) {
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < end) {
+    if (!from.post(sample)) return std::nullopt;
+    if (auto arrived = to.received->recv_for(200ms)) return *arrived;
+  }
+  return std::nullopt;
+}
+
 TEST(QuicMotionChannel, SetsUpAndCarriesMotionBothWays) {
   auto pair = ready_pair();
   ASSERT_NE(pair, nullptr);
@@ -103,8 +117,7 @@ TEST(QuicMotionChannel, SetsUpAndCarriesMotionBothWays) {
   EXPECT_TRUE(pair->dialing->active());
 
   const std::uint64_t before = core::unix_time_us(core::system_clock());
-  ASSERT_TRUE(pair->dialing->post(sample_number(7)));
-  auto arrived = pair->accept_side.received->recv_for(3s);
+  auto arrived = post_until_seen(*pair->dialing, pair->accept_side, sample_number(7));
   const std::uint64_t after = core::unix_time_us(core::system_clock());
   ASSERT_TRUE(arrived.has_value());
   core::msg::MouseMotion expected = sample_number(7);
@@ -113,15 +126,33 @@ TEST(QuicMotionChannel, SetsUpAndCarriesMotionBothWays) {
   EXPECT_GE(arrived->sent_at_us, before);
   EXPECT_LE(arrived->sent_at_us, after);
 
-  ASSERT_TRUE(pair->accepting->post(sample_number(9)));
-  arrived = pair->dial_side.received->recv_for(3s);
+  arrived = post_until_seen(*pair->accepting, pair->dial_side, sample_number(9));
   ASSERT_TRUE(arrived.has_value());
   EXPECT_EQ(arrived->sequence, 9u);
 
-  EXPECT_EQ(pair->dial_side.telemetry->snapshot(0).sent, 1u);
-  EXPECT_EQ(pair->accept_side.telemetry->snapshot(0).arrived, 1u);
-  EXPECT_EQ(pair->accept_side.telemetry->snapshot(0).sent, 1u);
-  EXPECT_EQ(pair->dial_side.telemetry->snapshot(0).arrived, 1u);
+  // Each side counts what it sent and what reached it.
+  EXPECT_GE(pair->dial_side.telemetry->snapshot(0).sent, 1u);
+  EXPECT_GE(pair->accept_side.telemetry->snapshot(0).arrived, 1u);
+  EXPECT_GE(pair->accept_side.telemetry->snapshot(0).sent, 1u);
+  EXPECT_GE(pair->dial_side.telemetry->snapshot(0).arrived, 1u);
+}
+
+// The first motion after a crossing is posted the moment the channel is ready; it must not be
+// lost to the frames the new connection still owes its peer. Many fresh channels, each posting
+// once at once, each sample arriving.
+TEST(QuicMotionChannel, ASamplePostedRightAfterSetUpLeaves) {
+  for (int round = 0; round < 10; ++round) {
+    auto pair = ready_pair();
+    ASSERT_NE(pair, nullptr);
+    ASSERT_TRUE(pair->accepting->post(sample_number(1)));
+    ASSERT_TRUE(pair->dialing->post(sample_number(2)));
+    const auto at_dialer = pair->dial_side.received->recv_for(10s);
+    const auto at_acceptor = pair->accept_side.received->recv_for(10s);
+    ASSERT_TRUE(at_dialer.has_value()) << "round " << round;
+    ASSERT_TRUE(at_acceptor.has_value()) << "round " << round;
+    EXPECT_EQ(at_dialer->sequence, 1u);
+    EXPECT_EQ(at_acceptor->sequence, 2u);
+  }
 }
 
 TEST(QuicMotionChannel, SetsUpOverIpv6Loopback) {
@@ -215,6 +246,34 @@ TEST(QuicMotionChannel, EachSideGivesUpOnASilentPeer) {
   const auto dial_ready = dialing->wait_ready();
   ASSERT_FALSE(dial_ready.has_value());
   EXPECT_EQ(dial_ready.error().message(), "QUIC connection timed out");
+}
+
+// The link stops a channel whose set-up it gave up on (the peer declined, or answered
+// nothing) before the session starts, and the peer's heartbeat time-out is shorter than a
+// set-up budget: the stop must end the set-up at once, whichever side and phase it is in.
+TEST(QuicMotionChannel, StopEndsSetUpPromptly) {
+  const auto long_setup = with_setup(60s, 60s);
+  auto silent = bind_socket(loopback());
+  ASSERT_TRUE(silent.has_value());
+
+  Side accept_side;
+  auto listening = QuicMotionChannel::listen(loopback(), accept_side.sink, accept_side.telemetry, long_setup);
+  ASSERT_TRUE(listening.has_value());
+  core::msg::RealtimeOffer offer = listening->offer;
+  offer.udp_port = silent->local_address()->port();
+  Side dial_side;
+  auto dialing = QuicMotionChannel::connect(loopback_ip(), offer, dial_side.sink, dial_side.telemetry, long_setup);
+  ASSERT_TRUE(dialing.has_value());
+
+  for (QuicMotionChannel* channel : {&listening->channel, &*dialing}) {
+    const auto started = std::chrono::steady_clock::now();
+    channel->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s) << "stop waited for the set-up budget";
+    const auto ready = channel->wait_ready();
+    ASSERT_FALSE(ready.has_value());
+    EXPECT_EQ(ready.error().message(), "QUIC motion setup stopped");
+    EXPECT_FALSE(channel->active());
+  }
 }
 
 TEST(QuicMotionChannel, WaitReadyHasItsOwnTimeout) {
@@ -360,7 +419,16 @@ class HandDialer {
     });
   }
 
-  void send(std::span<const std::uint8_t> bytes) { ASSERT_TRUE(connection_->send_datagram(bytes, now())); }
+  // Offers the datagram until a packet takes it.
+  void send(std::span<const std::uint8_t> bytes) {
+    bool taken = false;
+    ASSERT_TRUE(pump_until([&] {
+      const auto sent = connection_->send_datagram(bytes, now());
+      taken = sent.value_or(false);
+      return taken || !sent;
+    }));
+    ASSERT_TRUE(taken);
+  }
 
   bool pump_until(const std::function<bool()>& done) {
     const auto deadline = now() + 3s;
@@ -405,31 +473,52 @@ TEST(QuicMotionChannel, IgnoresBadDatagramsAndDeliversOutOfOrderOnes) {
   bad_magic[0] = 'X';
   core::msg::MouseMotion not_finite = sample_number(6);
   not_finite.target_dy = std::numeric_limits<double>::infinity();
-  dialer.send(short_one);
-  dialer.send(long_one);
-  dialer.send(bad_magic);
-  dialer.send(MotionDatagram::encode(not_finite, 1));
-  dialer.send(good);
-  dialer.send(MotionDatagram::encode(sample_number(4), 112));
-
-  auto first = accept_side.received->recv_for(10s);
-  ASSERT_TRUE(first.has_value());
-  EXPECT_EQ(first->sequence, 5u);
-  EXPECT_EQ(first->sent_at_us, 111u);
-  auto second = accept_side.received->recv_for(10s);
-  ASSERT_TRUE(second.has_value());
-  EXPECT_EQ(second->sequence, 4u);
-
-  std::vector<std::uint64_t> malformed_sizes;
-  std::size_t invalid = 0;
-  for (const auto& event : capture.sink().events()) {
-    if (event.message == "ignored malformed QUIC motion datagram") {
-      malformed_sizes.push_back(std::get<std::uint64_t>(*event.field("bytes")));
+  const auto ignored = [&] {
+    std::set<std::uint64_t> malformed_sizes;
+    std::size_t invalid = 0;
+    for (const auto& event : capture.sink().events()) {
+      if (event.message == "ignored malformed QUIC motion datagram") {
+        malformed_sizes.insert(std::get<std::uint64_t>(*event.field("bytes")));
+      }
+      if (event.message == "ignored invalid QUIC motion datagram") ++invalid;
     }
-    if (event.message == "ignored invalid QUIC motion datagram") ++invalid;
+    return std::pair(malformed_sizes, invalid);
+  };
+  // Each is sent again until the channel has shown it saw it: datagrams may be lost.
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (ignored() != std::pair(std::set<std::uint64_t>{51, 53}, std::size_t{2}) &&
+         std::chrono::steady_clock::now() < end) {
+    dialer.send(short_one);
+    dialer.send(long_one);
+    dialer.send(bad_magic);
+    dialer.send(MotionDatagram::encode(not_finite, 1));
+    (void)eventually([&] { return ignored().second >= 2 && ignored().first.size() == 2; }, 500ms);
   }
-  EXPECT_EQ(malformed_sizes, (std::vector<std::uint64_t>{51, 53}));
-  EXPECT_EQ(invalid, 2u);
+  EXPECT_EQ(ignored().first, (std::set<std::uint64_t>{51, 53}));
+  EXPECT_GE(ignored().second, 2u);
+  EXPECT_TRUE(listening->channel.active());
+
+  // A sample older than one already delivered is delivered all the same.
+  const auto delivered = [&](std::span<const std::uint8_t> datagram, std::uint64_t sequence) {
+    std::optional<core::msg::MouseMotion> seen;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!seen && std::chrono::steady_clock::now() < until) {
+      dialer.send(datagram);
+      while (auto arrived = accept_side.received->recv_for(200ms)) {
+        if (arrived->sequence == sequence) {
+          seen = *arrived;
+          break;
+        }
+      }
+    }
+    return seen;
+  };
+  const auto first = delivered(good, 5);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->sent_at_us, 111u);
+  const auto second = delivered(MotionDatagram::encode(sample_number(4), 112), 4);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->sent_at_us, 112u);
   EXPECT_TRUE(listening->channel.active());
 }
 
