@@ -183,7 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (client->handshake_completed() && client->max_datagram_size() && next_datagram < 8) {
       const Bytes datagram = {'D', 'G', next_datagram++};
-      if (client->send_datagram(datagram, now)) sent_datagrams.insert(datagram);
+      // Only a datagram a packet took can be expected on the other side.
+      if (const auto sent = client->send_datagram(datagram, now); sent && *sent) sent_datagrams.insert(datagram);
     }
 
     if (server) {
