@@ -283,21 +283,16 @@ TEST_F(WindowsCaptureTest, TypedKeysArriveMapped) {
   start();
   ASSERT_EQ("", window.xdotool("key --delay 30 a Return KP_Enter Home shift+Delete"));
   ASSERT_TRUE(window.until([&] { return keys().size() >= 12; }));
-  const std::vector<KeyChanged> expected{
-      {KeyCode::A, true, false, 0},
-      {KeyCode::A, false, false, 0},
-      {KeyCode::Enter, true, false, 0},
-      {KeyCode::Enter, false, false, 0},
-      {KeyCode::NumpadEnter, true, false, 0},
-      {KeyCode::NumpadEnter, false, false, 0},
-      {KeyCode::Home, true, false, 0},
-      {KeyCode::Home, false, false, 0},
-      {KeyCode::ShiftLeft, true, false, 1},
-      {KeyCode::Delete, true, false, 1},
-      // xdotool lets go of the modifier first.
-      {KeyCode::ShiftLeft, false, false, 0},
-      {KeyCode::Delete, false, false, 0},
-  };
+  std::vector<KeyChanged> expected;
+  for (KeyCode key : {KeyCode::A, KeyCode::Enter, KeyCode::NumpadEnter, KeyCode::Home}) {
+    expected.push_back({key, true, false, 0});
+    expected.push_back({key, false, false, 0});
+  }
+  // xdotool lets go of the modifier first.
+  expected.insert(expected.end(), {{KeyCode::ShiftLeft, true, false, 1},
+                                   {KeyCode::Delete, true, false, 1},
+                                   {KeyCode::ShiftLeft, false, false, 0},
+                                   {KeyCode::Delete, false, false, 0}});
   EXPECT_EQ(keys(), expected);
 }
 
@@ -336,6 +331,15 @@ TEST_F(WindowsCaptureTest, WithoutRawInputCaptureParksAndRecentresTheCursor) {
   ASSERT_TRUE(window.until([&] { return !events_of<PointerMotion>(sink->events()).empty(); }));
   EXPECT_TRUE(motion_seen(PointerMotion{15, 0, 975, 540}));
   EXPECT_TRUE(window.until([&] { return cursor().x == 960 && cursor().y == 540; }));
+}
+
+TEST_F(WindowsCaptureTest, AWarpMovesTheCursorAndWhereMotionIsMeasuredFrom) {
+  ASSERT_TRUE(capture.warp_cursor(300.9, -0.5));
+  EXPECT_EQ(cursor().x, 300);
+  EXPECT_EQ(cursor().y, 0);
+  EXPECT_EQ(state.last_position.load(), (PixelPoint{300, 0}));
+  EXPECT_TRUE(state.position_known);
+  EXPECT_EQ(capture.cursor_position(), (platform::ScreenPoint{300, 0}));
 }
 
 TEST_F(WindowsCaptureTest, StopRemovesTheHooksForgetsHeldKeysAndReleasesTheSink) {
