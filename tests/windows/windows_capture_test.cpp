@@ -401,13 +401,14 @@ TEST_F(WindowsCaptureTest, AKeyboardHookWindowsRemovedIsRestored) {
   core::log::ScopedCapture logs;
   start();
   UnhookWindowsHookEx(hook_record().keyboard_hook.load());
-  ASSERT_EQ("", window.xdotool("key b"));
+  // Only the press: its release could already be on its way before the hook is back.
+  ASSERT_EQ("", window.xdotool("keydown b"));
   ASSERT_TRUE(window.until([&] { return stats->snapshot().suppression_recoveries >= 1; }));
+  // The restored hook sees every key again: it swallows the chord, and nothing is restored twice.
+  ASSERT_EQ("", window.xdotool("keyup b keydown ctrl+alt+shift+Escape keyup Escape keyup ctrl+alt+shift"));
+  ASSERT_TRUE(window.until([&] { return !events_of<platform::EmergencyChord>(sink->events()).empty(); }));
   EXPECT_EQ(stats->snapshot().suppression_recoveries, 1U);
   EXPECT_EQ(logs.sink().count("Windows removed the keyboard suppression hook; Velnor restored it"), 1U);
-  // The restored hook sees keys again: the chord is swallowed by it.
-  ASSERT_EQ("", window.xdotool("keydown ctrl+alt+shift+Escape keyup Escape keyup ctrl+alt+shift"));
-  ASSERT_TRUE(window.until([&] { return !events_of<platform::EmergencyChord>(sink->events()).empty(); }));
 }
 
 // The suppressing flag reads true exactly while switching on succeeded and nothing gave local
