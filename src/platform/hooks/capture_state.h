@@ -50,6 +50,9 @@ struct CaptureState {
   std::atomic<core::ModifierSet> modifiers{0};
   // The emergency chord's Escape went down and has not been released.
   std::atomic<bool> emergency_latch{false};
+  // The keyboard hook swallowed the last Escape event as the chord's; raw input, which sees the
+  // same event after the hook, must not report it as a key either.
+  std::atomic<bool> chord_escape_swallowed{false};
   AtomicPixelPoint last_position;
   std::atomic<bool> position_known{false};
   // Where the local cursor is held while capturing.
@@ -62,6 +65,9 @@ struct CaptureState {
   // system when it saw fewer.
   std::atomic<std::uint64_t> hook_key_count{0};
   std::atomic<std::uint64_t> raw_key_count{0};
+  // Moves of our own injector that reached the mouse hook: the evidence that the system applies
+  // injected motion.
+  std::atomic<std::uint64_t> marked_moves_seen{0};
   PressedKeys pressed_keys;
   InterceptedKeys intercepted_keys;
 };

@@ -92,6 +92,7 @@ HookVerdict keyboard_hook_key(CaptureState& state, CaptureStats& stats, KeyCode 
     state.modifiers.store(modifiers);
   } else if (key == KeyCode::Escape) {
     const bool chord_held = (modifiers & kChordModifiers) == kChordModifiers;
+    state.chord_escape_swallowed.store(true);
     if (pressed) {
       // An auto-repeat of the chord's Escape, whatever the modifiers do meanwhile.
       if (state.emergency_latch.load()) return HookVerdict{.swallow = true};
@@ -103,6 +104,7 @@ HookVerdict keyboard_hook_key(CaptureState& state, CaptureStats& stats, KeyCode 
     } else if (state.emergency_latch.exchange(false) && chord_held) {
       return HookVerdict{.swallow = true};
     }
+    state.chord_escape_swallowed.store(false);
   }
 
   HookVerdict verdict;
@@ -141,7 +143,10 @@ HookVerdict keyboard_hook_decision(CaptureState& state, CaptureStats& stats, std
 HookVerdict mouse_hook_decision(CaptureState& state, CaptureStats& stats, std::uint32_t message, PixelPoint point,
                                 std::uint32_t mouse_data, bool marked) {
   bump(stats.callbacks);
-  if (marked) return HookVerdict{.marked_move = message == kWmMouseMove};
+  if (marked) {
+    if (message == kWmMouseMove) state.marked_moves_seen.fetch_add(1, std::memory_order_relaxed);
+    return {};
+  }
   if (message == kWmMouseMove) return mouse_move(state, stats, point);
   HookVerdict verdict;
   verdict.event = translate_mouse_message(message, mouse_data);
@@ -157,6 +162,7 @@ bool raw_key_packet_needs_hook_restore(CaptureState& state) {
 
 std::optional<CaptureEvent> raw_input_key(CaptureState& state, CaptureStats& stats, KeyCode key, bool pressed) {
   if (is_media_key(key)) return std::nullopt;
+  if (key == KeyCode::Escape && state.chord_escape_swallowed.exchange(false)) return std::nullopt;
   core::ModifierSet modifiers = state.modifiers.load();
   if (modifier_bit(key) != 0) {
     modifiers = apply_modifier(modifiers, key, pressed);

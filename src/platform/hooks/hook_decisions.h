@@ -44,8 +44,6 @@ struct HookVerdict {
   bool swallow = false;
   // Mouse hook only: put the cursor back on the park point (capturing without raw input).
   bool recenter = false;
-  // Mouse hook only: a move of our own injector that the system applied.
-  bool marked_move = false;
   bool operator==(const HookVerdict&) const = default;
 };
 
@@ -63,7 +61,8 @@ HookVerdict keyboard_hook_decision(CaptureState& state, CaptureStats& stats, std
 HookVerdict keyboard_hook_key(CaptureState& state, CaptureStats& stats, core::KeyCode key, bool pressed);
 
 // The mouse hook's decision. `point` is the event's screen point, `mouse_data` its mouse-data
-// field, `marked` whether our injector sent it (passed on whatever the state).
+// field, `marked` whether our injector sent it (passed on whatever the state; a marked move is
+// counted in `marked_moves_seen`).
 HookVerdict mouse_hook_decision(CaptureState& state, CaptureStats& stats, std::uint32_t message, PixelPoint point,
                                 std::uint32_t mouse_data, bool marked);
 
@@ -72,8 +71,9 @@ HookVerdict mouse_hook_decision(CaptureState& state, CaptureStats& stats, std::u
 // be installed again; after a successful reinstall set hook_key_count to raw_key_count.
 bool raw_key_packet_needs_hook_restore(CaptureState& state);
 
-// Raw input's report of a key: none for the media keys, which the keyboard hook reports. Raw input
-// neither detects the emergency chord nor swallows anything.
+// Raw input's report of a key: none for the media keys, which the keyboard hook reports, and none
+// for an Escape the hook just swallowed as the emergency chord's (the hook sees every key event
+// before raw input does). Raw input neither detects the chord nor swallows anything.
 std::optional<CaptureEvent> raw_input_key(CaptureState& state, CaptureStats& stats, core::KeyCode key, bool pressed);
 
 // Raw input's report of a mouse packet's relative motion (the caller has counted the packet in

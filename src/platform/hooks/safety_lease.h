@@ -36,6 +36,8 @@ class SafetyLease {
   bool expire_if_due();
 
   std::uint64_t deadline_ms() const { return deadline_ms_.load(); }
+  // The clock the lease reads, for the watchdog that paces itself on it.
+  const core::Clock& clock() const { return clock_; }
   bool armed() const { return deadline_ms() != 0; }
 
  private:

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/base/log.h"
+#include "platform/hooks/capture_switch.h"
 #include "platform/hooks/hook_decisions.h"
 
 namespace brindlepot::platform {
@@ -61,55 +62,31 @@ void MockCapture::stop_watchdog() {
 void MockCapture::stop() {
   CaptureState& state = desktop_->state();
   state.intercepted_keys.clear();
-  state.capturing.store(false);
-  state.lease.disarm();
+  (void)set_capture(false);  // switching off cannot fail
   stop_watchdog();
   {
     std::lock_guard lock(mutex_);
     sink_.reset();
     started_ = false;
   }
-  state.raw_input_active.store(false);
-  state.raw_key_count.store(0);
-  state.hook_key_count.store(0);
-  state.pressed_keys.clear();
+  forget_hook_state(state);
 }
 
 PlatformResult<> MockCapture::set_capture(bool on) {
-  CaptureState& state = desktop_->state();
-  desktop_->stats()->suppressing.store(on);
-  if (!on) {
-    state.lease.disarm();
-    state.capturing.store(false);
-    return {};
-  }
-  if (!desktop_->desktop_available()) {
-    return std::unexpected(PlatformError::rejected("Windows is locked or showing a protected screen"));
-  }
-  state.lease.arm();
-  // A failed switch-on leaves no lease behind to "expire" later and report a release that never
-  // mattered.
-  auto fail = [&state](PlatformError error) -> PlatformResult<> {
-    state.capturing.store(false);
-    state.lease.disarm();
-    return std::unexpected(std::move(error));
+  MockDesktop& desktop = *desktop_;
+  const CaptureDesktop system{
+      .input_desktop_is_default = [&desktop] { return desktop.desktop_available(); },
+      .cursor = [&desktop]() -> PlatformResult<PixelPoint> {
+        if (auto failure = desktop.cursor_failure()) return std::unexpected(std::move(*failure));
+        return desktop.cursor();
+      },
+      .display = [&desktop] { return desktop.display_metrics(); },
+      .park_cursor = [&desktop](PixelPoint point) -> PlatformResult<> {
+        desktop.place_cursor(point);
+        return {};
+      },
   };
-  if (auto failure = desktop_->cursor_failure()) return fail(std::move(*failure));
-  const PixelPoint cursor = desktop_->cursor();
-  state.park_point.store(cursor);
-  state.last_position.store(cursor);
-  state.position_known.store(true);
-  state.recenter_warned.store(false);
-  state.capturing.store(true);
-  if (state.raw_input_active.load()) return {};
-
-  auto display = desktop_->display_metrics();
-  if (!display) return fail(std::move(display.error()));
-  const PixelPoint park{to_pixel(std::floor(display->width * 0.5)), to_pixel(std::floor(display->height * 0.5))};
-  state.park_point.store(park);
-  state.last_position.store(park);
-  desktop_->place_cursor(park);
-  return {};
+  return switch_capture(desktop.state(), *desktop.stats(), on, system);
 }
 
 bool MockCapture::is_capturing() { return desktop_->state().capturing.load(); }

@@ -190,6 +190,24 @@ TEST_F(RawInputHook, TheHookReportsOnlyMediaKeysAndRawInputTheRest) {
   EXPECT_EQ(raw_input_key(state, stats, KeyCode::ShiftRight, false), CaptureEvent(up(KeyCode::ShiftRight)));
 }
 
+// The hook sees each key event first and raw input the same event right after it.
+TEST_F(RawInputHook, TheChordsEscapeIsNotReportedByRawInputEither) {
+  state.raw_input_active = true;
+  auto both = [this](KeyCode key, bool pressed) {
+    std::vector<CaptureEvent> events;
+    if (auto hook = keyboard_hook_key(state, stats, key, pressed).event) events.push_back(*hook);
+    if (auto raw = raw_input_key(state, stats, key, pressed)) events.push_back(*raw);
+    return events;
+  };
+  for (KeyCode key : {KeyCode::ControlLeft, KeyCode::AltLeft, KeyCode::ShiftLeft}) both(key, true);
+  EXPECT_EQ(both(KeyCode::Escape, true), std::vector<CaptureEvent>{EmergencyChord{}});
+  EXPECT_EQ(both(KeyCode::Escape, true), std::vector<CaptureEvent>{});
+  EXPECT_EQ(both(KeyCode::Escape, false), std::vector<CaptureEvent>{});
+  both(KeyCode::ShiftLeft, false);
+  EXPECT_EQ(both(KeyCode::Escape, true), std::vector<CaptureEvent>{down(KeyCode::Escape, kCtrl | kAlt)});
+  EXPECT_EQ(both(KeyCode::Escape, false), std::vector<CaptureEvent>{up(KeyCode::Escape, kCtrl | kAlt)});
+}
+
 TEST_F(RawInputHook, AKeyTheHookMissedAsksForItsReinstallation) {
   EXPECT_TRUE(keyboard_hook_decision(state, stats, kWmKeyDown, 0x41, false, false).event);
   EXPECT_FALSE(raw_key_packet_needs_hook_restore(state));
@@ -269,9 +287,10 @@ TEST_F(MouseHook, ButtonsAndWheels) {
 
 TEST_F(MouseHook, OurOwnMovesPassEvenWhileCapturing) {
   state.capturing = true;
-  const HookVerdict verdict = mouse_hook_decision(state, stats, kWmMouseMove, {5, 5}, 0, true);
-  EXPECT_EQ(verdict, (HookVerdict{.marked_move = true}));
-  EXPECT_EQ(stats.snapshot().callbacks, 1U);
+  EXPECT_EQ(mouse_hook_decision(state, stats, kWmMouseMove, {5, 5}, 0, true), HookVerdict{});
+  EXPECT_EQ(mouse_hook_decision(state, stats, kWmLButtonDown, {5, 5}, 0, true), HookVerdict{});
+  EXPECT_EQ(state.marked_moves_seen, 1U);
+  EXPECT_EQ(stats.snapshot().callbacks, 2U);
   EXPECT_EQ(stats.snapshot().motion_callbacks, 0U);
 }
 

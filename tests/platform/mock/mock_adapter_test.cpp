@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/base/log.h"
 #include "platform/mock/recording_capture_sink.h"
@@ -121,8 +123,8 @@ TEST_F(MockAdapterFixture, ALockedScreenRefusesCapture) {
   EXPECT_EQ(result.error().message(),
             "the platform rejected the operation: Windows is locked or showing a protected screen");
   EXPECT_FALSE(adapter.capture().is_capturing());
-  // The flag follows the request until capture is switched off.
-  EXPECT_TRUE(adapter.capture_stats()->suppressing);
+  // Nothing is suppressed, so the trace must not say otherwise.
+  EXPECT_FALSE(adapter.capture_stats()->suppressing);
   EXPECT_FALSE(adapter.injector().input_desktop_available());
 }
 
@@ -152,6 +154,46 @@ TEST_F(MockAdapterFixture, TheWatchdogGivesInputBackWhenTheLeaseIsNotRenewed) {
   EXPECT_TRUE(adapter.capture().renew_lease());
   EXPECT_FALSE(adapter.capture().renew_lease());
   EXPECT_EQ(logs.sink().count("capture safety lease expired; physical Windows input released"), 1U);
+}
+
+// The suppressing flag reads true exactly while switching on has succeeded and nothing since has
+// given local input back.
+TEST_F(MockAdapterFixture, SuppressingFollowsWhatIsReallySuppressed) {
+  struct Case {
+    const char* name;
+    std::function<void(MockAdapter&)> break_desktop;
+  };
+  const std::vector<Case> failures{
+      {"locked", [](MockAdapter& a) { a.set_desktop_available(false); }},
+      {"cursor", [](MockAdapter& a) { a.desktop().fail_cursor(PlatformError::os("GetCursorPos failed")); }},
+      {"display",
+       [](MockAdapter& a) { a.desktop().fail_display(PlatformError::os("GetSystemMetrics returned no display")); }},
+  };
+  start();
+  for (const Case& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    ASSERT_TRUE(adapter.capture().set_capture(true));
+    EXPECT_TRUE(adapter.capture_stats()->suppressing);
+    failure.break_desktop(adapter);
+    EXPECT_FALSE(adapter.capture().set_capture(true));
+    EXPECT_FALSE(adapter.capture_stats()->suppressing);
+    EXPECT_FALSE(adapter.capture().is_capturing());
+    adapter.set_desktop_available(true);
+    adapter.desktop().fail_cursor(std::nullopt);
+    adapter.desktop().fail_display(std::nullopt);
+  }
+  ASSERT_TRUE(adapter.capture().set_capture(true));
+  ASSERT_TRUE(adapter.capture().set_capture(false));
+  EXPECT_FALSE(adapter.capture_stats()->suppressing);
+
+  ASSERT_TRUE(adapter.capture().set_capture(true));
+  clock.advance(2s);
+  EXPECT_TRUE(capture().watchdog_step());
+  EXPECT_FALSE(adapter.capture_stats()->suppressing);
+
+  ASSERT_TRUE(adapter.capture().set_capture(true));
+  adapter.capture().stop();
+  EXPECT_FALSE(adapter.capture_stats()->suppressing);
 }
 
 TEST_F(MockAdapterFixture, StopReleasesEverything) {
