@@ -354,7 +354,7 @@ TEST_F(PointerOutputTest, RestsWithNothingToPlayAndWakesInPhaseWithTheNextSample
     ASSERT_LT(++ticks, 100);
   }
   EXPECT_GE(ticks, static_cast<int>(PlayoutBuffer::kUnderrunWindowTicks) - 4);
-  EXPECT_EQ(output.position().x, 113.0) << "every sample played out before resting";
+  EXPECT_NEAR(output.position().x, 113.0, 1e-9) << "every sample played out before resting";
   EXPECT_EQ(output.newest_applied(), 5U);
   EXPECT_TRUE(shared->resting);
 }
