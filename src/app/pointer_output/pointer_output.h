@@ -71,7 +71,6 @@ class PointerOutput {
     return {pending_releases_.begin(), pending_releases_.end()};
   }
   core::Instant next_tick() const { return next_tick_; }
-  bool resting() const { return resting_; }
   std::optional<core::Instant> release_deadline() const { return release_deadline_; }
   const PlayoutBuffer& playout() const { return playout_; }
 

@@ -334,7 +334,6 @@ TEST_F(PointerOutputTest, RestsWithNothingToPlayAndWakesInPhaseWithTheNextSample
   const core::Instant arrived = clock.now();
   clock.advance(3ms);
   EXPECT_TRUE(output.handle(PointerCommand{PointerCommand::Wake{arrived}}));
-  EXPECT_FALSE(output.resting());
   EXPECT_EQ(output.next_tick(), arrived + PointerOutput::kTickInterval) << "arrival plus the 8.333 ms delay";
   EXPECT_FALSE(output.rest());
 
