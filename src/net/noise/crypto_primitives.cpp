@@ -51,15 +51,6 @@ const Algorithms& algorithms() {
   return algos;
 }
 
-// One cipher context per thread and direction, re-keyed by every seal or open: making a context
-// for each chunk would cost as much as sealing a small one. Its key state goes with the thread,
-// cleansed by the library when the context is freed.
-EVP_CIPHER_CTX* reusable_context(bool sealing) {
-  thread_local const ossl::CipherCtx seal(EVP_CIPHER_CTX_new());
-  thread_local const ossl::CipherCtx open(EVP_CIPHER_CTX_new());
-  return sealing ? seal.get() : open.get();
-}
-
 // After crypto_available() has confirmed the algorithms, a digest or MAC call can only fail for
 // want of memory.
 void require(bool ok) {
@@ -195,8 +186,12 @@ std::array<std::uint8_t, 12> chacha_nonce(std::uint64_t counter) {
   return nonce;
 }
 
+AeadContext::AeadContext()
+    : handle_(EVP_CIPHER_CTX_new(), [](void* ctx) { EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(ctx)); }) {}
+
 std::expected<std::size_t, NoiseError> aead_seal(const SecretKey& key, std::uint64_t nonce, Bytes ad,
-                                                 Bytes plaintext, std::span<std::uint8_t> out) {
+                                                 Bytes plaintext, std::span<std::uint8_t> out,
+                                                 AeadContext* context) {
   if (plaintext.size() > static_cast<std::size_t>(INT_MAX) - kTagBytes || ad.size() > INT_MAX) {
     return std::unexpected(NoiseError(NoiseError::Code::MessageTooLong));
   }
@@ -205,7 +200,8 @@ std::expected<std::size_t, NoiseError> aead_seal(const SecretKey& key, std::uint
   }
   const EVP_CIPHER* cipher = algorithms().chacha_poly.get();
   if (cipher == nullptr) return std::unexpected(NoiseError(NoiseError::Code::UnsupportedAlgorithm));
-  EVP_CIPHER_CTX* const ctx = reusable_context(true);
+  const ossl::CipherCtx own(context != nullptr ? nullptr : EVP_CIPHER_CTX_new());
+  EVP_CIPHER_CTX* const ctx = context != nullptr ? static_cast<EVP_CIPHER_CTX*>(context->handle()) : own.get();
   const auto iv = chacha_nonce(nonce);
   int length = 0;
   require(ctx != nullptr && EVP_EncryptInit_ex2(ctx, cipher, key.bytes().data(), iv.data(), nullptr) == 1);
@@ -226,7 +222,8 @@ std::expected<std::size_t, NoiseError> aead_seal(const SecretKey& key, std::uint
 }
 
 std::expected<std::size_t, NoiseError> aead_open(const SecretKey& key, std::uint64_t nonce, Bytes ad,
-                                                 Bytes ciphertext, std::span<std::uint8_t> out) {
+                                                 Bytes ciphertext, std::span<std::uint8_t> out,
+                                                 AeadContext* context) {
   if (ciphertext.size() < kTagBytes) return std::unexpected(NoiseError(NoiseError::Code::MessageTooShort));
   if (ciphertext.size() > INT_MAX || ad.size() > INT_MAX) {
     return std::unexpected(NoiseError(NoiseError::Code::MessageTooLong));
@@ -235,7 +232,8 @@ std::expected<std::size_t, NoiseError> aead_open(const SecretKey& key, std::uint
   if (out.size() < plain_size) return std::unexpected(NoiseError(NoiseError::Code::OutputTooSmall));
   const EVP_CIPHER* cipher = algorithms().chacha_poly.get();
   if (cipher == nullptr) return std::unexpected(NoiseError(NoiseError::Code::UnsupportedAlgorithm));
-  EVP_CIPHER_CTX* const ctx = reusable_context(false);
+  const ossl::CipherCtx own(context != nullptr ? nullptr : EVP_CIPHER_CTX_new());
+  EVP_CIPHER_CTX* const ctx = context != nullptr ? static_cast<EVP_CIPHER_CTX*>(context->handle()) : own.get();
   const auto iv = chacha_nonce(nonce);
   int length = 0;
   require(ctx != nullptr && EVP_DecryptInit_ex2(ctx, cipher, key.bytes().data(), iv.data(), nullptr) == 1);
