@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -110,11 +109,9 @@ class RawAead {
   Bytes opened_;
 };
 
-// Bytes per second of the raw AEAD for one message size, measured once for about 0.3 s.
+// Bytes per second of the raw AEAD for one message size over about 0.2 s, measured afresh by
+// every run right after its own loop, so a noisy moment skews only the ratio it falls in.
 double raw_rate(std::size_t size, bool round_trip) {
-  static std::map<std::pair<std::size_t, bool>, double> rates;
-  const auto key = std::make_pair(size, round_trip);
-  if (const auto found = rates.find(key); found != rates.end()) return found->second;
   RawAead aead(size);
   const auto start = std::chrono::steady_clock::now();
   std::uint64_t messages = 0;
@@ -127,8 +124,8 @@ double raw_rate(std::size_t size, bool round_trip) {
     }
     messages += 64;
     elapsed = std::chrono::steady_clock::now() - start;
-  } while (elapsed.count() < 0.3);
-  return rates[key] = static_cast<double>(messages * size) / elapsed.count();
+  } while (elapsed.count() < 0.2);
+  return static_cast<double>(messages * size) / elapsed.count();
 }
 
 void report(benchmark::State& state, std::size_t payload, bool round_trip) {

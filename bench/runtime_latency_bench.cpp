@@ -9,11 +9,14 @@
 //              B's runtime pass, B's playout delay and its 8.333 ms pointer-output tick;
 //   beyond_playout  end_to_end minus the playout delay B's buffer reports at that moment.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -191,5 +194,58 @@ void BM_RuntimeMotionStream(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RuntimeMotionStream)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Context switches of every thread of this process so far: each one a thread that woke up.
+double process_wakeups() {
+  double total = 0.0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
+        total += std::stod(line.substr(line.find(':') + 1));
+    }
+  }
+  return total;
+}
+
+double process_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// What a paired runtime pair costs while nothing moves: the pointer rests on B, both runtimes
+// tick, and the process's wake-ups per second and share of one core are counted over 10 s.
+void BM_RuntimePairAtRest(benchmark::State& state) {
+  test::RuntimePair pair;
+  if (auto failed = pair_and_cross(pair)) {
+    state.SkipWithError(failed->c_str());
+    return;
+  }
+  double wakeups = 0.0;
+  double cpu = 0.0;
+  double seconds = 0.0;
+  {
+    Ticker a_ticker(pair.a);
+    Ticker b_ticker(pair.b);
+    // Let the crossing's motion play out first.
+    std::this_thread::sleep_for(1s);
+    for (auto _ : state) {
+      const double wakeups_before = process_wakeups();
+      const double cpu_before = process_cpu_seconds();
+      const auto started = std::chrono::steady_clock::now();
+      std::this_thread::sleep_for(10s);
+      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      cpu += process_cpu_seconds() - cpu_before;
+      wakeups += process_wakeups() - wakeups_before;
+    }
+  }
+  state.counters["wakeups_per_s"] = wakeups / seconds;
+  state.counters["cpu_percent_of_core"] = 100.0 * cpu / seconds;
+}
+BENCHMARK(BM_RuntimePairAtRest)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (frame.error().kind() == CoreError::Kind::FrameTooLarge) return 0;
     std::abort();
   }
-  const auto again = decode_frame(std::span<const std::uint8_t>(*frame).subspan(kFrameHeaderBytes));
+  const auto again = decode_frame(std::string_view(*frame).substr(kFrameHeaderBytes));
   if (!again || !(*again == *decoded) || again->to_json() != decoded->to_json()) std::abort();
   return 0;
 }

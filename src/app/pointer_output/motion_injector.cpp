@@ -78,15 +78,19 @@ MotionInjector::~MotionInjector() {
 
 void MotionInjector::submit(const core::msg::MouseMotion& sample) {
   if (!shared_->active.load()) return;
+  bool stale = false;
+  bool wake = false;
   {
     std::lock_guard lock(shared_->lock);
-    if (!shared_->last_sequence || sample.sequence > *shared_->last_sequence) {
+    stale = shared_->last_sequence && sample.sequence <= *shared_->last_sequence;
+    if (!stale) {
       shared_->last_sequence = sample.sequence;
       shared_->buffer.push_back(sample);  // a full buffer drops its oldest
-      return;
+      wake = std::exchange(shared_->resting, false);
     }
   }
-  if (shared_->telemetry) shared_->telemetry->record_stale();
+  if (stale && shared_->telemetry) shared_->telemetry->record_stale();
+  if (wake) (void)commands_.send(PointerCommand{PointerCommand::Wake{shared_->clock.now()}});
 }
 
 ButtonOutcome MotionInjector::button(const std::optional<core::msg::MouseMotion>& motion, core::MouseButton button,

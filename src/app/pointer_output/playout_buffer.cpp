@@ -164,4 +164,15 @@ std::vector<double> PlayoutBuffer::speeds() const {
   return out;
 }
 
+bool PlayoutBuffer::settled() const {
+  if (points_.empty()) return true;
+  return !reanchored_ && position_us_ && *position_us_ >= points_.back().captured_at_us &&
+         ticks_since_push_ >= kUnderrunWindowTicks;
+}
+
+std::optional<std::uint64_t> PlayoutBuffer::newest_sequence() const {
+  if (points_.empty()) return std::nullopt;
+  return points_.back().sequence;
+}
+
 }  // namespace brindlepot::app

@@ -57,6 +57,12 @@ class PlayoutBuffer {
   void anchor_at(const core::msg::MouseMotion& sample);
   // Back to the empty state; underruns and resyncs keep counting.
   void reset();
+  // Nothing is left to play: the position has reached the newest point and samples stopped long
+  // enough ago that a dry buffer no longer counts as an underrun, so ticks before the next push
+  // would change nothing. True when empty.
+  bool settled() const;
+  // Of the newest point; none while empty.
+  std::optional<std::uint64_t> newest_sequence() const;
 
   std::optional<std::uint64_t> position_us() const { return position_us_; }
   std::uint64_t desired_delay_us() const { return desired_delay_us_; }

@@ -5,6 +5,7 @@
 
 #include "app/pointer_output/pointer_output_event.h"
 #include "core/base/channel.h"
+#include "core/base/clock.h"
 #include "core/input/mouse_button.h"
 #include "core/wire/message_variants.h"
 #include "platform/display_metrics.h"
@@ -41,9 +42,13 @@ struct PointerCommand {
     double dy = 0.0;
   };
   struct Stop {};
+  // A sample reached the buffer while the thread rested: playout restarts in phase with it.
+  struct Wake {
+    core::Instant arrived_at;
+  };
 
   // In declared order.
-  using Data = std::variant<Configure, Button, Scroll, Stop>;
+  using Data = std::variant<Configure, Button, Scroll, Stop, Wake>;
   Data data;
 };
 

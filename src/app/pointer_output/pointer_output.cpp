@@ -55,6 +55,14 @@ bool PointerOutput::handle(PointerCommand command) {
                           return true;
                         },
                         [](PointerCommand::Stop&) { return false; },
+                        [&](PointerCommand::Wake& c) {
+                          // A Wake that finds the thread already pacing has nothing to restart.
+                          if (resting_) {
+                            if (shared_->active.load()) take_buffered_samples();
+                            leave_rest(c.arrived_at + std::chrono::microseconds(playout_.desired_delay_us()));
+                          }
+                          return true;
+                        },
                     },
                     command.data);
 }
@@ -66,6 +74,39 @@ core::Instant PointerOutput::deadline() const {
 void PointerOutput::run_due(core::Instant now) {
   if (release_deadline_ && now >= *release_deadline_) retry_releases(now);
   if (now >= next_tick_) tick();
+}
+
+bool PointerOutput::idle() const {
+  if (!pending_releases_.empty()) return false;
+  if (!shared_->active.load() || !playing_) return true;
+  return !first_failure_ && playout_.settled() &&
+         (!playout_.newest_sequence() || newest_applied_ == playout_.newest_sequence());
+}
+
+bool PointerOutput::rest() {
+  if (!idle()) {
+    if (resting_) leave_rest(clock_.now() + kTickInterval);
+    return false;
+  }
+  if (resting_) return true;
+  std::lock_guard lock(shared_->lock);
+  if (shared_->active.load() && !shared_->buffer.empty()) return false;
+  shared_->resting = true;
+  resting_ = true;
+  // The figures stand as the last tick left them for as long as the rest lasts.
+  if (shared_->active.load()) publish_figures();
+  return true;
+}
+
+void PointerOutput::leave_rest(core::Instant next_tick) {
+  {
+    std::lock_guard lock(shared_->lock);
+    shared_->resting = false;
+  }
+  resting_ = false;
+  next_tick_ = next_tick;
+  // The first tick's playout sees one interval elapsed, as if the pace had never stopped.
+  last_tick_ = next_tick - kTickInterval;
 }
 
 void PointerOutput::configure(double x, double y, const platform::DisplayMetrics& metrics, double motion_scale,
@@ -93,18 +134,7 @@ void PointerOutput::tick() {
     return;
   }
 
-  {
-    std::lock_guard lock(shared_->lock);
-    while (!shared_->buffer.empty()) {
-      drained_.push_back(shared_->buffer.front());
-      shared_->buffer.pop_front();
-    }
-  }
-  for (const core::msg::MouseMotion& sample : drained_) {
-    if (newest_applied_ && sample.sequence <= *newest_applied_) continue;
-    playout_.push(sample);
-  }
-  drained_.clear();
+  take_buffered_samples();
 
   const core::Instant t = clock_.now();
   const std::uint64_t elapsed_us = micros_between(last_tick_, t);
@@ -149,6 +179,21 @@ void PointerOutput::tick() {
   }
   next_tick_ += kTickInterval;
   catch_up();
+}
+
+void PointerOutput::take_buffered_samples() {
+  {
+    std::lock_guard lock(shared_->lock);
+    while (!shared_->buffer.empty()) {
+      drained_.push_back(shared_->buffer.front());
+      shared_->buffer.pop_front();
+    }
+  }
+  for (const core::msg::MouseMotion& sample : drained_) {
+    if (newest_applied_ && sample.sequence <= *newest_applied_) continue;
+    playout_.push(sample);
+  }
+  drained_.clear();
 }
 
 void PointerOutput::catch_up() {
@@ -299,6 +344,11 @@ void run_pointer_output(std::shared_ptr<platform::InputInjector> injector, std::
   const core::Clock& clock = shared->clock;
   PointerOutput output(std::move(injector), std::move(shared), std::move(events));
   for (;;) {
+    if (output.rest()) {
+      auto command = commands.recv();
+      if (!command || !output.handle(std::move(*command))) break;
+      continue;
+    }
     const core::Instant now = clock.now();
     const core::Instant deadline = output.deadline();
     // Commands always go before ticks and retries: a passed deadline still takes a queued one.

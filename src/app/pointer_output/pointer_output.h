@@ -27,8 +27,13 @@ inline constexpr std::string_view kPointerOutputThreadName = "velnor-pointer-out
 // position and wheel turns at once, retries refused button releases, and stops playout (telling
 // the engine) when the platform stops accepting moves.
 //
+// At rest (nothing to play out, nothing owed) the thread does not tick: it waits on its command
+// queue alone, and the handle wakes it with the next sample; playout then restarts in phase with
+// that sample's arrival, its first tick one playout delay later.
+//
 // The thread's loop is `run_pointer_output`; tests drive the steps directly with a fake clock:
-// `handle` for a command, `run_due` when the deadline has passed.
+// `handle` for a command, `run_due` when the deadline has passed, `rest` where the loop would
+// ask whether it may wait without a deadline.
 class PointerOutput {
  public:
   static constexpr std::chrono::microseconds kTickInterval{8333};
@@ -45,6 +50,9 @@ class PointerOutput {
   core::Instant deadline() const;
   // The work whose time has come at `now`: the release retry, then the tick.
   void run_due(core::Instant now);
+  // Whether the loop may wait for commands alone. Entering rest tells the handle to wake the
+  // thread with the next sample; leaving it for any other reason resumes the pace from now.
+  bool rest();
   // The thread is ending: one last attempt at every release the platform refused, so no button
   // stays down on this computer after sharing stops.
   void finish();
@@ -68,6 +76,11 @@ class PointerOutput {
 
  private:
   void tick();
+  // Moves the shared buffer's samples into the playout, skipping those already applied.
+  void take_buffered_samples();
+  // Nothing to play out and nothing owed: ticks would change nothing.
+  bool idle() const;
+  void leave_rest(core::Instant next_tick);
   ButtonOutcome inject_button(const std::optional<core::msg::MouseMotion>& motion, core::MouseButton button,
                               bool pressed);
   void catch_up();
@@ -100,6 +113,7 @@ class PointerOutput {
   std::optional<core::Instant> release_deadline_;
   core::Instant next_tick_;
   core::Instant last_tick_;
+  bool resting_ = false;
   // Samples taken from the shared buffer, handed to the playout outside the lock.
   std::vector<core::msg::MouseMotion> drained_;
 };

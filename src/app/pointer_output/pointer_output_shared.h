@@ -48,6 +48,8 @@ struct PointerOutputShared {
   std::optional<std::uint64_t> last_sequence;
   // Samples not yet taken by the playout; a full buffer drops its oldest.
   FixedRing<core::msg::MouseMotion, kMaxBufferedSamples> buffer;
+  // The thread waits on its command queue alone: the next accepted sample must wake it.
+  bool resting = false;
 
   // Published by the thread on every tick that finds `active` set.
   std::atomic<std::uint64_t> desired_delay_us{0};

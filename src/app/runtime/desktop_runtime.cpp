@@ -52,7 +52,10 @@ DesktopRuntime::DesktopRuntime(Parts parts)
       own_device_id_(std::move(parts.own_device_id)),
       pending_route_(std::move(parts.pending_route)),
       timers_(RuntimeTimers::at_start(clock_->now())),
-      clipboard_poll_interval_(core::saturating_duration_cast<core::Duration>(settings_.clipboard.poll_interval)) {}
+      clipboard_poll_interval_(core::saturating_duration_cast<core::Duration>(settings_.clipboard.poll_interval)) {
+  capture_events_.ring_on_arrival(wake_);
+  link_.events().ring_on_arrival(wake_);
+}
 
 // Each early return lets go of the locals built so far in reverse order: the capture channel and
 // its sink, the engine's sender, the link (stopped), then the adapter, which stops capture first

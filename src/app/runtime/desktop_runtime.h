@@ -25,6 +25,7 @@
 #include "app/visuals/burst_driver.h"
 #include "core/base/channel.h"
 #include "core/base/clock.h"
+#include "core/base/wake_signal.h"
 #include "core/settings/config.h"
 #include "core/wire/message_values.h"
 #include "net/identity/device_identity.h"
@@ -104,7 +105,8 @@ class DesktopRuntime {
   // captured input, link events (each until the deadline, input first), session timers, the
   // clipboard poll, the engine's and the dictation service's periodic work, the engine's
   // outputs, the once-a-second stall check and trace sample, then sleeps for what is left of
-  // the budget, at most 4 ms.
+  // the budget, at most 4 ms; a captured input event or a link event that arrives meanwhile
+  // ends that wait at once.
   bool tick(core::Duration budget);
   // One event of the link, as the tick handles it.
   void handle_link_event(net::LinkEvent event);
@@ -189,6 +191,8 @@ class DesktopRuntime {
   // The runtime's own way to the peer (negotiation, statuses, dictation); the engine has another.
   LinkMessageSender peer_;
   core::Receiver<CapturedInput> capture_events_;
+  // Rung by the capture channel and the link's event channel.
+  std::shared_ptr<core::WakeSignal> wake_ = std::make_shared<core::WakeSignal>();
   BurstDriver burst_;
   std::unique_ptr<DictationService> dictation_;
   Engine engine_;

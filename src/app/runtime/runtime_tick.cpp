@@ -53,6 +53,8 @@ void DesktopRuntime::write_diagnostic(std::string_view line) const {
 bool DesktopRuntime::tick(core::Duration budget) {
   if (stop_->load()) return false;
   const core::Instant deadline = clock_->now() + budget;
+  // Whatever arrives from here on may be missed by the drains below, so it ends the final wait.
+  wake_->clear();
 
   check_interactive_desktop(clock_->now());
   drain_captured_input(deadline);
@@ -66,7 +68,7 @@ bool DesktopRuntime::tick(core::Duration budget) {
   check_status_once_a_second(clock_->now());
 
   const core::Instant now = clock_->now();
-  if (deadline > now) clock_->sleep_for(std::min<core::Duration>(deadline - now, kLongestSleep));
+  if (deadline > now) (void)wake_->wait_for(*clock_, std::min<core::Duration>(deadline - now, kLongestSleep));
   return true;
 }
 

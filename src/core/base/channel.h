@@ -11,6 +11,8 @@
 #include <optional>
 #include <utility>
 
+#include "core/base/wake_signal.h"
+
 namespace brindlepot::core {
 
 enum class SendError {
@@ -38,6 +40,8 @@ struct ChannelState {
   std::optional<std::size_t> capacity;
   std::size_t senders = 1;
   bool receiver_alive = true;
+  // Rung after every value that arrives, for a receiver that waits on more than this channel.
+  std::shared_ptr<WakeSignal> wake;
 
   bool has_room() const { return !capacity || items.size() < *capacity; }
 };
@@ -121,8 +125,10 @@ class Sender {
   std::expected<void, SendError> push_locked(std::unique_lock<std::mutex>& lock, T&& value) {
     if (!state_->receiver_alive) return std::unexpected(SendError::Disconnected);
     state_->items.push_back(std::move(value));
+    const std::shared_ptr<WakeSignal> wake = state_->wake;
     lock.unlock();
     state_->readable.notify_one();
+    if (wake) wake->ring();
     return {};
   }
 
@@ -196,6 +202,17 @@ class Receiver {
   bool closed() const {
     std::lock_guard lock(state_->mutex);
     return state_->senders == 0 && state_->items.empty();
+  }
+
+  // From now on every arriving value also rings `wake`; it rings at once when values are waiting.
+  void ring_on_arrival(std::shared_ptr<WakeSignal> wake) {
+    bool waiting = false;
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->wake = wake;
+      waiting = !state_->items.empty();
+    }
+    if (waiting && wake) wake->ring();
   }
 
  private:

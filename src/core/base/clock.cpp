@@ -15,6 +15,17 @@ std::int64_t SystemClock::unix_micros() const {
 
 void SystemClock::sleep_for(Duration duration) const { std::this_thread::sleep_for(duration); }
 
+void SystemClock::wait_on(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                          Duration limit) const {
+  condition.wait_for(lock, limit);
+}
+
+void Clock::wait_on(std::condition_variable&, std::unique_lock<std::mutex>& lock, Duration limit) const {
+  lock.unlock();
+  sleep_for(limit);
+  lock.lock();
+}
+
 const Clock& system_clock() {
   static const SystemClock clock;
   return clock;

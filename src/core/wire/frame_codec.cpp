@@ -6,22 +6,28 @@
 
 namespace brindlepot::core {
 
-std::expected<std::vector<std::uint8_t>, CoreError> encode_frame(const Message& message) {
+namespace {
+
+// Room for the JSON of every input and status message, so the frame is allocated once.
+constexpr std::size_t kUsualFrameBytes = 256;
+
+}  // namespace
+
+std::expected<std::string, CoreError> encode_frame(const Message& message) {
   if (auto valid = message.validate(); !valid) return std::unexpected(std::move(valid.error()));
 
-  std::string json;
-  json.reserve(128);
-  message.write_json(json);
-  const std::size_t length = json.size();
+  // The JSON goes straight in behind the header, which is filled in once its length is known.
+  std::string frame;
+  frame.reserve(kUsualFrameBytes);
+  frame.resize(kFrameHeaderBytes);
+  message.write_json(frame);
+  const std::size_t length = frame.size() - kFrameHeaderBytes;
   if (length > kMaxFrameBytes) return std::unexpected(CoreError::FrameTooLarge{length, kMaxFrameBytes});
 
-  std::vector<std::uint8_t> frame;
-  frame.reserve(kFrameHeaderBytes + length);
-  frame.push_back(static_cast<std::uint8_t>(length >> 24));
-  frame.push_back(static_cast<std::uint8_t>(length >> 16));
-  frame.push_back(static_cast<std::uint8_t>(length >> 8));
-  frame.push_back(static_cast<std::uint8_t>(length));
-  frame.insert(frame.end(), json.begin(), json.end());
+  frame[0] = static_cast<char>(static_cast<std::uint8_t>(length >> 24));
+  frame[1] = static_cast<char>(static_cast<std::uint8_t>(length >> 16));
+  frame[2] = static_cast<char>(static_cast<std::uint8_t>(length >> 8));
+  frame[3] = static_cast<char>(static_cast<std::uint8_t>(length));
   return frame;
 }
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <expected>
 #include <span>
+#include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/base/core_error.h"
 #include "core/wire/message.h"
@@ -19,9 +19,9 @@ inline constexpr std::size_t kMaxFrameBytes = 8388608;
 inline constexpr std::size_t kFrameHeaderBytes = 4;
 
 // Validates the message, writes its JSON and returns the whole frame (header and payload) as one
-// buffer. Fails with the validation error unchanged, or FrameTooLarge {got, max} when the JSON
-// is longer than kMaxFrameBytes; nothing is written then.
-std::expected<std::vector<std::uint8_t>, CoreError> encode_frame(const Message& message);
+// buffer of bytes. Fails with the validation error unchanged, or FrameTooLarge {got, max} when
+// the JSON is longer than kMaxFrameBytes; nothing is written then.
+std::expected<std::string, CoreError> encode_frame(const Message& message);
 
 // Turns one received payload (without its length prefix) into a checked message. A payload
 // longer than kMaxFrameBytes fails with FrameTooLarge {got, max} before any reading. A payload

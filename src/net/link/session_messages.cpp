@@ -10,7 +10,8 @@ namespace brindlepot::net {
 std::expected<void, NetError> write_message(SessionStream& stream, const core::Message& message) {
   auto frame = core::encode_frame(message);
   if (!frame) return std::unexpected(NetError::core(frame.error()));
-  if (auto written = stream.write(*frame); !written) return std::unexpected(NetError(std::move(written.error())));
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(frame->data()), frame->size());
+  if (auto written = stream.write(bytes); !written) return std::unexpected(NetError(std::move(written.error())));
   if (auto flushed = stream.flush(); !flushed) return std::unexpected(NetError(std::move(flushed.error())));
   return {};
 }

@@ -71,7 +71,7 @@ std::expected<void, IoError> SessionStream::write_chunk(std::span<const std::uin
   }
   // Sized once for the largest chunk, so chunks of varying size never re-fill it.
   sealed_.resize(kChunkHeaderBytes + kChunkPlaintextBytes + noise::kTagBytes);
-  auto sealed_size = transport_->encrypt(counter_, plaintext, std::span(sealed_).subspan(kChunkHeaderBytes));
+  auto sealed_size = transport_->encrypt(counter_, plaintext, std::span(sealed_).subspan(kChunkHeaderBytes), &aead_);
   if (!sealed_size) {
     return std::unexpected(
         link_io_error(IoErrorKind::Other, fmt::format("encryption failed: {}", sealed_size.error().message())));
@@ -140,7 +140,7 @@ std::expected<void, IoError> SessionStream::receive_chunk(std::uint32_t length) 
   if (auto read = read_exact(*socket_, ciphertext); !read) return std::unexpected(std::move(read.error()));
   // The counter moves only past a chunk that opened, so a forged or replayed chunk cannot shift
   // the nonces of the genuine ones.
-  auto opened = transport_->decrypt(counter_, ciphertext, plaintext_);
+  auto opened = transport_->decrypt(counter_, ciphertext, plaintext_, &aead_);
   if (!opened) {
     return std::unexpected(link_io_error(IoErrorKind::InvalidData, fmt::format("chunk {} failed authentication: {}",
                                                                                counter_, opened.error().message())));

@@ -59,6 +59,8 @@ class SessionStream {
   std::unique_ptr<ByteStream> socket_;
   std::shared_ptr<const noise::TransportState> transport_;
   std::uint64_t counter_ = 0;
+  // This direction's cipher context, re-keyed for every chunk instead of made anew.
+  noise::AeadContext aead_;
 
   std::vector<std::uint8_t> pending_;  // writing: plaintext not yet sent
   std::vector<std::uint8_t> sealed_;   // writing: header and ciphertext of one chunk

@@ -23,21 +23,21 @@ std::expected<std::vector<std::uint8_t>, NoiseError> CipherState::decrypt_with_a
 }
 
 std::expected<std::size_t, NoiseError> CipherState::encrypt_with_nonce(std::uint64_t nonce, Bytes ad,
-                                                                       Bytes plaintext,
-                                                                       std::span<std::uint8_t> out) const {
+                                                                       Bytes plaintext, std::span<std::uint8_t> out,
+                                                                       AeadContext* context) const {
   if (!key_) return fail(NoiseError::Code::MissingKey);
   if (nonce == kReservedNonce) return fail(NoiseError::Code::NonceExhausted);
   if (plaintext.size() > kMaxPlaintextBytes) return fail(NoiseError::Code::MessageTooLong);
-  return aead_seal(*key_, nonce, ad, plaintext, out);
+  return aead_seal(*key_, nonce, ad, plaintext, out, context);
 }
 
 std::expected<std::size_t, NoiseError> CipherState::decrypt_with_nonce(std::uint64_t nonce, Bytes ad,
-                                                                       Bytes ciphertext,
-                                                                       std::span<std::uint8_t> out) const {
+                                                                       Bytes ciphertext, std::span<std::uint8_t> out,
+                                                                       AeadContext* context) const {
   if (!key_) return fail(NoiseError::Code::MissingKey);
   if (nonce == kReservedNonce) return fail(NoiseError::Code::NonceExhausted);
   if (ciphertext.size() > kMaxMessageBytes) return fail(NoiseError::Code::MessageTooLong);
-  return aead_open(*key_, nonce, ad, ciphertext, out);
+  return aead_open(*key_, nonce, ad, ciphertext, out, context);
 }
 
 std::expected<std::vector<std::uint8_t>, NoiseError> CipherState::encrypt_with_nonce(std::uint64_t nonce,

@@ -40,10 +40,13 @@ class CipherState {
 
   // Sealed size is plaintext + 16 bytes and at most 65535; out must hold it. A missing key is an
   // error here: transport data is never sent in clear.
+  // A context, when given, is reused instead of making one per call.
   std::expected<std::size_t, NoiseError> encrypt_with_nonce(std::uint64_t nonce, Bytes ad, Bytes plaintext,
-                                                            std::span<std::uint8_t> out) const;
+                                                            std::span<std::uint8_t> out,
+                                                            AeadContext* context = nullptr) const;
   std::expected<std::size_t, NoiseError> decrypt_with_nonce(std::uint64_t nonce, Bytes ad, Bytes ciphertext,
-                                                            std::span<std::uint8_t> out) const;
+                                                            std::span<std::uint8_t> out,
+                                                            AeadContext* context = nullptr) const;
   std::expected<std::vector<std::uint8_t>, NoiseError> encrypt_with_nonce(std::uint64_t nonce, Bytes ad,
                                                                           Bytes plaintext) const;
   std::expected<std::vector<std::uint8_t>, NoiseError> decrypt_with_nonce(std::uint64_t nonce, Bytes ad,

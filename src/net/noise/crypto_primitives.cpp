@@ -186,8 +186,12 @@ std::array<std::uint8_t, 12> chacha_nonce(std::uint64_t counter) {
   return nonce;
 }
 
+AeadContext::AeadContext()
+    : handle_(EVP_CIPHER_CTX_new(), [](void* ctx) { EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(ctx)); }) {}
+
 std::expected<std::size_t, NoiseError> aead_seal(const SecretKey& key, std::uint64_t nonce, Bytes ad,
-                                                 Bytes plaintext, std::span<std::uint8_t> out) {
+                                                 Bytes plaintext, std::span<std::uint8_t> out,
+                                                 AeadContext* context) {
   if (plaintext.size() > static_cast<std::size_t>(INT_MAX) - kTagBytes || ad.size() > INT_MAX) {
     return std::unexpected(NoiseError(NoiseError::Code::MessageTooLong));
   }
@@ -196,28 +200,30 @@ std::expected<std::size_t, NoiseError> aead_seal(const SecretKey& key, std::uint
   }
   const EVP_CIPHER* cipher = algorithms().chacha_poly.get();
   if (cipher == nullptr) return std::unexpected(NoiseError(NoiseError::Code::UnsupportedAlgorithm));
-  const ossl::CipherCtx ctx(EVP_CIPHER_CTX_new());
+  const ossl::CipherCtx own(context != nullptr ? nullptr : EVP_CIPHER_CTX_new());
+  EVP_CIPHER_CTX* const ctx = context != nullptr ? static_cast<EVP_CIPHER_CTX*>(context->handle()) : own.get();
   const auto iv = chacha_nonce(nonce);
   int length = 0;
-  require(ctx && EVP_EncryptInit_ex2(ctx.get(), cipher, key.bytes().data(), iv.data(), nullptr) == 1);
+  require(ctx != nullptr && EVP_EncryptInit_ex2(ctx, cipher, key.bytes().data(), iv.data(), nullptr) == 1);
   if (!ad.empty()) {
-    require(EVP_EncryptUpdate(ctx.get(), nullptr, &length, ad.data(), static_cast<int>(ad.size())) == 1);
+    require(EVP_EncryptUpdate(ctx, nullptr, &length, ad.data(), static_cast<int>(ad.size())) == 1);
   }
   int written = 0;
   if (!plaintext.empty()) {
-    require(EVP_EncryptUpdate(ctx.get(), out.data(), &written, plaintext.data(),
+    require(EVP_EncryptUpdate(ctx, out.data(), &written, plaintext.data(),
                               static_cast<int>(plaintext.size())) == 1);
   }
-  require(EVP_EncryptFinal_ex(ctx.get(), out.data() + written, &length) == 1);
+  require(EVP_EncryptFinal_ex(ctx, out.data() + written, &length) == 1);
   written += length;
   require(static_cast<std::size_t>(written) == plaintext.size());
-  require(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_GET_TAG, static_cast<int>(kTagBytes),
+  require(EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, static_cast<int>(kTagBytes),
                               out.data() + written) == 1);
   return plaintext.size() + kTagBytes;
 }
 
 std::expected<std::size_t, NoiseError> aead_open(const SecretKey& key, std::uint64_t nonce, Bytes ad,
-                                                 Bytes ciphertext, std::span<std::uint8_t> out) {
+                                                 Bytes ciphertext, std::span<std::uint8_t> out,
+                                                 AeadContext* context) {
   if (ciphertext.size() < kTagBytes) return std::unexpected(NoiseError(NoiseError::Code::MessageTooShort));
   if (ciphertext.size() > INT_MAX || ad.size() > INT_MAX) {
     return std::unexpected(NoiseError(NoiseError::Code::MessageTooLong));
@@ -226,24 +232,25 @@ std::expected<std::size_t, NoiseError> aead_open(const SecretKey& key, std::uint
   if (out.size() < plain_size) return std::unexpected(NoiseError(NoiseError::Code::OutputTooSmall));
   const EVP_CIPHER* cipher = algorithms().chacha_poly.get();
   if (cipher == nullptr) return std::unexpected(NoiseError(NoiseError::Code::UnsupportedAlgorithm));
-  const ossl::CipherCtx ctx(EVP_CIPHER_CTX_new());
+  const ossl::CipherCtx own(context != nullptr ? nullptr : EVP_CIPHER_CTX_new());
+  EVP_CIPHER_CTX* const ctx = context != nullptr ? static_cast<EVP_CIPHER_CTX*>(context->handle()) : own.get();
   const auto iv = chacha_nonce(nonce);
   int length = 0;
-  require(ctx && EVP_DecryptInit_ex2(ctx.get(), cipher, key.bytes().data(), iv.data(), nullptr) == 1);
+  require(ctx != nullptr && EVP_DecryptInit_ex2(ctx, cipher, key.bytes().data(), iv.data(), nullptr) == 1);
   if (!ad.empty()) {
-    require(EVP_DecryptUpdate(ctx.get(), nullptr, &length, ad.data(), static_cast<int>(ad.size())) == 1);
+    require(EVP_DecryptUpdate(ctx, nullptr, &length, ad.data(), static_cast<int>(ad.size())) == 1);
   }
   int written = 0;
   if (plain_size > 0) {
-    require(EVP_DecryptUpdate(ctx.get(), out.data(), &written, ciphertext.data(),
+    require(EVP_DecryptUpdate(ctx, out.data(), &written, ciphertext.data(),
                               static_cast<int>(plain_size)) == 1);
   }
   // OpenSSL's tag argument is not const, though it only reads it.
   std::array<std::uint8_t, kTagBytes> tag{};
   std::copy(ciphertext.end() - kTagBytes, ciphertext.end(), tag.begin());
-  require(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_SET_TAG, static_cast<int>(kTagBytes), tag.data()) ==
+  require(EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, static_cast<int>(kTagBytes), tag.data()) ==
           1);
-  if (EVP_DecryptFinal_ex(ctx.get(), out.data() + written, &length) != 1) {
+  if (EVP_DecryptFinal_ex(ctx, out.data() + written, &length) != 1) {
     core::wipe_secret(out.data(), plain_size);
     return std::unexpected(NoiseError(NoiseError::Code::DecryptionFailed));
   }

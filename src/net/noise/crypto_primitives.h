@@ -80,13 +80,28 @@ std::pair<SecretKey, SecretKey> noise_hkdf(const SecretKey& chaining_key, Bytes 
 // The Noise nonce: 4 zero bytes, then the 64-bit counter little-endian.
 std::array<std::uint8_t, 12> chacha_nonce(std::uint64_t counter);
 
+// A cipher context kept for the seals or opens of one user at a time (a stream's direction):
+// making a context per message costs about as much as sealing a small one. Re-keyed by every
+// call; the library cleanses it when it goes. An empty one (out of memory) makes calls fail.
+class AeadContext {
+ public:
+  AeadContext();
+  void* handle() const { return handle_.get(); }
+
+ private:
+  std::unique_ptr<void, void (*)(void*)> handle_;
+};
+
 // Seals plaintext into out (plaintext size + 16 bytes: ciphertext then tag); returns the bytes
-// written. The caller is responsible for never reusing a nonce under one key.
+// written. The caller is responsible for never reusing a nonce under one key. Without a context
+// a fresh one is made for the call.
 std::expected<std::size_t, NoiseError> aead_seal(const SecretKey& key, std::uint64_t nonce, Bytes ad,
-                                                 Bytes plaintext, std::span<std::uint8_t> out);
+                                                 Bytes plaintext, std::span<std::uint8_t> out,
+                                                 AeadContext* context = nullptr);
 // Opens ciphertext-with-tag into out (ciphertext size - 16 bytes); returns the bytes written. On
 // failure nothing of the unauthenticated plaintext is left in out.
 std::expected<std::size_t, NoiseError> aead_open(const SecretKey& key, std::uint64_t nonce, Bytes ad,
-                                                 Bytes ciphertext, std::span<std::uint8_t> out);
+                                                 Bytes ciphertext, std::span<std::uint8_t> out,
+                                                 AeadContext* context = nullptr);
 
 }  // namespace brindlepot::net::noise

@@ -17,13 +17,14 @@ class TransportState {
   TransportState(CipherState send, CipherState receive)
       : send_(std::move(send)), receive_(std::move(receive)) {}
 
-  std::expected<std::size_t, NoiseError> encrypt(std::uint64_t nonce, Bytes plaintext,
-                                                 std::span<std::uint8_t> out) const {
-    return send_.encrypt_with_nonce(nonce, {}, plaintext, out);
+  // A caller that seals or opens many messages passes its own context to reuse.
+  std::expected<std::size_t, NoiseError> encrypt(std::uint64_t nonce, Bytes plaintext, std::span<std::uint8_t> out,
+                                                 AeadContext* context = nullptr) const {
+    return send_.encrypt_with_nonce(nonce, {}, plaintext, out, context);
   }
-  std::expected<std::size_t, NoiseError> decrypt(std::uint64_t nonce, Bytes ciphertext,
-                                                 std::span<std::uint8_t> out) const {
-    return receive_.decrypt_with_nonce(nonce, {}, ciphertext, out);
+  std::expected<std::size_t, NoiseError> decrypt(std::uint64_t nonce, Bytes ciphertext, std::span<std::uint8_t> out,
+                                                 AeadContext* context = nullptr) const {
+    return receive_.decrypt_with_nonce(nonce, {}, ciphertext, out, context);
   }
   std::expected<std::vector<std::uint8_t>, NoiseError> encrypt(std::uint64_t nonce, Bytes plaintext) const {
     return send_.encrypt_with_nonce(nonce, {}, plaintext);

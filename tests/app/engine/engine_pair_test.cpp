@@ -44,7 +44,7 @@ class WireSender final : public MessageSender {
   void send(core::Message message) override {
     auto frame = core::encode_frame(message);
     ASSERT_TRUE(frame) << frame.error().message();
-    wire_->frames.push_back({from_, std::move(*frame)});
+    wire_->frames.push_back({from_, std::vector<std::uint8_t>(frame->begin(), frame->end())});
   }
 
  private:

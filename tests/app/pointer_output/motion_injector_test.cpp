@@ -104,6 +104,24 @@ TEST_F(AttachedHandle, SubmitKeepsTheNewest64AndCountsStaleSamples) {
   }
 }
 
+TEST_F(AttachedHandle, OnlyTheFirstSampleForARestingThreadWakesIt) {
+  shared->active = true;
+  shared->resting = true;
+  handle->submit(sample(1));
+  handle->submit(sample(2));
+  // A stale sample wakes nobody either.
+  shared->resting = true;
+  handle->submit(sample(2));
+
+  auto command = commands->try_recv();
+  ASSERT_TRUE(command);
+  const auto* wake = std::get_if<PointerCommand::Wake>(&command->data);
+  ASSERT_NE(wake, nullptr);
+  EXPECT_EQ(wake->arrived_at, clock.now());
+  EXPECT_FALSE(commands->try_recv());
+  EXPECT_EQ(buffered(*shared), (std::vector<std::uint64_t>{1, 2}));
+}
+
 TEST_F(AttachedHandle, ResetWithoutAnAcknowledgementLeavesPlayoutOff) {
   shared->active = true;
   handle->submit(sample(9));

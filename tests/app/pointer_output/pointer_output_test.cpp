@@ -322,6 +322,68 @@ TEST_F(PointerOutputTest, FailedPreMoveBlocksAPressButNotARelease) {
   }
 }
 
+// The loop's question before each wait: ticking on would change nothing.
+TEST_F(PointerOutputTest, RestsWithNothingToPlayAndWakesInPhaseWithTheNextSample) {
+  activate();
+  ASSERT_TRUE(output.rest()) << "a new handoff has nothing to play yet";
+  EXPECT_TRUE(shared->resting);
+
+  // The sample reached the buffer at `arrived`; the thread woke 3 ms later.
+  submit(sample(1, kT0, 5.0));
+  shared->resting = false;
+  const core::Instant arrived = clock.now();
+  clock.advance(3ms);
+  EXPECT_TRUE(output.handle(PointerCommand{PointerCommand::Wake{arrived}}));
+  EXPECT_EQ(output.next_tick(), arrived + PointerOutput::kTickInterval) << "arrival plus the 8.333 ms delay";
+  EXPECT_FALSE(output.rest());
+
+  // The pace holds from there while samples flow.
+  for (std::uint64_t k = 1; k <= 4; ++k) {
+    submit(sample(k + 1, kT0 + k * 8333, 5.0 + 2.0 * static_cast<double>(k)));
+    step();
+    EXPECT_EQ(output.next_tick(), arrived + (k + 1) * PointerOutput::kTickInterval);
+    EXPECT_FALSE(output.rest());
+  }
+
+  // Motion stops: the output plays out what it holds and rests only once a dry buffer no longer
+  // counts as an underrun.
+  int ticks = 0;
+  while (!output.rest()) {
+    step();
+    ASSERT_LT(++ticks, 100);
+  }
+  EXPECT_GE(ticks, static_cast<int>(PlayoutBuffer::kUnderrunWindowTicks) - 4);
+  EXPECT_NEAR(output.position().x, 113.0, 1e-9) << "every sample played out before resting";
+  EXPECT_EQ(output.newest_applied(), 5U);
+  EXPECT_TRUE(shared->resting);
+}
+
+TEST_F(PointerOutputTest, OwedWorkKeepsThePaceAndAWakeWhilePacingChangesNothing) {
+  // A refused release is owed: the retries need their deadline.
+  mock().fail_when([](const InjectorCall& call) { return call == InjectorCall(MouseButtonCall{MouseButton::Left, false}); },
+                   PlatformError::rejected("blocked"), 1);
+  activate();
+  ASSERT_TRUE(output.rest());
+  EXPECT_EQ(output.button(std::nullopt, MouseButton::Left, false), ButtonOutcome(ButtonOutcome::NotMoved{}));
+  EXPECT_FALSE(output.rest());
+  EXPECT_FALSE(shared->resting) << "samples must not send wakes to a pacing thread";
+  EXPECT_EQ(output.next_tick(), clock.now() + PointerOutput::kTickInterval);
+
+  const core::Instant paced = output.next_tick();
+  EXPECT_TRUE(output.handle(PointerCommand{PointerCommand::Wake{clock.now() - 1s}}));
+  EXPECT_EQ(output.next_tick(), paced);
+
+  clock.advance(50ms);
+  output.run_due(clock.now());
+  EXPECT_TRUE(output.pending_releases().empty());
+  EXPECT_TRUE(output.rest());
+
+  // Playout off: nothing to play, whatever the buffer holds.
+  shared->active = false;
+  submit(sample(1, kT0, 5.0));
+  EXPECT_TRUE(output.rest());
+}
+
 TEST_F(PointerOutputTest, RefusedReleaseIsRetriedEvery50MillisecondsUntilItSucceeds) {
   const PlatformError refused = PlatformError::rejected("SendInput was blocked");
   const auto release = [](const InjectorCall& call) {

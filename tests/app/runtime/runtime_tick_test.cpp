@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -39,6 +44,29 @@ class SteppingClock final : public core::Clock {
 
  private:
   mutable core::Duration now_ = std::chrono::hours(1);
+};
+
+// Moves only when a wait runs its full length. A wait while `arrival` is set runs it instead,
+// as if something came in while the pass slept, and returns as a woken wait does.
+class ArrivalClock final : public core::Clock {
+ public:
+  core::Instant now() const override { return core::Instant(core::Duration(now_.load())); }
+  std::int64_t unix_micros() const override { return 1'700'000'000'000'000; }
+  void sleep_for(core::Duration duration) const override { now_ += duration.count(); }
+  void wait_on(std::condition_variable&, std::unique_lock<std::mutex>& lock, core::Duration limit) const override {
+    lock.unlock();
+    if (arrival) {
+      std::exchange(arrival, nullptr)();
+    } else {
+      sleep_for(limit);
+    }
+    lock.lock();
+  }
+
+  mutable std::function<void()> arrival;
+
+ private:
+  mutable std::atomic<core::Duration::rep> now_{std::chrono::duration_cast<core::Duration>(std::chrono::hours(1)).count()};
 };
 
 // A runtime on the mock platform whose link runs no sessions: the test opens a session on the
@@ -160,6 +188,7 @@ class RuntimeTickTest : public ::testing::Test {
 
   test::FakeClock clock_;
   SteppingClock stepping_clock_;
+  ArrivalClock arrival_clock_;
   // Outlives the runtime, whose threads read it to the end.
   const core::Clock* runtime_clock_ = &clock_;
   test::TempDir dir_;
@@ -411,6 +440,28 @@ TEST_F(RuntimeTickTest, CapturedInputStopsAtTheDeadlineAndTheRestWaits) {
   while (test::DesktopRuntimePeer::capture_events(*runtime_).try_recv()) ++left;
   EXPECT_GT(left, 0U);
   EXPECT_LT(left, 500U);
+}
+
+TEST_F(RuntimeTickTest, InputOrALinkEventEndsTheFinalWaitEarly) {
+  runtime_clock_ = &arrival_clock_;
+  start();
+  const std::vector<std::pair<std::string, std::function<void()>>> arrivals = {
+      {"captured input", [this] { mock_->mock_capture().move_mouse(1.0, 0.0); }},
+      {"link event", [this] { link().post_event(net::LinkEvent::Notice{}); }},
+  };
+  for (const auto& [what, arrive] : arrivals) {
+    SCOPED_TRACE(what);
+    // Nothing arrives: the pass sleeps its 4 ms.
+    core::Instant before = arrival_clock_.now();
+    ASSERT_TRUE(runtime_->tick(milliseconds(8)));
+    EXPECT_EQ(arrival_clock_.now() - before, milliseconds(4));
+
+    arrival_clock_.arrival = arrive;
+    before = arrival_clock_.now();
+    ASSERT_TRUE(runtime_->tick(milliseconds(8)));
+    EXPECT_FALSE(arrival_clock_.arrival) << "the pass waited";
+    EXPECT_EQ(arrival_clock_.now(), before) << "the arrival ended the wait before its 4 ms ran out";
+  }
 }
 
 TEST_F(RuntimeTickTest, RealTimeMotionWaitsForNegotiationThenIsInjectedOrCountedStale) {

@@ -22,22 +22,23 @@ std::vector<std::uint8_t> header_then(std::vector<std::uint8_t> header, std::str
 TEST(FrameCodec, BigEndianLengthThenCompactJson) {
   const auto release = encode_frame(msg::ReleaseAllInputs{});
   ASSERT_TRUE(release.has_value());
-  EXPECT_EQ(*release, header_then({0x00, 0x00, 0x00, 0x18}, R"({"t":"ReleaseAllInputs"})"));
+  EXPECT_EQ(bytes_of(*release), header_then({0x00, 0x00, 0x00, 0x18}, R"({"t":"ReleaseAllInputs"})"));
 
   const auto ack = encode_frame(msg::ScreenAck{7, true});
   ASSERT_TRUE(ack.has_value());
-  EXPECT_EQ(*ack, header_then({0x00, 0x00, 0x00, 41}, R"({"t":"ScreenAck","seq":7,"accepted":true})"));
+  EXPECT_EQ(bytes_of(*ack), header_then({0x00, 0x00, 0x00, 41}, R"({"t":"ScreenAck","seq":7,"accepted":true})"));
 }
 
 TEST(FrameCodec, LengthUsesAllFourBytes) {
   const auto frame = encode_frame(msg::DictationText{1, std::string(16384, 'x')});
   ASSERT_TRUE(frame.has_value());
   const std::size_t length = frame->size() - kFrameHeaderBytes;
-  EXPECT_EQ((*frame)[0], 0);
-  EXPECT_EQ((*frame)[1], (length >> 16) & 0xFF);
-  EXPECT_EQ((*frame)[2], (length >> 8) & 0xFF);
-  EXPECT_EQ((*frame)[3], length & 0xFF);
-  EXPECT_EQ(std::vector<std::uint8_t>(frame->begin() + 4, frame->end()),
+  const std::vector<std::uint8_t> bytes = bytes_of(*frame);
+  EXPECT_EQ(bytes[0], 0);
+  EXPECT_EQ(bytes[1], (length >> 16) & 0xFF);
+  EXPECT_EQ(bytes[2], (length >> 8) & 0xFF);
+  EXPECT_EQ(bytes[3], length & 0xFF);
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 4, bytes.end()),
             bytes_of(Message(msg::DictationText{1, std::string(16384, 'x')}).to_json()));
 }
 

@@ -147,8 +147,7 @@ void expect_round_trips(MessageGenerator& generator) {
       const Message message = generator.make<T>();
       auto frame = encode_frame(message);
       ASSERT_TRUE(frame.has_value()) << message << ": " << frame.error().message();
-      const std::span<const std::uint8_t> payload(frame->data() + kFrameHeaderBytes, frame->size() - kFrameHeaderBytes);
-      auto decoded = decode_frame(payload);
+      auto decoded = decode_frame(std::string_view(*frame).substr(kFrameHeaderBytes));
       ASSERT_TRUE(decoded.has_value()) << message << ": " << decoded.error().message();
       ASSERT_EQ(*decoded, message);
       ASSERT_EQ(decoded->to_json(), message.to_json());

@@ -50,7 +50,7 @@ TEST(PeerHello, OwnGreetingsPassThePeersCheckAfterTheWire) {
     SCOPED_TRACE(greeting.kind_name());
     const auto frame = core::encode_frame(greeting);
     ASSERT_TRUE(frame) << frame.error().message();
-    const auto decoded = core::decode_frame(std::span(*frame).subspan(4));
+    const auto decoded = core::decode_frame(std::string_view(*frame).substr(4));
     ASSERT_TRUE(decoded) << decoded.error().message();
     const auto checked = check_peer_hello(*decoded, identity.device_id);
     ASSERT_TRUE(checked) << checked.error().message();
