@@ -57,14 +57,16 @@ else()
   target_link_libraries(velnor_ngtcp2 INTERFACE ${NGTCP2_LINK_LIBRARIES})
 endif()
 add_library(velnor::ngtcp2 ALIAS velnor_ngtcp2)
+# HTTPS: OpenSSL and the system's roots natively; Schannel and Windows' store in the Windows lane.
+# The fuzz build needs it too: the application's base library, whose records it reaches, holds
+# the HTTP client's errors.
+find_package(CURL REQUIRED)
 if(VELNOR_BUILD_FUZZ)
-  return()  # the fuzz build holds only core, net and the fuzz targets
+  return()  # the fuzz build holds core, net, platform, the application's base and the fuzz targets
 endif()
 find_package(spdlog REQUIRED)
 # Overlay frames are written as PNG images for people to look at (tests and tools/overlay_png).
 find_package(PNG REQUIRED)
-# HTTPS: OpenSSL and the system's roots natively; Schannel and Windows' store in the Windows lane.
-find_package(CURL REQUIRED)
 
 if(VELNOR_BUILD_TESTS)
   if(VELNOR_WINE_LANE)
