@@ -87,4 +87,11 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+std::string cut_utf8_chars(std::string_view text, std::size_t limit) {
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < limit && end < text.size(); ++i) end += decode_utf8_step(text.substr(end)).length;
+  if (end == text.size()) return std::string(text);
+  return std::string(text.substr(0, end)) + "\u2026";
+}
+
 }  // namespace brindlepot::core

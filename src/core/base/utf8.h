@@ -25,6 +25,9 @@ bool is_valid_utf8(std::string_view bytes);
 // The bytes as UTF-8 text, each ill-formed stretch replaced by U+FFFD (maximal subparts, so the
 // result matches what other UTF-8 decoders show for the same bytes).
 std::string utf8_lossy(std::string_view bytes);
+// `text` cut to at most `limit` characters, with "…" in place of the rest; for error texts that
+// quote outside input and must not grow with it.
+std::string cut_utf8_chars(std::string_view text, std::size_t limit);
 std::string utf8_lossy(std::span<const std::uint8_t> bytes);
 
 void append_utf8(std::string& out, char32_t code_point);

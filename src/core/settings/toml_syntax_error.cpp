@@ -34,13 +34,6 @@ std::size_t count_chars(std::string_view text) {
   return count;
 }
 
-// `text` cut to at most `limit` characters, with "…" in place of the rest.
-std::string cut_text(std::string_view text, std::size_t limit) {
-  const std::size_t end = skip_chars(text, 0, limit);
-  if (end == text.size()) return std::string(text);
-  return std::string(text.substr(0, end)) + kEllipsis;
-}
-
 }  // namespace
 
 std::string toml_syntax_error_text(std::string_view document, std::size_t line, std::size_t column,
@@ -81,7 +74,7 @@ std::string toml_syntax_error_text(std::string_view document, std::size_t line, 
   // Show ill-formed bytes as U+FFFD so the text itself stays valid UTF-8.
   out += number + " | " + utf8_lossy(shown) + "\n";
   out += gutter + "|" + std::string(indent, ' ') + std::string(carets, '^') + "\n";
-  out += cut_text(message, kMessageChars);
+  out += cut_utf8_chars(message, kMessageChars);
   out += '\n';
   return out;
 }

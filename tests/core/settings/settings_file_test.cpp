@@ -259,6 +259,18 @@ TEST(SettingsFile, ALongLineIsQuotedAsAWindowAroundTheFault) {
   EXPECT_LT(redefined.size(), 1'200u) << redefined;
 }
 
+TEST(SettingsFile, ALongValueOrKeyIsQuotedCut) {
+  const std::string long_text(5'000, 'x');
+  const std::string cut = std::string(200, 'x') + "\u2026";
+  EXPECT_EQ(read_outcome("display = \"" + long_text + "\"\n"),
+            "invalid type: string \"" + cut + "\", expected struct DisplayConfig\nin `display`\n");
+  const std::string unknown = read_outcome("[network]\n" + long_text + " = 1\n");
+  EXPECT_TRUE(unknown.starts_with("unknown field `" + cut + "`, expected ")) << unknown.substr(0, 400);
+  EXPECT_LT(unknown.size(), 1'000u);
+  // Short ones are quoted whole, as before.
+  EXPECT_TRUE(read_outcome("[network]\nport_x = 1\n").starts_with("unknown field `port_x`, expected "));
+}
+
 TEST(SettingsFile, AByteOrderMarkIsSkipped) {
   EXPECT_EQ(Config::from_toml_str("\xEF\xBB\xBF" + std::string(kRequiredLines)), desk());
 }
