@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/base/thread_spawner.h"
+#include "host_command.h"
 
 // What the overlay window tests share: a spawner that reports the window thread and can hold it
 // or make its window creation fail, and reading the screen as the X display shows it.
@@ -115,19 +116,9 @@ inline std::optional<ScreenRegion> screen_region(int x, int y, int width, int he
   const std::string unix_file = "/tmp/velnor-screen-" + std::to_string(GetCurrentProcessId()) + ".txt";
   const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +
                                std::to_string(y);
-  const std::string command_text =
-      "Z:\\bin\\sh -c \"import -window root -depth 8 -crop " + geometry + " txt:" + unix_file + " 2>/dev/null\"";
-  std::wstring command(command_text.begin(), command_text.end());
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process) ==
-      FALSE) {
-    return std::nullopt;
-  }
-  WaitForSingleObject(process.hProcess, 60'000);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  const std::string command_text = "import -window root -depth 8 -crop " + geometry + " txt:" + unix_file + " 2>/dev/null";
+  std::remove(("Z:" + unix_file).c_str());
+  if (!brindlepot::test::run_on_host(command_text).empty()) return std::nullopt;
 
   const std::string windows_file = "Z:" + unix_file;
   std::FILE* file = std::fopen(windows_file.c_str(), "r");

@@ -17,6 +17,7 @@
 #include "platform/hooks/hook_decisions.h"
 #include "platform/mock/recording_capture_sink.h"
 #include "support/eventually.h"
+#include "host_command.h"
 #include "support/paced_clock.h"
 #include "windows/capture_backend.h"
 #include "windows/desktop_queries.h"
@@ -76,33 +77,9 @@ class TestWindow {
   }
   const std::vector<WPARAM>& keys_down() const { return keys_down_; }
 
-  // Runs a shell command of the host (xdotool) and handles messages until it ends. Empty on
-  // success, otherwise what went wrong. Wine starts host programs but gives no handle to wait
-  // on, so the command leaves its exit code in a file.
+  // Runs a shell command of the host (xdotool), handling messages until it ends.
   std::string run_on_host(const std::string& command) {
-    static int runs = 0;
-    const std::string done = "/tmp/velnor-host-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++runs);
-    std::wstring line =
-        to_wide("Z:\\bin\\sh -c \"" + command + "; echo $? > " + done + ".part && mv " + done + ".part " + done + "\"");
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(STARTUPINFOW);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-      return "CreateProcessW failed with " + std::to_string(GetLastError());
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    const std::wstring done_file = to_wide("Z:" + done);
-    const bool ended = until([&] { return GetFileAttributesW(done_file.c_str()) != INVALID_FILE_ATTRIBUTES; });
-    if (!ended) return "the command did not end in time";
-    std::string exit_code;
-    if (std::FILE* file = _wfopen(done_file.c_str(), L"r")) {
-      char text[16] = {};
-      exit_code = std::fgets(text, sizeof(text), file) != nullptr ? text : "";
-      std::fclose(file);
-    }
-    DeleteFileW(done_file.c_str());
-    return exit_code.starts_with("0") ? std::string() : "the command ended with " + exit_code;
+    return test::run_on_host(command, [&] { pump(); });
   }
   // xdotool's key commands ("key a", "keydown ctrl", …) sent to this window once it has the focus.
   std::string xdotool(const std::string& commands) {
