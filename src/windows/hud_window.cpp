@@ -25,10 +25,13 @@ class HudWindowState {
                                                          show.frame.height);
     show.frame.x = at.x;
     show.frame.y = at.y;
-    // A failed paint keeps the window's look and its deadline.
+    // The display time counts from when the Show is taken, read before painting: whoever sees the
+    // new frame on screen knows its deadline is already set. A failed paint keeps the window's look
+    // and its deadline.
+    const core::Instant taken_at = clock_.now();
     if (!paint_layered_frame(window_, show.frame)) return;
     deadline_.reset();
-    if (show.display_for) deadline_ = clock_.now() + *show.display_for;
+    if (show.display_for) deadline_ = taken_at + *show.display_for;
   }
 
   void hide() {

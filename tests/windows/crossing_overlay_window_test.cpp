@@ -44,11 +44,8 @@ RunningOverlay start_overlay(bool held = false, bool refuse_windows = false) {
 // Drops the overlay and waits for its thread to take its window away, so nothing of one test
 // outlives it.
 void stop_overlay(RunningOverlay& running) {
-  const HWND window = running.probe->window();
   running.overlay.reset();
-  if (window != nullptr) {
-    EXPECT_TRUE(brindlepot::test::eventually([&] { return IsWindow(window) == FALSE; }, 5s));
-  }
+  EXPECT_TRUE(brindlepot::test::eventually([&] { return running.probe->ended(); }, 10s));
 }
 
 TEST(CrossingOverlayWindow, PaintedFrameAppearsAtItsOriginAndSizeBlendedOverWhatIsBeneath) {
@@ -158,7 +155,7 @@ TEST(CrossingOverlayWindow, FailedCreationWarnsOnceAndSendersNeverNotice) {
     running.overlay->hide();
   }
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << "sends never wait for the window thread";
-  running.overlay.reset();
+  stop_overlay(running);
   EXPECT_EQ(capture.sink().count("the Windows crossing overlay could not be created; effect disabled"), 1U);
   EXPECT_EQ(running.probe->window(), nullptr);
 }

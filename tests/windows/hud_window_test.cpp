@@ -43,12 +43,10 @@ class HudWindowTest : public ::testing::Test {
 
   void TearDown() override {
     if (!probe) return;
-    const HWND window = probe->window();
     sender.reset();
-    // The window thread reads the fake clock: it must be gone before the clock is.
-    if (window != nullptr) {
-      EXPECT_TRUE(brindlepot::test::eventually([&] { return IsWindow(window) == FALSE; }, 5s));
-    }
+    // The window thread reads the fake clock, whether or not its window was made: it must be gone
+    // before the clock is (and before the process ends).
+    EXPECT_TRUE(brindlepot::test::eventually([&] { return probe->ended(); }, 10s));
   }
 
   bool visible() const { return IsWindowVisible(probe->window()) != FALSE; }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,18 +31,22 @@ class WindowThreadProbe {
 
   core::ThreadSpawner spawner() {
     return [this](std::string name, std::move_only_function<void()> body) {
-      return core::NamedThread::spawn(std::move(name), [this, body = std::move(body)]() mutable {
+      return core::NamedThread::spawn(std::move(name), [this, ended = ended_, body = std::move(body)]() mutable {
         thread_id_ = GetCurrentThreadId();
         HHOOK hook = nullptr;
         if (refuse_windows_) hook = SetWindowsHookExW(WH_CBT, &refuse_creation, nullptr, GetCurrentThreadId());
         if (held_) release_.wait();
         body();
         if (hook != nullptr) UnhookWindowsHookEx(hook);
+        // Shared, not a member: a test may drop the probe before the detached thread gets here.
+        *ended = true;
       });
     };
   }
 
   void release() { gate_.set_value(); }
+  // The thread's body has returned: nothing of it (its window, its reads of a test clock) is left.
+  bool ended() const { return *ended_; }
   DWORD thread_id() const { return thread_id_; }
 
   // The thread's overlay window, once it exists.
@@ -74,6 +79,7 @@ class WindowThreadProbe {
   bool held_;
   bool refuse_windows_;
   std::atomic<DWORD> thread_id_{0};
+  std::shared_ptr<std::atomic<bool>> ended_ = std::make_shared<std::atomic<bool>>(false);
   std::promise<void> gate_;
   std::shared_future<void> release_;
 };
