@@ -11,4 +11,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # -static: no DLLs to copy next to the test programs. In C++23 mode g++ 12 emits an inline
 # std::type_info::operator== that the static libstdc++ also defines (GCC bug 110572).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--allow-multiple-definition")
-set(CMAKE_CROSSCOMPILING_EMULATOR "env;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;wine")
+# Plain Wine, for programs a script drives itself (reading their output as it comes, stopping them).
+set(VELNOR_WINE_COMMAND "env;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;wine")
+# Test programs go through a wrapper that starts again a process Wine failed to start at all.
+set(CMAKE_CROSSCOMPILING_EMULATOR "bash;${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh")
