@@ -13,6 +13,7 @@
 #include "net/sockets/socket_address.h"
 #include "net/sockets/tcp_listener.h"
 #include "net/sockets/tcp_stream.h"
+#include "support/wine.h"
 
 namespace brindlepot::net {
 namespace {
@@ -136,6 +137,10 @@ TEST_F(TcpPairTest, ZeroTimeoutsAreRefused) {
 // The link's reader, writer and stop path each hold a clone: a shutdown through one must wake a
 // read blocked on another, and closing one must leave the others working.
 TEST_F(TcpPairTest, ShutdownThroughACloneWakesABlockedReader) {
+  // Wine wakes the read only when the shutdown comes before it blocks, so there it passes by chance.
+  if (test::running_under_wine()) {
+    GTEST_SKIP() << "under Wine, shutting a connection down does not wake a read blocked in another thread";
+  }
   auto clone = server.try_clone();
   ASSERT_TRUE(clone.has_value()) << clone.error().message();
   ASSERT_TRUE(server.set_read_timeout(kSafety).has_value());

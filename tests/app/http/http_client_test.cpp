@@ -13,6 +13,7 @@
 #include <windows.h>
 #endif
 #include "support/file_util.h"
+#include "support/wine.h"
 
 namespace brindlepot::app {
 namespace {
@@ -86,15 +87,6 @@ struct Received {
   }
 };
 
-bool running_under_wine() {
-#ifdef _WIN32
-  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-#else
-  return false;
-#endif
-}
-
 std::string pattern(std::size_t size) {
   std::string text(size, '\0');
   for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + i * 7 % 26);
@@ -121,7 +113,7 @@ TEST_F(HttpClientTest, WithoutTheTestCaVerificationFails) {
   Received got;
   auto http = client_without_test_ca();
   const auto result = http.get(url("status/200"), got.options(1024));
-  if (result && running_under_wine()) {
+  if (result && test::running_under_wine()) {
     GTEST_SKIP() << "Wine's Schannel accepts any server certificate when no CA file is given; Windows checks "
                     "it against its store";
   }
