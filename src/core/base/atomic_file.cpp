@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/base/process_id.h"
 #include "core/base/utf8.h"
 
 #ifdef _WIN32
@@ -20,14 +21,6 @@ namespace brindlepot::core {
 namespace {
 
 std::atomic<std::uint64_t> g_temp_counter{0};
-
-std::uint64_t process_id() {
-#ifdef _WIN32
-  return GetCurrentProcessId();
-#else
-  return static_cast<std::uint64_t>(getpid());
-#endif
-}
 
 std::error_code last_error() {
 #ifdef _WIN32
@@ -164,7 +157,7 @@ std::string atomic_temp_name(const std::filesystem::path& target) {
 #endif
   }
   const std::uint64_t counter = g_temp_counter.fetch_add(1, std::memory_order_relaxed);
-  return fmt::format(".{}.{}.{}.tmp", name, process_id(), counter);
+  return fmt::format(".{}.{}.{}.tmp", name, current_process_id(), counter);
 }
 
 std::expected<void, std::error_code> atomic_replace_file(const std::filesystem::path& target, std::string_view bytes,

@@ -94,4 +94,27 @@ std::string cut_utf8_chars(std::string_view text, std::size_t limit) {
   return std::string(text.substr(0, end)) + "\u2026";
 }
 
+bool is_unicode_white_space(char32_t cp) {
+  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
+         cp == 0x3000;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  while (!text.empty()) {
+    const Utf8Step step = decode_utf8_step(text);
+    if (!step.valid || !is_unicode_white_space(step.code_point)) break;
+    text.remove_prefix(step.length);
+  }
+  // The last character starts at the last byte that is not a continuation byte.
+  while (!text.empty()) {
+    std::size_t start = text.size() - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    const Utf8Step step = decode_utf8_step(text.substr(start));
+    if (!step.valid || step.length != text.size() - start || !is_unicode_white_space(step.code_point)) break;
+    text.remove_suffix(text.size() - start);
+  }
+  return text;
+}
+
 }  // namespace brindlepot::core

@@ -32,4 +32,9 @@ std::string utf8_lossy(std::span<const std::uint8_t> bytes);
 
 void append_utf8(std::string& out, char32_t code_point);
 
+// Whether `code_point` has the Unicode White_Space property.
+bool is_unicode_white_space(char32_t code_point);
+// `text` (valid UTF-8) without the Unicode white space at both ends.
+std::string_view trim_white_space(std::string_view text);
+
 }  // namespace brindlepot::core

@@ -285,6 +285,16 @@ StateJsonReader::Result StateJsonReader::read_u64(std::uint64_t& out) {
   return read_unsigned(out, std::numeric_limits<std::uint64_t>::max(), "u64");
 }
 
+std::expected<bool, JsonError> StateJsonReader::read_null() {
+  if (parser_.peek_after_blanks() != 'n') return false;
+  const std::uint32_t mark = parser_.node_count();
+  std::size_t start = 0;
+  auto value = parse_value(start);
+  parser_.truncate(mark);
+  if (!value) return std::unexpected(value.error());
+  return true;
+}
+
 StateJsonReader::Result StateJsonReader::read_map(
     const std::function<Result(std::string key, StateJsonReader&)>& entry) {
   if (parser_.peek_after_blanks() != '{') return std::unexpected(invalid_type("a map"));

@@ -68,6 +68,9 @@ class StateJsonReader {
   Result read_u8(std::uint8_t& out);
   Result read_u16(std::uint16_t& out);
   Result read_u64(std::uint64_t& out);
+  // Consumes a null at the reader's position and says whether one was there (a field that may
+  // be null reads its value only when this is false).
+  std::expected<bool, JsonError> read_null();
   // Only white space may follow the value.
   Result finish();
 
