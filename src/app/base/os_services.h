@@ -7,6 +7,7 @@
 #include "platform/known_folders.h"
 #include "platform/platform_adapter.h"
 #include "platform/platform_error.h"
+#include "platform/private_files.h"
 #include "platform/process_launcher.h"
 
 namespace brindlepot::app {
@@ -23,6 +24,7 @@ struct OsServices {
   // None where the system has no per-user data protection.
   std::unique_ptr<platform::DataProtection> data_protection;
   std::unique_ptr<platform::ProcessLauncher> process_launcher;
+  std::unique_ptr<platform::PrivateFiles> private_files;
   // The mock computer on systems other than Windows (with its lease watchdog on a thread, as
   // the program needs); on Windows an Unsupported error until the Windows adapter is wired in.
   PlatformFactory make_platform;
