@@ -9,9 +9,14 @@ set_property(GLOBAL PROPERTY VELNOR_DEPLOYMENT_CONSTANTS "")
 # velnor_deployment_value(<NAME> TEST_DEFAULT <value> DOC <text>)
 # Declares VELNOR_<NAME>; the header gets `inline constexpr std::string_view k<Name>`, where
 # <Name> is NAME in CamelCase (UPDATE_HOST -> kUpdateHost). With VELNOR_RELEASE on, an unset or
-# empty value fails the configure step; otherwise an empty value takes the test default.
+# empty value fails the configure step (after every missing value is named); otherwise an empty
+# value takes the test default.
 function(velnor_deployment_value name)
   cmake_parse_arguments(ARG "" "TEST_DEFAULT;DOC" "" ${ARGN})
+  # An empty TEST_DEFAULT (a value whose absence the program reports) counts as given.
+  if(NOT DEFINED ARG_TEST_DEFAULT AND "TEST_DEFAULT" IN_LIST ARG_KEYWORDS_MISSING_VALUES)
+    set(ARG_TEST_DEFAULT "")
+  endif()
   if(NOT DEFINED ARG_TEST_DEFAULT OR NOT DEFINED ARG_DOC)
     message(FATAL_ERROR "velnor_deployment_value(${name}) needs TEST_DEFAULT and DOC")
   endif()
@@ -20,7 +25,8 @@ function(velnor_deployment_value name)
   set(value "${${variable}}")
   if(value STREQUAL "")
     if(VELNOR_RELEASE)
-      message(FATAL_ERROR "${variable} must be set for a release build (VELNOR_RELEASE is on): ${ARG_DOC}")
+      message(SEND_ERROR "${variable} must be set for a release build (VELNOR_RELEASE is on): ${ARG_DOC}")
+      return()
     endif()
     set(value "${ARG_TEST_DEFAULT}")
   endif()

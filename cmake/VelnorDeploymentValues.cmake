@@ -1,0 +1,15 @@
+# The program's deployment values (see VelnorDeployment.cmake), in one list that the top-level
+# project and the deployment test both read.
+
+# Updates: without a host or a signing key a build reports updates as disabled and never checks.
+velnor_deployment_value(UPDATE_HOST TEST_DEFAULT ""
+  DOC "Host name of the update server, which serves /beta.json and its signature /beta.json.sig")
+velnor_deployment_value(UPDATE_SIGNING_KEY TEST_DEFAULT ""
+  DOC "Ed25519 public key that signs the update manifests, as 64 hexadecimal digits")
+if(NOT VELNOR_UPDATE_SIGNING_KEY STREQUAL "" AND NOT VELNOR_UPDATE_SIGNING_KEY MATCHES "^[0-9A-Fa-f]+$")
+  message(FATAL_ERROR "VELNOR_UPDATE_SIGNING_KEY must be 64 hexadecimal digits")
+endif()
+string(LENGTH "${VELNOR_UPDATE_SIGNING_KEY}" key_digits)
+if(NOT key_digits EQUAL 0 AND NOT key_digits EQUAL 64)
+  message(FATAL_ERROR "VELNOR_UPDATE_SIGNING_KEY must be 64 hexadecimal digits")
+endif()
