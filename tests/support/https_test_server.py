@@ -10,7 +10,12 @@
 Paths are /<owner>/<mode>/...; every request is logged under its owner (a test's own prefix):
   PUT  /_upload/<key>           keeps the body under <key>
   GET  /_log/<owner>            the owner's requests as JSON (method, path, headers, body in hex)
+  POST /_sign                   the body's Ed25519 signature in hex, by the run's update-signing
+                                key (openssl pkeyutl -sign -rawin); <dir>/update-signing-key.hex
+                                holds its public key
   *    /<owner>/body/<key>      200 with the body, Content-Length
+  *    /<owner>/site/<name>     200 with the body kept under "<owner>-<name>" (a site whose files
+                                lie in one folder, such as an update host)
   *    /<owner>/chunked/<key>   200 with the body, chunked: no Content-Length
   *    /<owner>/status/<code>   that status with a short body
   *    /<owner>/close/<n>/<key> announces the whole body, sends n bytes and closes
@@ -26,6 +31,7 @@ import socket
 import ssl
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -67,6 +73,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with LOCK:
                 BODIES[parts[1]] = body
             return self.reply(200, b"stored")
+        if parts[0] == "_sign" and len(parts) == 1:
+            return self.reply(200, sign(body).hex().encode())
         if parts[0] == "_log" and len(parts) == 2:
             with LOCK:
                 entries = list(LOG.get(parts[1], []))
@@ -81,6 +89,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         stored = lambda key: BODIES.get(key, b"")
         if mode == "body":
             return self.reply(200, stored(args[0]))
+        if mode == "site":
+            return self.reply(200, stored(owner + "-" + args[0]))
         if mode == "echo":
             return self.reply(200, body)
         if mode == "status":
@@ -125,6 +135,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
     do_GET = do_POST = do_PUT = handle_any
 
 
+FOLDER = None
+
+
+def sign(data):
+    key = os.path.join(FOLDER, "update-signing.key")
+    with tempfile.NamedTemporaryFile() as message:
+        message.write(data)
+        message.flush()
+        return subprocess.run(["openssl", "pkeyutl", "-sign", "-rawin", "-inkey", key, "-in", message.name],
+                              check=True, capture_output=True).stdout
+
+
+def make_signing_key(folder):
+    key = os.path.join(folder, "update-signing.key")
+    subprocess.run(["openssl", "genpkey", "-algorithm", "ed25519", "-out", key], check=True, capture_output=True)
+    der = subprocess.run(["openssl", "pkey", "-in", key, "-pubout", "-outform", "DER"], check=True,
+                         capture_output=True).stdout
+    with open(os.path.join(folder, "update-signing-key.hex"), "w") as f:
+        f.write(der[-32:].hex())
+
+
 def make_certificates(folder):
     def openssl(*args):
         subprocess.run(["openssl", *args], check=True, capture_output=True)
@@ -146,6 +177,8 @@ def make_certificates(folder):
 
 
 def serve(folder):
+    global FOLDER
+    FOLDER = folder
     cert, key = os.path.join(folder, "server.pem"), os.path.join(folder, "server.key")
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
@@ -166,6 +199,7 @@ def start(folder):
         if os.path.exists(os.path.join(folder, name)):
             os.remove(os.path.join(folder, name))
     make_certificates(folder)
+    make_signing_key(folder)
     log = open(os.path.join(folder, "server.log"), "w")
     child = subprocess.Popen([sys.executable, __file__, "serve", folder], stdin=subprocess.DEVNULL, stdout=log,
                              stderr=log, start_new_session=True)

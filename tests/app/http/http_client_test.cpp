@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/base/environment.h"
 #ifdef _WIN32
 #include <windows.h>
 #endif
 #include "support/file_util.h"
+#include "support/https_test_server.h"
 #include "support/wine.h"
 
 namespace brindlepot::app {
@@ -22,11 +22,8 @@ namespace {
 class HttpClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto dir = core::environment_path("VELNOR_TEST_HTTPS_DIR");
-    ASSERT_TRUE(dir) << "VELNOR_TEST_HTTPS_DIR is not set: run the tests through CTest";
-    folder_ = *dir;
-    port_ = test::read_file(folder_ / "port");
-    ASSERT_FALSE(port_.empty()) << "no test server in " << folder_;
+    test::find_https_test_server(folder_, port_);
+    if (HasFatalFailure()) return;
     owner_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
   }
 
