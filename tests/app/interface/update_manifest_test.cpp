@@ -69,12 +69,14 @@ TEST_F(SignedManifest, AnUpperCaseSignatureWithALineBreakVerifies) {
   std::string signature = sign(kNewer);
   std::transform(signature.begin(), signature.end(), signature.begin(), [](char c) { return std::toupper(c); });
   publish(kNewer, " " + signature + "\r\n");
+  const auto before = requested_paths().size();
   const auto manifest = fetch();
   ASSERT_TRUE(manifest) << manifest.error();
   EXPECT_EQ(manifest->version, "0.1.50");
-  EXPECT_EQ(requested_paths(), (std::vector<std::string>{
-                                   "/SignedManifest-AnUpperCaseSignatureWithALineBreakVerifies/site/beta.json",
-                                   "/SignedManifest-AnUpperCaseSignatureWithALineBreakVerifies/site/beta.json.sig"}));
+  const auto paths = requested_paths();
+  ASSERT_EQ(paths.size(), before + 2);
+  EXPECT_TRUE(paths[before].ends_with("/site/beta.json")) << paths[before];
+  EXPECT_TRUE(paths[before + 1].ends_with("/site/beta.json.sig")) << paths[before + 1];
 }
 
 TEST_F(SignedManifest, OneChangedByteIsNotSigned) {
