@@ -94,4 +94,35 @@ std::string cut_utf8_chars(std::string_view text, std::size_t limit) {
   return std::string(text.substr(0, end)) + "\u2026";
 }
 
+bool is_unicode_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+std::string_view trim_unicode_white_space(std::string_view text) {
+  std::size_t start = 0;
+  std::size_t end = 0;  // one past the last character that is not white space
+  std::size_t at = 0;
+  bool seen = false;
+  while (at < text.size()) {
+    const Utf8Step step = decode_utf8_step(text.substr(at));
+    if (!step.valid || !is_unicode_white_space(step.code_point)) {
+      if (!seen) start = at;
+      seen = true;
+      end = at + step.length;
+    }
+    at += step.length;
+  }
+  return seen ? text.substr(start, end - start) : std::string_view();
+}
+
+std::string_view utf8_prefix(std::string_view text, std::size_t count) {
+  std::size_t at = 0;
+  for (std::size_t taken = 0; taken < count && at < text.size(); ++taken) {
+    at += decode_utf8_step(text.substr(at)).length;
+  }
+  return text.substr(0, at);
+}
+
 }  // namespace brindlepot::core
