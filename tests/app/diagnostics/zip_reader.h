@@ -78,24 +78,26 @@ inline ZipReading read_zip(std::string_view data) {
     const std::uint32_t name_length = read_le(data, at + 28, 2);
     const std::string name(data.substr(at + 46, name_length));
     const std::uint32_t local = read_le(data, at + 42, 4);
-    const auto pin = [&](std::size_t offset, int width, std::uint32_t value, const char* field) {
-      if (read_le(data, offset, width) != value) fault(name + ": " + field);
+    struct Pin {
+      std::size_t offset;
+      int width;
+      std::uint32_t value;
+      const char* field;
     };
-    pin(at + 4, 2, 20, "made by");
-    pin(at + 30, 2, 0, "extra length");
-    pin(at + 32, 2, 0, "comment length");
-    pin(at + 34, 2, 0, "disk start");
-    pin(at + 36, 2, 0, "internal attributes");
-    pin(at + 38, 4, 0, "external attributes");
+    const Pin pins[] = {
+        {at + 4, 2, 20, "made by"},           {at + 30, 2, 0, "extra length"},
+        {at + 32, 2, 0, "comment length"},    {at + 34, 2, 0, "disk start"},
+        {at + 36, 2, 0, "internal attributes"}, {at + 38, 4, 0, "external attributes"},
+        {local, 4, 0x04034b50, "local signature"}, {local + 4, 2, 20, "version needed"},
+        {local + 6, 2, 0, "flags"},           {local + 8, 2, 8, "method"},
+        {local + 10, 2, 0, "time"},           {local + 12, 2, 33, "date"},
+        {local + 28, 2, 0, "local extra length"},
+    };
+    for (const Pin& pin : pins) {
+      if (read_le(data, pin.offset, pin.width) != pin.value) fault(name + ": " + pin.field);
+    }
     if (local != expected_local) fault(name + ": local header not where the previous entry ended");
     if (data.substr(local + 4, 26) != data.substr(at + 6, 26)) fault(name + ": central record differs from local header");
-    pin(local, 4, 0x04034b50, "local signature");
-    pin(local + 4, 2, 20, "version needed");
-    pin(local + 6, 2, 0, "flags");
-    pin(local + 8, 2, 8, "method");
-    pin(local + 10, 2, 0, "time");
-    pin(local + 12, 2, 33, "date");
-    pin(local + 28, 2, 0, "local extra length");
     if (data.substr(local + 30, name_length) != name) fault(name + ": local name");
     const std::uint32_t crc = read_le(data, local + 14, 4);
     const std::uint32_t compressed = read_le(data, local + 18, 4);

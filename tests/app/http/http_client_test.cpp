@@ -13,6 +13,7 @@
 #include <windows.h>
 #endif
 #include "support/file_util.h"
+#include "support/https_test_server.h"
 #include "support/wine.h"
 
 namespace brindlepot::app {
@@ -22,12 +23,11 @@ namespace {
 class HttpClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto dir = core::environment_path("VELNOR_TEST_HTTPS_DIR");
-    ASSERT_TRUE(dir) << "VELNOR_TEST_HTTPS_DIR is not set: run the tests through CTest";
-    folder_ = *dir;
-    port_ = test::read_file(folder_ / "port");
-    ASSERT_FALSE(port_.empty()) << "no test server in " << folder_;
-    owner_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    auto server = test::find_https_test_server();
+    ASSERT_TRUE(server) << server.error();
+    folder_ = server->folder;
+    port_ = server->port;
+    owner_ = server->owner;
   }
 
   HttpClient client(HttpClientOptions options = {}) {

@@ -8,11 +8,11 @@
 
 #include "app/interface/feedback_form.h"
 #include "core/base/app_version.h"
-#include "core/base/environment.h"
 #include "core/base/hex.h"
 #include "feedback_test_support.h"
 #include "support/eventually.h"
 #include "support/file_util.h"
+#include "support/https_test_server.h"
 #include "support/temp_dir.h"
 
 namespace brindlepot::app {
@@ -51,12 +51,11 @@ std::vector<Part> split_parts(const std::string& body, const std::string& bounda
 class FeedbackPostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto dir = core::environment_path("VELNOR_TEST_HTTPS_DIR");
-    ASSERT_TRUE(dir) << "VELNOR_TEST_HTTPS_DIR is not set: run the tests through CTest";
-    server_ = *dir;
-    port_ = test::read_file(server_ / "port");
-    ASSERT_FALSE(port_.empty());
-    owner_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    auto server = test::find_https_test_server();
+    ASSERT_TRUE(server) << server.error();
+    server_ = server->folder;
+    port_ = server->port;
+    owner_ = server->owner;
   }
 
   // The server answers every path below /<owner>/<mode>/…, so "/api/feedback" follows the mode.
