@@ -67,6 +67,8 @@ endif()
 find_package(spdlog REQUIRED)
 # Overlay frames are written as PNG images for people to look at (tests and tools/overlay_png).
 find_package(PNG REQUIRED)
+# Deflate and CRC-32 under the diagnostics archive's ZIP writer.
+find_package(ZLIB REQUIRED)
 
 if(VELNOR_BUILD_TESTS)
   if(VELNOR_WINE_LANE)

@@ -13,3 +13,11 @@ string(LENGTH "${VELNOR_UPDATE_SIGNING_KEY}" key_digits)
 if(NOT key_digits EQUAL 0 AND NOT key_digits EQUAL 64)
   message(FATAL_ERROR "VELNOR_UPDATE_SIGNING_KEY must be 64 hexadecimal digits")
 endif()
+
+# Feedback and the addresses the interface shows.
+velnor_deployment_value(FEEDBACK_HOST TEST_DEFAULT "feedback.velnor.invalid"
+  DOC "Host name of the HTTPS feedback service (the sender posts to /api/feedback)")
+velnor_deployment_value(SUPPORT_ADDRESS TEST_DEFAULT "support@velnor.invalid"
+  DOC "E-mail address the feedback note offers for support")
+velnor_deployment_value(PRIVACY_ADDRESS TEST_DEFAULT "https://velnor.invalid/privacy"
+  DOC "HTTPS address of the privacy notice (path /privacy)")

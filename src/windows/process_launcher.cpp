@@ -63,11 +63,9 @@ std::optional<std::filesystem::path> folder_from(UINT (*query)(LPWSTR, UINT)) {
 }
 
 // Creates the process with no console window; `startup` says where its standard handles go.
-platform::PlatformResult<PROCESS_INFORMATION> create(const std::filesystem::path& program,
-                                                     std::span<const std::string> arguments, STARTUPINFOW& startup,
-                                                     bool inherit) {
+platform::PlatformResult<PROCESS_INFORMATION> create(const std::filesystem::path& program, std::wstring line,
+                                                     STARTUPINFOW& startup, bool inherit) {
   if (!program.is_absolute()) return std::unexpected(launch_error(program, ERROR_BAD_PATHNAME));
-  std::wstring line = command_line(program, arguments);
   PROCESS_INFORMATION info{};
   if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, inherit ? TRUE : FALSE,
                      CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup, &info) == 0) {
@@ -88,15 +86,19 @@ std::wstring command_line(const std::filesystem::path& program, std::span<const 
   return line;
 }
 
-platform::PlatformResult<> Win32ProcessLauncher::start_detached(const std::filesystem::path& program,
-                                                                std::span<const std::string> arguments) {
+platform::PlatformResult<> start_detached_with_command_line(const std::filesystem::path& program, std::wstring line) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  auto info = create(program, arguments, startup, false);
+  auto info = create(program, std::move(line), startup, false);
   if (!info) return std::unexpected(std::move(info).error());
   CloseHandle(info->hThread);
   CloseHandle(info->hProcess);
   return {};
+}
+
+platform::PlatformResult<> Win32ProcessLauncher::start_detached(const std::filesystem::path& program,
+                                                                std::span<const std::string> arguments) {
+  return start_detached_with_command_line(program, command_line(program, arguments));
 }
 
 platform::PlatformResult<std::string> Win32ProcessLauncher::run_and_capture(const std::filesystem::path& program,
@@ -117,7 +119,7 @@ platform::PlatformResult<std::string> Win32ProcessLauncher::run_and_capture(cons
   startup.hStdInput = nul.value;
   startup.hStdOutput = write_end.value;
   startup.hStdError = nul.value;
-  auto info = create(program, arguments, startup, true);
+  auto info = create(program, command_line(program, arguments), startup, true);
   write_end.reset();
   nul.reset();
   if (!info) return std::unexpected(std::move(info).error());

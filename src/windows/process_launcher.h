@@ -13,6 +13,11 @@ namespace brindlepot::windows {
 // quote follows them.
 std::wstring command_line(const std::filesystem::path& program, std::span<const std::string> arguments);
 
+// Starts `program` (an absolute path) with `line` as its whole command line, taken as it is, for
+// programs that read their command line themselves instead of by the C runtime's rules (the
+// file explorer). Nothing waits for it or keeps it.
+platform::PlatformResult<> start_detached_with_command_line(const std::filesystem::path& program, std::wstring line);
+
 // CreateProcessW with the absolute path as the application name, so no search path is
 // consulted, and no console window.
 class Win32ProcessLauncher final : public platform::ProcessLauncher {

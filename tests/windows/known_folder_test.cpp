@@ -39,5 +39,31 @@ TEST(KnownFolder, TheApplicationsPerUserBaseIsTheRoamingFolder) {
   EXPECT_EQ(*base, *folder);
 }
 
+TEST(KnownFolder, DesktopDownloadsAndProfileAreExistingFoldersOfTheUser) {
+  struct Case {
+    const char* name;
+    std::expected<std::filesystem::path, std::error_code> (*lookup)();
+    std::optional<std::filesystem::path> (Win32KnownFolders::*member)() const;
+  };
+  const Case cases[] = {
+      {"Desktop", desktop_folder, &Win32KnownFolders::desktop},
+      {"Downloads", downloads_folder, &Win32KnownFolders::downloads},
+      {"Profile", profile_folder, &Win32KnownFolders::home},
+  };
+  const auto profile = profile_folder();
+  ASSERT_TRUE(profile) << profile.error().message();
+  for (const Case& c : cases) {
+    const auto folder = c.lookup();
+    ASSERT_TRUE(folder) << c.name << ": " << folder.error().message();
+    EXPECT_TRUE(folder->is_absolute()) << c.name << ": " << folder->string();
+    EXPECT_TRUE(std::filesystem::is_directory(*folder)) << c.name << ": " << folder->string();
+    EXPECT_EQ((Win32KnownFolders().*c.member)(), *folder) << c.name;
+  }
+  // The profile is the user's home: the environment of a user session names it too.
+  if (const wchar_t* home = _wgetenv(L"USERPROFILE"); home != nullptr) {
+    EXPECT_TRUE(std::filesystem::equivalent(*profile, std::filesystem::path(home)));
+  }
+}
+
 }  // namespace
 }  // namespace brindlepot::windows

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/base/thread_spawner.h"
-#include "host_command.h"
+#include "support/host_command.h"
 
 // What the overlay window tests share: a spawner that reports the window thread and can hold it
 // or make its window creation fail, and reading the screen as the X display shows it.

@@ -17,7 +17,7 @@
 #include "platform/hooks/hook_decisions.h"
 #include "platform/mock/recording_capture_sink.h"
 #include "support/eventually.h"
-#include "host_command.h"
+#include "support/host_command.h"
 #include "support/paced_clock.h"
 #include "windows/capture_backend.h"
 #include "windows/desktop_queries.h"

@@ -2,10 +2,12 @@
 
 #ifdef _WIN32
 #include "windows/data_protection.h"
+#include "windows/file_revealer.h"
 #include "windows/known_folder.h"
 #include "windows/private_files.h"
 #include "windows/process_launcher.h"
 #else
+#include "platform/file_revealer.h"
 #include "platform/mock/mock_adapter.h"
 #include "platform/posix_private_files.h"
 #include "platform/posix_process_launcher.h"
@@ -21,6 +23,7 @@ OsServices make_os_services() {
   services.data_protection = std::make_unique<windows::Win32DataProtection>();
   services.process_launcher = std::make_unique<windows::Win32ProcessLauncher>();
   services.private_files = std::make_unique<windows::Win32PrivateFiles>();
+  services.file_revealer = std::make_unique<windows::Win32FileRevealer>();
   services.make_platform = [](bool) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {
     return std::unexpected(platform::PlatformError::unsupported("the Windows adapter is not part of this build"));
   };
@@ -28,6 +31,7 @@ OsServices make_os_services() {
   services.known_folders = std::make_unique<platform::XdgKnownFolders>();
   services.process_launcher = std::make_unique<platform::PosixProcessLauncher>();
   services.private_files = std::make_unique<platform::PosixPrivateFiles>();
+  services.file_revealer = std::make_unique<platform::NoFileRevealer>();
   services.make_platform =
       [](bool crossing_effect) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {
     platform::MockPlatformOptions options;

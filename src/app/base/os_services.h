@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/data_protection.h"
+#include "platform/file_revealer.h"
 #include "platform/known_folders.h"
 #include "platform/platform_adapter.h"
 #include "platform/platform_error.h"
@@ -25,6 +26,7 @@ struct OsServices {
   std::unique_ptr<platform::DataProtection> data_protection;
   std::unique_ptr<platform::ProcessLauncher> process_launcher;
   std::unique_ptr<platform::PrivateFiles> private_files;
+  std::unique_ptr<platform::FileRevealer> file_revealer;
   // The mock computer on systems other than Windows (with its lease watchdog on a thread, as
   // the program needs); on Windows an Unsupported error until the Windows adapter is wired in.
   PlatformFactory make_platform;

@@ -1,5 +1,7 @@
 #include "core/base/shared_file.h"
 
+#include <cerrno>
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -7,7 +9,6 @@
 #else
 #include <fcntl.h>
 #include <unistd.h>
-#include <cerrno>
 #endif
 
 namespace brindlepot::core {
@@ -78,6 +79,27 @@ std::expected<CFile, std::error_code> open_shared_read(const std::filesystem::pa
   return open_shared(path, GENERIC_READ, OPEN_EXISTING, LastComponentLink::Follow, _O_RDONLY, "rb");
 #else
   return open_shared(path, O_RDONLY, "rb");
+#endif
+}
+
+bool is_not_found(const std::error_code& error) {
+  if (error.category() == std::generic_category()) return error.value() == ENOENT;
+#ifdef _WIN32
+  if (error.category() == std::system_category()) {
+    switch (error.value()) {
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+      case ERROR_INVALID_DRIVE:
+      case ERROR_BAD_NETPATH:
+      case ERROR_BAD_NET_NAME:
+        return true;
+      default:
+        return false;
+    }
+  }
+  return false;
+#else
+  return error == std::errc::no_such_file_or_directory;
 #endif
 }
 

@@ -23,4 +23,8 @@ std::expected<CFile, std::error_code> open_shared_append(const std::filesystem::
 // Opens an existing `path` for reading with the same sharing.
 std::expected<CFile, std::error_code> open_shared_read(const std::filesystem::path& path);
 
+// Whether an opening failed because the file is not there: the system's "not found" kinds,
+// including a folder on the path that is missing.
+bool is_not_found(const std::error_code& error);
+
 }  // namespace brindlepot::core

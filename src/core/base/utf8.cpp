@@ -94,27 +94,35 @@ std::string cut_utf8_chars(std::string_view text, std::size_t limit) {
   return std::string(text.substr(0, end)) + "\u2026";
 }
 
-bool is_unicode_white_space(char32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
-         cp == 0x3000;
+bool is_unicode_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 std::string_view trim_white_space(std::string_view text) {
-  while (!text.empty()) {
-    const Utf8Step step = decode_utf8_step(text);
-    if (!step.valid || !is_unicode_white_space(step.code_point)) break;
-    text.remove_prefix(step.length);
+  std::size_t start = 0;
+  std::size_t end = 0;  // one past the last character that is not white space
+  std::size_t at = 0;
+  bool seen = false;
+  while (at < text.size()) {
+    const Utf8Step step = decode_utf8_step(text.substr(at));
+    if (!step.valid || !is_unicode_white_space(step.code_point)) {
+      if (!seen) start = at;
+      seen = true;
+      end = at + step.length;
+    }
+    at += step.length;
   }
-  // The last character starts at the last byte that is not a continuation byte.
-  while (!text.empty()) {
-    std::size_t start = text.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    const Utf8Step step = decode_utf8_step(text.substr(start));
-    if (!step.valid || step.length != text.size() - start || !is_unicode_white_space(step.code_point)) break;
-    text.remove_suffix(text.size() - start);
+  return seen ? text.substr(start, end - start) : std::string_view();
+}
+
+std::string_view utf8_prefix(std::string_view text, std::size_t count) {
+  std::size_t at = 0;
+  for (std::size_t taken = 0; taken < count && at < text.size(); ++taken) {
+    at += decode_utf8_step(text.substr(at)).length;
   }
-  return text;
+  return text.substr(0, at);
 }
 
 }  // namespace brindlepot::core

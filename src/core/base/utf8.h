@@ -32,9 +32,13 @@ std::string utf8_lossy(std::span<const std::uint8_t> bytes);
 
 void append_utf8(std::string& out, char32_t code_point);
 
-// Whether `code_point` has the Unicode White_Space property.
-bool is_unicode_white_space(char32_t code_point);
-// `text` (valid UTF-8) without the Unicode white space at both ends.
+// Unicode's White_Space property.
+bool is_unicode_white_space(char32_t c);
+
+// `text` without leading and trailing Unicode white space. Ill-formed bytes are not white space.
 std::string_view trim_white_space(std::string_view text);
+
+// The first `count` characters of `text`; an ill-formed stretch counts as one character.
+std::string_view utf8_prefix(std::string_view text, std::size_t count);
 
 }  // namespace brindlepot::core

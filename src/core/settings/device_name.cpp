@@ -6,19 +6,13 @@ namespace brindlepot::core {
 
 namespace {
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
 // Ill-formed bytes count as neither white space nor control characters; they are refused last.
 bool has_visible_character(std::string_view name) {
   while (!name.empty()) {
     const Utf8Step step = decode_utf8_step(name);
-    if (!step.valid || !is_white_space(step.code_point)) return true;
+    if (!step.valid || !is_unicode_white_space(step.code_point)) return true;
     name.remove_prefix(step.length);
   }
   return false;

@@ -22,9 +22,11 @@ namespace {
 class HttpClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::find_https_test_server(folder_, port_);
-    if (HasFatalFailure()) return;
-    owner_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    auto server = test::find_https_test_server();
+    ASSERT_TRUE(server) << server.error();
+    folder_ = server->folder;
+    port_ = server->port;
+    owner_ = server->owner;
   }
 
   HttpClient client(HttpClientOptions options = {}) {

@@ -24,8 +24,10 @@ namespace brindlepot::test {
 class UpdateServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    find_https_test_server(folder_, port_);
-    if (HasFatalFailure()) return;
+    auto server = find_https_test_server();
+    ASSERT_TRUE(server) << server.error();
+    folder_ = server->folder;
+    port_ = server->port;
     const auto key = app::parse_signing_key(read_file(folder_ / "update-signing-key.hex"));
     ASSERT_TRUE(key) << "no update-signing key in " << folder_;
     key_ = *key;

@@ -16,9 +16,19 @@ TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
       {"\ufffdab\ufffd", "\ufffdab\ufffd"},
       {"\xe3\x80", "\xe3\x80"},  // a cut sequence stays
       {" \n ", ""},
+      {"  a\n b  ", "a\n b"},
+      {"\xff ", "\xff"},  // ill-formed bytes are kept
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(trim_white_space(c.text), c.trimmed) << c.text;
+}
+
+TEST(Utf8Prefix, CountsCharactersNotBytes) {
+  EXPECT_EQ(utf8_prefix("héllo", 2), "hé");
+  EXPECT_EQ(utf8_prefix("😀😀😀", 2), "😀😀");
+  EXPECT_EQ(utf8_prefix("ab", 5), "ab");
+  EXPECT_EQ(utf8_prefix("a\xff\xfe" "b", 3), "a\xff\xfe");
+  EXPECT_EQ(utf8_prefix("abc", 0), "");
 }
 
 }  // namespace
