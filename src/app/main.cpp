@@ -6,31 +6,27 @@
 #include "app/base/os_services.h"
 #include "app/diagnostics/init_logging.h"
 #include "app/paths/config_folder.h"
+#include "brindlepot_interface_assets.h"
 #include "core/base/app_version.h"
 #include "core/base/log.h"
 #include "core/base/replaced_version_note.h"
+#include "platform/image/png_image.h"
 #include "platform/instance_guard.h"
-#include "platform/rgba_image.h"
 
 namespace {
 
 constexpr std::string_view kLogTarget = "brindlepot_app::gui_main";
 
-// The tray's picture until the program carries its own icon: one opaque tile.
-brindlepot::platform::RgbaImage plain_icon() {
-  constexpr std::uint32_t kSide = 256;
-  brindlepot::platform::RgbaImage image{.width = kSide, .height = kSide, .pixels = {}};
-  image.pixels.reserve(std::size_t{kSide} * kSide * 4);
-  for (std::size_t i = 0; i < std::size_t{kSide} * kSide; ++i) {
-    image.pixels.insert(image.pixels.end(), {0x1B, 0x7A, 0x70, 0xFF});
-  }
-  return image;
-}
-
 // Until the program has its window, the tray is all there is: it runs until Quit.
 void run_tray(const brindlepot::app::OsServices& services) {
   using namespace brindlepot;
-  auto tray = services.start_tray(plain_icon(), [] {});
+  // The icon is part of the program and always decodes; were it ever unusable, the tray's start
+  // says so ("Could not load the tray icon").
+  platform::RgbaImage icon;
+  if (const auto bytes = app::assets::find_asset("velnor-icon.png")) {
+    if (auto decoded = platform::decode_png_rgba(*bytes)) icon = std::move(*decoded);
+  }
+  auto tray = services.start_tray(icon, [] {});
   if (!tray) {
     core::log::warn(kLogTarget, "the tray did not start", {{"error", tray.error().message()}});
     return;
@@ -53,7 +49,8 @@ int main(int argc, char** argv) {
   }
   const app::OsServices& services = app::os_services();
   // Held to the very end: dropped last, it releases the lock after everything else has gone.
-  const std::optional<platform::InstanceGuard> guard = platform::InstanceGuard::acquire(*services.guard_ops, *services.guard_ui);
+  const std::optional<platform::InstanceGuard> guard =
+      platform::InstanceGuard::acquire(*services.guard_ops, *services.guard_ui);
   if (!guard) return 0;
 
   std::optional<std::filesystem::path> config_folder;

@@ -17,7 +17,8 @@ constexpr auto kLockWaitAfterTakeOver = 5000ms;
 constexpr std::string_view kCannotCreateLock =
     "Could not check whether Velnor is already running. Please close other copies and try again.";
 constexpr std::string_view kCannotCheckLock = "Could not check the running-copy lock. Nothing was closed.";
-constexpr std::string_view kStillStarting = "Another copy is still starting or closing. Wait a moment, then reopen Velnor.";
+constexpr std::string_view kStillStarting =
+    "Another copy is still starting or closing. Wait a moment, then reopen Velnor.";
 constexpr std::string_view kNewerRunning =
     "A newer Velnor version is already running. Opening that copy instead of replacing it with an older one.";
 constexpr std::string_view kCannotShow = "Could not show the running Velnor window. Open it from the tray.";
@@ -32,7 +33,9 @@ constexpr std::string_view kLaunchInProgress = "Another Velnor launch is in prog
 constexpr std::string_view kOlderStillRunning =
     "Another older copy is still running. Quit it from the tray and reopen this version.";
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equals_ascii_insensitive(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -58,9 +61,15 @@ class Acquisition {
     mutex_ = ops_.create_mutex(std::string(kGuardMutexPrefix) + own_sid_);
     if (!mutex_) return exit_with(kCannotCreateLock);
     switch (mutex_->wait(0ms)) {
-      case GuardMutex::Wait::Owned: owned_ = true; break;
-      case GuardMutex::Wait::Busy: owned_ = false; break;
-      case GuardMutex::Wait::Failed: mutex_.reset(); return exit_with(kCannotCheckLock);
+      case GuardMutex::Wait::Owned:
+        owned_ = true;
+        break;
+      case GuardMutex::Wait::Busy:
+        owned_ = false;
+        break;
+      case GuardMutex::Wait::Failed:
+        mutex_.reset();
+        return exit_with(kCannotCheckLock);
     }
 
     const core::Clock& clock = *options_.clock;

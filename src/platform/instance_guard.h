@@ -31,7 +31,8 @@ inline constexpr std::string_view kUnidentified = "Could not identify the previo
 inline constexpr std::string_view kNoAccess =
     "Windows did not allow access to the previous copy. Quit Velnor from its tray menu, then reopen this version.";
 inline constexpr std::string_view kOtherUser = "Another Windows user owns the existing copy. It will not be closed.";
-inline constexpr std::string_view kUnverifiedProgram = "Could not verify the previous program. Please quit it manually.";
+inline constexpr std::string_view kUnverifiedProgram =
+    "Could not verify the previous program. Please quit it manually.";
 inline constexpr std::string_view kUnrecognisedProgram =
     "The existing window does not belong to a recognized Velnor executable. Nothing was closed.";
 // process_user_sid's texts.

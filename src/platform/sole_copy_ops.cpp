@@ -13,17 +13,25 @@ class FreeMutex final : public GuardMutex {
 
 }  // namespace
 
-SidResult SoleCopyProcessOps::own_user_sid() { return {.sid = std::string(), .error = {}}; }
+SidResult SoleCopyProcessOps::own_user_sid() {
+  return {.sid = std::string(), .error = {}};
+}
 
 std::unique_ptr<GuardMutex> SoleCopyProcessOps::create_mutex(const std::string&) {
   return std::make_unique<FreeMutex>();
 }
 
-CopyLookup SoleCopyProcessOps::find_running_copy(const std::string&) { return NoRunningCopy{}; }
+CopyLookup SoleCopyProcessOps::find_running_copy(const std::string&) {
+  return NoRunningCopy{};
+}
 
-std::uint32_t SoleCopyProcessOps::window_owner(std::uintptr_t) { return 0; }
+std::uint32_t SoleCopyProcessOps::window_owner(std::uintptr_t) {
+  return 0;
+}
 
-bool SoleCopyProcessOps::post_message(std::uintptr_t, std::uint32_t) { return false; }
+bool SoleCopyProcessOps::post_message(std::uintptr_t, std::uint32_t) {
+  return false;
+}
 
 void SoleCopyProcessOps::allow_set_foreground(std::uint32_t) {}
 

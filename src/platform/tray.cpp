@@ -18,6 +18,14 @@ constexpr std::array<TrayStatusLook, kTrayStatusCount> kLooks{{
 constexpr int kDiscCentre = 25;
 constexpr int kDiscRadiusSquared = 37;
 
+// Both sides non-zero and exactly width × height × 4 bytes, compared by division so no product
+// overflows.
+bool well_formed(const RgbaImage& image) {
+  if (image.width == 0 || image.height == 0 || image.pixels.size() % 4 != 0) return false;
+  const std::size_t count = image.pixels.size() / 4;
+  return count % image.width == 0 && count / image.width == image.height;
+}
+
 void append_utf16(std::u16string& out, char32_t code_point) {
   if (code_point < 0x10000) {
     out.push_back(static_cast<char16_t>(code_point));
@@ -32,10 +40,14 @@ void append_utf16(std::u16string& out, char32_t code_point) {
 
 std::string_view tray_command_name(TrayCommand command) {
   switch (command) {
-    case TrayCommand::Open: return "Open";
-    case TrayCommand::TogglePause: return "TogglePause";
-    case TrayCommand::SendFeedback: return "SendFeedback";
-    case TrayCommand::Quit: return "Quit";
+    case TrayCommand::Open:
+      return "Open";
+    case TrayCommand::TogglePause:
+      return "TogglePause";
+    case TrayCommand::SendFeedback:
+      return "SendFeedback";
+    case TrayCommand::Quit:
+      return "Quit";
   }
   return "Unknown";
 }
@@ -60,11 +72,16 @@ std::vector<TrayMenuItem> tray_menu(TrayStatus status) {
 
 std::optional<TrayCommand> tray_menu_command(unsigned id) {
   switch (id) {
-    case kMenuOpen: return TrayCommand::Open;
-    case kMenuTogglePause: return TrayCommand::TogglePause;
-    case kMenuSendFeedback: return TrayCommand::SendFeedback;
-    case kMenuQuit: return TrayCommand::Quit;
-    default: return std::nullopt;
+    case kMenuOpen:
+      return TrayCommand::Open;
+    case kMenuTogglePause:
+      return TrayCommand::TogglePause;
+    case kMenuSendFeedback:
+      return TrayCommand::SendFeedback;
+    case kMenuQuit:
+      return TrayCommand::Quit;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -83,7 +100,7 @@ std::u16string tray_tooltip(TrayStatus status) {
 }
 
 std::optional<std::array<std::uint8_t, kTrayIconBytes>> compose_tray_icon(const RgbaImage& source, TrayStatus status) {
-  if (!source.well_formed()) return std::nullopt;
+  if (!well_formed(source)) return std::nullopt;
   const auto& disc = tray_status_look(status).disc_rgb;
   std::array<std::uint8_t, kTrayIconBytes> out{};
   for (int r = 0; r < static_cast<int>(kTrayIconSide); ++r) {

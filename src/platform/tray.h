@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/rgba_image.h"
+#include "platform/image/png_image.h"
 
 // What the notification-area icon shows and offers, apart from the system's calls.
 namespace brindlepot::platform {

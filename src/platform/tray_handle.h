@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/base/channel.h"
-#include "platform/rgba_image.h"
+#include "platform/image/png_image.h"
 #include "platform/tray.h"
 
 namespace brindlepot::platform {
@@ -26,7 +26,9 @@ class TrayStartError {
     NoReport,
   };
 
-  static TrayStartError thread_refused(std::string system_text) { return {Kind::ThreadRefused, std::move(system_text)}; }
+  static TrayStartError thread_refused(std::string system_text) {
+    return {Kind::ThreadRefused, std::move(system_text)};
+  }
   static TrayStartError of(Kind kind) { return {kind, {}}; }
 
   Kind kind() const { return kind_; }
@@ -55,7 +57,7 @@ class TrayHandle {
 
 // Starts the tray with `icon` (the application's picture) for its status icons; waits at most
 // 3 s for the tray to report.
-using TrayStarter = std::function<std::expected<std::unique_ptr<TrayHandle>, TrayStartError>(
-    const RgbaImage& icon, RepaintHandle repaint)>;
+using TrayStarter = std::function<std::expected<std::unique_ptr<TrayHandle>, TrayStartError>(const RgbaImage& icon,
+                                                                                             RepaintHandle repaint)>;
 
 }  // namespace brindlepot::platform

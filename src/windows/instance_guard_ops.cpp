@@ -20,9 +20,13 @@ constexpr DWORD kMaxTokenInformation = 65536;
 constexpr DWORD kImagePathUnits = 32768;
 constexpr UINT kVersionQueryTimeoutMs = 1000;
 
-SidResult sid_error(std::string_view message) { return {.sid = std::nullopt, .error = std::string(message)}; }
+SidResult sid_error(std::string_view message) {
+  return {.sid = std::nullopt, .error = std::string(message)};
+}
 
-HWND to_hwnd(std::uintptr_t window) { return reinterpret_cast<HWND>(window); }
+HWND to_hwnd(std::uintptr_t window) {
+  return reinterpret_cast<HWND>(window);
+}
 
 class Win32Mutex final : public GuardMutex {
  public:
@@ -37,8 +41,10 @@ class Win32Mutex final : public GuardMutex {
       case WAIT_ABANDONED:
         owned_ = true;
         return Wait::Owned;
-      case WAIT_TIMEOUT: return Wait::Busy;
-      default: return Wait::Failed;
+      case WAIT_TIMEOUT:
+        return Wait::Busy;
+      default:
+        return Wait::Failed;
     }
   }
 
@@ -134,7 +140,9 @@ CopyLookup find_running_copy(const std::string& own_sid) {
   return copy;
 }
 
-SidResult Win32ProcessOps::own_user_sid() { return process_user_sid(GetCurrentProcess()); }
+SidResult Win32ProcessOps::own_user_sid() {
+  return process_user_sid(GetCurrentProcess());
+}
 
 std::unique_ptr<GuardMutex> Win32ProcessOps::create_mutex(const std::string& name) {
   const std::wstring wide = to_wide(name);
@@ -157,7 +165,9 @@ bool Win32ProcessOps::post_message(std::uintptr_t window, std::uint32_t message)
   return PostMessageW(to_hwnd(window), message, 0, 0) != FALSE;
 }
 
-void Win32ProcessOps::allow_set_foreground(std::uint32_t process_id) { AllowSetForegroundWindow(process_id); }
+void Win32ProcessOps::allow_set_foreground(std::uint32_t process_id) {
+  AllowSetForegroundWindow(process_id);
+}
 
 void Win32GuardUi::show_notice(std::string_view body) {
   message_box(MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND, "Velnor", body);

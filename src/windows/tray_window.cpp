@@ -1,7 +1,7 @@
 #include "windows/tray_window.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <array>
 #include <atomic>
@@ -87,8 +87,8 @@ HICON load_tray_icon(const platform::RgbaImage& source, platform::TrayStatus sta
   const auto pixels = platform::compose_tray_icon(source, status);
   if (!pixels) return nullptr;
   static constexpr std::array<BYTE, platform::kTrayIconBytes / 32> kAndMask{};
-  return CreateIcon(GetModuleHandleW(nullptr), platform::kTrayIconSide, platform::kTrayIconSide, 1, 32,
-                    kAndMask.data(), pixels->data());
+  return CreateIcon(GetModuleHandleW(nullptr), platform::kTrayIconSide, platform::kTrayIconSide, 1, 32, kAndMask.data(),
+                    pixels->data());
 }
 
 void show_context_menu(TrayWindowState& state, HWND window, WPARAM anchor) {
@@ -107,8 +107,8 @@ void show_context_menu(TrayWindowState& state, HWND window, WPARAM anchor) {
   SetForegroundWindow(window);
   const int x = static_cast<short>(LOWORD(anchor));
   const int y = static_cast<short>(HIWORD(anchor));
-  const int chosen = static_cast<int>(
-      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, 0, window, nullptr));
+  const int chosen =
+      static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, 0, window, nullptr));
   PostMessageW(window, WM_NULL, 0, 0);
   DestroyMenu(menu);
   if (const auto command = platform::tray_menu_command(static_cast<unsigned>(chosen))) state.send(*command);
@@ -144,9 +144,14 @@ LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     case platform::kTrayCallbackMessage:
       switch (LOWORD(lparam)) {
         case NIN_SELECT:
-        case NIN_KEYSELECT: state->send(TrayCommand::Open); return 0;
-        case WM_CONTEXTMENU: show_context_menu(*state, window, wparam); return 0;
-        default: return DefWindowProcW(window, message, wparam, lparam);
+        case NIN_KEYSELECT:
+          state->send(TrayCommand::Open);
+          return 0;
+        case WM_CONTEXTMENU:
+          show_context_menu(*state, window, wparam);
+          return 0;
+        default:
+          return DefWindowProcW(window, message, wparam, lparam);
       }
     case platform::kTrayRefreshMessage:
       notify_tray_icon(*state, window, NIM_MODIFY);
@@ -154,9 +159,14 @@ LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
       return 0;
     case platform::kQueryVersionMessage:
       return static_cast<LRESULT>(core::pack_version(core::kAppVersion).value_or(core::kUnknownVersionCode));
-    case platform::kOpenWindowMessage: state->send(TrayCommand::Open); return 0;
-    case platform::kQuitRequestMessage: state->send(TrayCommand::Quit); return 0;
-    default: return DefWindowProcW(window, message, wparam, lparam);
+    case platform::kOpenWindowMessage:
+      state->send(TrayCommand::Open);
+      return 0;
+    case platform::kQuitRequestMessage:
+      state->send(TrayCommand::Quit);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
   }
 }
 
@@ -189,8 +199,8 @@ void run_tray_thread(core::StartReport<Report>::Reporter reporter, TrayWindowSta
   }
   state.taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
 
-  HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, kWindowTitle, 0, 0, 0, 0, 0, nullptr, nullptr,
-                                instance, &state);
+  HWND window =
+      CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, kWindowTitle, 0, 0, 0, 0, 0, nullptr, nullptr, instance, &state);
   if (window == nullptr) {
     reporter.deliver(std::unexpected(TrayStartError::of(TrayStartError::Kind::WindowNotCreated)));
   } else {
@@ -248,15 +258,18 @@ class Win32TrayHandle final : public platform::TrayHandle {
 }  // namespace
 
 std::expected<std::unique_ptr<platform::TrayHandle>, TrayStartError> start_tray(const platform::RgbaImage& icon,
-                                                                                 platform::RepaintHandle repaint,
-                                                                                 TrayStartOptions options) {
+                                                                                platform::RepaintHandle repaint,
+                                                                                TrayStartOptions options) {
   auto [sender, receiver] = core::make_channel<TrayCommand>();
   auto shared = std::make_shared<TrayShared>();
   core::StartReport<Report> report;
-  TrayWindowState state{.commands = std::move(sender), .repaint = std::move(repaint), .icons = {}, .shared = shared,
+  TrayWindowState state{.commands = std::move(sender),
+                        .repaint = std::move(repaint),
+                        .icons = {},
+                        .shared = shared,
                         .taskbar_created = 0};
-  auto thread = options.spawner(
-      "velnor-tray", [reporter = report.reporter(), state = std::move(state), icon]() mutable {
+  auto thread =
+      options.spawner("velnor-tray", [reporter = report.reporter(), state = std::move(state), icon]() mutable {
         run_tray_thread(std::move(reporter), std::move(state), icon);
       });
   if (!thread) return std::unexpected(TrayStartError::thread_refused(thread.error().message()));

@@ -41,7 +41,8 @@ struct FakeCopy {
 
 class FakeCopyProcess final : public CopyProcess {
  public:
-  FakeCopyProcess(std::shared_ptr<FakeCopy> copy, const test::FakeClock& clock) : copy_(std::move(copy)), clock_(clock) {
+  FakeCopyProcess(std::shared_ptr<FakeCopy> copy, const test::FakeClock& clock)
+      : copy_(std::move(copy)), clock_(clock) {
     ++copy_->open_handles;
   }
   ~FakeCopyProcess() override { --copy_->open_handles; }
@@ -230,7 +231,8 @@ TEST_F(InstanceGuardTest, FailuresBeforeTheSearchEndTheLaunchWithTheirNotice) {
     std::string notice;
   };
   const std::vector<Case> cases = {
-      {"no own identity", [](FakeOps& o) { o.sid = {.sid = std::nullopt, .error = "Could not read the Windows user."}; },
+      {"no own identity",
+       [](FakeOps& o) { o.sid = {.sid = std::nullopt, .error = "Could not read the Windows user."}; },
        "Could not read the Windows user."},
       {"lock refused", [](FakeOps& o) { o.mutex_refused = true; },
        "Could not check whether Velnor is already running. Please close other copies and try again."},
@@ -366,7 +368,8 @@ TEST_F(InstanceGuardTest, AnUnknownVersionAsksFirstAndSendsNoQuitRequest) {
   ui.answers = {true, true};
   copy = running(std::nullopt);
   EXPECT_TRUE(acquire());
-  EXPECT_EQ(question_titles(), (std::vector<std::string>{"Switch Velnor versions?", "Force-close the previous Velnor?"}));
+  EXPECT_EQ(question_titles(),
+            (std::vector<std::string>{"Switch Velnor versions?", "Force-close the previous Velnor?"}));
   EXPECT_TRUE(copy->posted.empty());
   EXPECT_EQ(copy->terminations, 1);
 }
@@ -394,8 +397,9 @@ TEST_F(InstanceGuardTest, AWindowThatChangedOwnerDuringTheQuestionIsLeftAlone) {
   ui.answers = {true};
   ui.while_asking = [&] { copy->window_owner = 9999; };
   EXPECT_FALSE(acquire());
-  EXPECT_EQ(ui.notices, std::vector<std::string>{
-                            "The previous window changed while you were choosing. Nothing was closed; please try again."});
+  EXPECT_EQ(ui.notices,
+            std::vector<std::string>{
+                "The previous window changed while you were choosing. Nothing was closed; please try again."});
   EXPECT_TRUE(copy->posted.empty());
   EXPECT_EQ(copy->terminations, 0);
 }
@@ -455,13 +459,25 @@ TEST_F(InstanceGuardTest, TakingOverNeedsTheLockAndNoCopyLeft) {
     std::vector<std::string> notices;
   };
   const std::vector<Case> cases = {
-      {"lock still busy after 5 s", {Wait::Busy, Wait::Busy}, {}, false,
+      {"lock still busy after 5 s",
+       {Wait::Busy, Wait::Busy},
+       {},
+       false,
        {"Another Velnor launch is in progress. This launch was cancelled."}},
-      {"lock wait failed", {Wait::Busy, Wait::Failed}, {}, false,
+      {"lock wait failed",
+       {Wait::Busy, Wait::Failed},
+       {},
+       false,
        {"Another Velnor launch is in progress. This launch was cancelled."}},
-      {"another copy still there", {Wait::Owned}, {}, true,
+      {"another copy still there",
+       {Wait::Owned},
+       {},
+       true,
        {"Another older copy is still running. Quit it from the tray and reopen this version."}},
-      {"second lookup refused", {Wait::Owned}, {"", "Could not identify the previous Velnor copy."}, false,
+      {"second lookup refused",
+       {Wait::Owned},
+       {"", "Could not identify the previous Velnor copy."},
+       false,
        {"Could not identify the previous Velnor copy."}},
   };
   for (const Case& c : cases) {

@@ -39,10 +39,13 @@ TEST(TrayMenuTest, TheMenuFollowsTheStatusAndItsIdsMapToCommands) {
   using Kind = TrayMenuItem::Kind;
   const std::vector<TrayMenuItem> menu = tray_menu(1);
   ASSERT_EQ(menu.size(), 7u);
-  const std::vector<std::pair<Kind, std::string_view>> expected = {
-      {Kind::Label, "Looking for your other computer"}, {Kind::Separator, ""}, {Kind::Command, "Open Velnor"},
-      {Kind::Command, "Pause sharing"}, {Kind::Command, "Send feedback…"}, {Kind::Separator, ""},
-      {Kind::Command, "Quit Velnor"}};
+  const std::vector<std::pair<Kind, std::string_view>> expected = {{Kind::Label, "Looking for your other computer"},
+                                                                   {Kind::Separator, ""},
+                                                                   {Kind::Command, "Open Velnor"},
+                                                                   {Kind::Command, "Pause sharing"},
+                                                                   {Kind::Command, "Send feedback…"},
+                                                                   {Kind::Separator, ""},
+                                                                   {Kind::Command, "Quit Velnor"}};
   const std::vector<std::uint16_t> ids = {0, 0, 101, 102, 104, 0, 103};
   for (std::size_t i = 0; i < menu.size(); ++i) {
     SCOPED_TRACE(i);
@@ -135,7 +138,8 @@ TEST(TrayStartErrorTest, EachFailureHasTheTextTheInterfaceShows) {
   using Kind = TrayStartError::Kind;
   EXPECT_EQ(TrayStartError::of(Kind::WindowNotCreated).message(), "Could not create the tray window");
   EXPECT_EQ(TrayStartError::of(Kind::IconNotLoaded).message(), "Could not load the tray icon");
-  EXPECT_EQ(TrayStartError::of(Kind::IconNotAdded).message(), "Windows could not add the tray icon; keep the window open");
+  EXPECT_EQ(TrayStartError::of(Kind::IconNotAdded).message(),
+            "Windows could not add the tray icon; keep the window open");
   EXPECT_EQ(TrayStartError::of(Kind::NoReport).message(), "Windows tray did not start; keep the window open");
   EXPECT_EQ(TrayStartError::thread_refused("Resource temporarily unavailable").message(),
             "Resource temporarily unavailable");

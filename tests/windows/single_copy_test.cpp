@@ -27,7 +27,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-fs::path host_path(const char* unix_path) { return fs::path("Z:" + std::string(unix_path)); }
+fs::path host_path(const char* unix_path) {
+  return fs::path("Z:" + std::string(unix_path));
+}
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -164,8 +166,8 @@ class SingleCopyTest : public ::testing::Test {
     stub_path = folder.path() / "old" / file_name;
     fs::create_directories(stub_path.parent_path());
     fs::copy_file(host_path(VELNOR_TRAY_STUB), stub_path, fs::copy_options::overwrite_existing);
-    stub = launch(stub_path, std::to_wstring(code) + L" \"" + record.wstring() + L"\"" +
-                                 (ignore_quit ? L" ignore-quit" : L""));
+    stub = launch(stub_path,
+                  std::to_wstring(code) + L" \"" + record.wstring() + L"\"" + (ignore_quit ? L" ignore-quit" : L""));
     ASSERT_TRUE(test::eventually([&] { return tray_window_of(stub.id) != nullptr; }, 30s));
   }
 
@@ -270,7 +272,8 @@ TEST_F(SingleCopyTest, AWindowOfAnotherProgramIsLeftAlone) {
   second = start_velnor();
   HWND box = wait_for_box(second, L"Velnor");
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box_text(box), "The existing window does not belong to a recognized Velnor executable. Nothing was closed.");
+  EXPECT_EQ(box_text(box),
+            "The existing window does not belong to a recognized Velnor executable. Nothing was closed.");
   answer(box, IDOK);
   EXPECT_TRUE(second.ended_within(30s));
   EXPECT_EQ(read_file(record), "ready\n");

@@ -2,8 +2,8 @@
 // the version query with a given code (0: unknown), writes each open and quit request it gets to
 // a file and quits on request unless told to ignore it.
 // Usage: tray_stub <code> <record file> [ignore-quit]
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -24,14 +24,20 @@ void record(const char* line) {
 
 LRESULT CALLBACK stub_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case 0x803D: return g_code;
-    case 0x803E: record("open\n"); return 0;
+    case 0x803D:
+      return g_code;
+    case 0x803E:
+      record("open\n");
+      return 0;
     case 0x803F:
       record("quit\n");
       if (!g_ignore_quit) PostQuitMessage(0);
       return 0;
-    case WM_TIMER: PostQuitMessage(0); return 0;  // never outlives a test
-    default: return DefWindowProcW(window, message, wparam, lparam);
+    case WM_TIMER:
+      PostQuitMessage(0);
+      return 0;  // never outlives a test
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
   }
 }
 

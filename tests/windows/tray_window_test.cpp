@@ -1,7 +1,7 @@
 #include "windows/tray_window.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,9 @@ platform::RgbaImage tile() {
   return image;
 }
 
-HWND tray_window() { return FindWindowW(L"VelnorTray037", L"Velnor tray"); }
+HWND tray_window() {
+  return FindWindowW(L"VelnorTray037", L"Velnor tray");
+}
 
 // Whether the shell has an icon (window, 1): a modify succeeds only for an icon that exists.
 bool icon_exists(HWND window) {
@@ -66,7 +68,8 @@ class TrayWindowTest : public ::testing::Test {
   void start() {
     TrayStartOptions options;
     options.spawner = probe.spawner();
-    auto started = start_tray(tile(), [this] { on_repaint(); }, std::move(options));
+    auto started = start_tray(
+        tile(), [this] { on_repaint(); }, std::move(options));
     ASSERT_TRUE(started) << started.error().message();
     tray = std::move(*started);
     handle.store(tray.get());
@@ -192,15 +195,16 @@ TEST_F(TrayWindowTest, IconEventsAndTheCopiesMessagesBecomeCommands) {
 TEST_F(TrayWindowTest, TheVersionQueryIsAnsweredWithThisBuildsCode) {
   start();
   DWORD_PTR reply = 0;
-  ASSERT_NE(SendMessageTimeoutW(window, platform::kQueryVersionMessage, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 1000,
-                                &reply),
-            0);
+  ASSERT_NE(
+      SendMessageTimeoutW(window, platform::kQueryVersionMessage, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 1000, &reply),
+      0);
   EXPECT_EQ(reply, core::pack_version(core::kAppVersion).value());
 }
 
 TEST(TrayWindowStartTest, AThreadTheSystemRefusesIsReportedWithItsText) {
   TrayStartOptions options;
-  options.spawner = [](std::string, std::move_only_function<void()>) -> std::expected<core::NamedThread, std::error_code> {
+  options.spawner = [](std::string,
+                       std::move_only_function<void()>) -> std::expected<core::NamedThread, std::error_code> {
     return std::unexpected(std::make_error_code(std::errc::resource_unavailable_try_again));
   };
   auto started = start_tray(tile(), {}, std::move(options));
