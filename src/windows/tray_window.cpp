@@ -1,7 +1,8 @@
 #include "windows/tray_window.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <array>
 #include <atomic>

@@ -2,8 +2,9 @@
 // the version query with a given code (0: unknown), writes each open and quit request it gets to
 // a file and quits on request unless told to ignore it.
 // Usage: tray_stub <code> <record file> [ignore-quit]
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cwchar>
