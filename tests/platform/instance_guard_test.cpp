@@ -341,8 +341,8 @@ TEST_F(InstanceGuardTest, ACopyIgnoringTheQuitRequestLeadsToTheForceQuestion) {
     EXPECT_EQ(ui.notices, c.notices);
     EXPECT_EQ(copy->terminations, c.yes ? 1 : 0);
     EXPECT_EQ(copy->waits.front(), 8000ms);
-    if (c.yes) {
-      EXPECT_EQ(copy->waits.back(), 5000ms);
+    if (c.terminate_accepted) {
+      EXPECT_EQ(copy->waits.back(), c.yes ? 5000ms : 8000ms);
     }
     EXPECT_FALSE(note.get());  // only a copy that quit on request is noted
   }
