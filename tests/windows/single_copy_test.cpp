@@ -207,9 +207,11 @@ TEST_F(SingleCopyTest, TheRealProgramAnswersKeepsOneCopyAndQuitsOnRequest) {
   second = start_velnor();
   ASSERT_TRUE(second.ended_within(30s));
   EXPECT_EQ(second.exit_code(), 0u);
-  EXPECT_TRUE(test::eventually([&] { return logged("tray command") && logged("Open"); }));
 
+  // The log is read once the program has ended and everything it wrote is in the file.
   quit(first);
+  EXPECT_TRUE(logged("tray command"));
+  EXPECT_TRUE(logged("Open"));
   EXPECT_TRUE(logged("Quit"));
   EXPECT_TRUE(logged("velnor stopped"));
   const std::string text = log();
@@ -222,8 +224,9 @@ TEST_F(SingleCopyTest, AKnownOlderCopyIsAskedToQuitAndReplaced) {
   ASSERT_TRUE(test::eventually([&] { return tray_window_of(second.id) != nullptr; }, 30s));
   EXPECT_TRUE(stub.ended_within(10s));
   EXPECT_EQ(read_file(record), "ready\nquit\n");
-  EXPECT_TRUE(test::eventually([&] { return logged("replaced an older copy") && logged("0.1.48"); }));
   quit(second);
+  EXPECT_TRUE(logged("replaced an older copy"));
+  EXPECT_TRUE(logged("0.1.48"));
 }
 
 TEST_F(SingleCopyTest, ACopyIgnoringTheQuitRequestIsForceClosedAfterYes) {
@@ -236,8 +239,9 @@ TEST_F(SingleCopyTest, ACopyIgnoringTheQuitRequestIsForceClosedAfterYes) {
   answer(box, IDYES);
   EXPECT_TRUE(stub.ended_within(30s));
   ASSERT_TRUE(test::eventually([&] { return tray_window_of(second.id) != nullptr; }, 30s));
-  EXPECT_FALSE(logged("replaced an older copy"));
   quit(second);
+  EXPECT_TRUE(logged("velnor started"));
+  EXPECT_FALSE(logged("replaced an older copy"));
 }
 
 TEST_F(SingleCopyTest, ANewerCopyIsNamedAndBroughtForward) {

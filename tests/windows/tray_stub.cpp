@@ -17,7 +17,7 @@ bool g_ignore_quit = false;
 std::wstring g_record;
 
 void record(const char* line) {
-  if (FILE* file = _wfopen(g_record.c_str(), L"a")) {
+  if (FILE* file = _wfopen(g_record.c_str(), L"ab")) {
     std::fputs(line, file);
     std::fclose(file);
   }
