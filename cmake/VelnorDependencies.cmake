@@ -61,12 +61,13 @@ add_library(velnor::ngtcp2 ALIAS velnor_ngtcp2)
 # The fuzz build needs it too: the application's base library, whose records it reaches, holds
 # the HTTP client's errors.
 find_package(CURL REQUIRED)
+# PNG images: the program's artwork and the PNG codec under the platform (tests and
+# tools/overlay_png write overlay frames as PNG for people to look at).
+find_package(PNG REQUIRED)
 if(VELNOR_BUILD_FUZZ)
   return()  # the fuzz build holds core, net, platform, the application's base and the fuzz targets
 endif()
 find_package(spdlog REQUIRED)
-# Overlay frames are written as PNG images for people to look at (tests and tools/overlay_png).
-find_package(PNG REQUIRED)
 # Deflate and CRC-32 under the diagnostics archive's ZIP writer.
 find_package(ZLIB REQUIRED)
 

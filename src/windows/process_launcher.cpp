@@ -5,23 +5,11 @@
 #include <system_error>
 
 #include "core/base/path_display.h"
+#include "windows/owned_handle.h"
 #include "windows/utf16.h"
 
 namespace brindlepot::windows {
 namespace {
-
-struct Handle {
-  HANDLE value = nullptr;
-  Handle() = default;
-  explicit Handle(HANDLE h) : value(h) {}
-  ~Handle() { reset(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  void reset() {
-    if (value != nullptr && value != INVALID_HANDLE_VALUE) CloseHandle(value);
-    value = nullptr;
-  }
-};
 
 platform::PlatformError launch_error(const std::filesystem::path& program, DWORD error) {
   return platform::PlatformError::os("could not start " + core::path_display(program) + ": " +

@@ -1,22 +1,18 @@
 #include "overlay_png.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
+#include <fstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
+
+#include "platform/image/png_image.h"
 
 namespace brindlepot::test {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 std::uint8_t unpremultiply(std::uint8_t channel, std::uint8_t alpha) {
   if (alpha == 0) return 0;
@@ -39,23 +35,11 @@ bool write_overlay_png(const platform::OverlayFrame& frame, const std::filesyste
     rgba[i + 3] = alpha;
   }
 
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.string().c_str(), "wb"));
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, info == nullptr ? nullptr : &info);
-    return false;
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, frame.width, frame.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (std::size_t row = 0; row < frame.height; ++row) png_write_row(png, rgba.data() + row * row_bytes);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fflush(file.get()) == 0;
+  const auto png = platform::encode_png_rgba({frame.width, frame.height, std::move(rgba)});
+  if (!png) return false;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+  return static_cast<bool>(file.flush());
 }
 
 std::filesystem::path overlay_png_folder() { return VELNOR_OVERLAY_PNG_DIR; }

@@ -3,14 +3,17 @@
 #ifdef _WIN32
 #include "windows/data_protection.h"
 #include "windows/file_revealer.h"
+#include "windows/instance_guard_ops.h"
 #include "windows/known_folder.h"
 #include "windows/private_files.h"
 #include "windows/process_launcher.h"
+#include "windows/tray_window.h"
 #else
 #include "platform/file_revealer.h"
 #include "platform/mock/mock_adapter.h"
 #include "platform/posix_private_files.h"
 #include "platform/posix_process_launcher.h"
+#include "platform/sole_copy_ops.h"
 #include "platform/xdg_known_folders.h"
 #endif
 
@@ -27,6 +30,11 @@ OsServices make_os_services() {
   services.make_platform = [](bool) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {
     return std::unexpected(platform::PlatformError::unsupported("the Windows adapter is not part of this build"));
   };
+  services.guard_ops = std::make_unique<windows::Win32ProcessOps>();
+  services.guard_ui = std::make_unique<windows::Win32GuardUi>();
+  services.start_tray = [](const platform::RgbaImage& icon, platform::RepaintHandle repaint) {
+    return windows::start_tray(icon, std::move(repaint));
+  };
 #else
   services.known_folders = std::make_unique<platform::XdgKnownFolders>();
   services.process_launcher = std::make_unique<platform::PosixProcessLauncher>();
@@ -39,6 +47,8 @@ OsServices make_os_services() {
     options.crossing_effect = crossing_effect;
     return std::make_unique<platform::MockAdapter>(options);
   };
+  services.guard_ops = std::make_unique<platform::SoleCopyProcessOps>();
+  services.guard_ui = std::make_unique<platform::StreamGuardUi>(stderr);
 #endif
   return services;
 }

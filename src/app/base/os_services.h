@@ -5,11 +5,13 @@
 
 #include "platform/data_protection.h"
 #include "platform/file_revealer.h"
+#include "platform/instance_guard.h"
 #include "platform/known_folders.h"
 #include "platform/platform_adapter.h"
 #include "platform/platform_error.h"
 #include "platform/private_files.h"
 #include "platform/process_launcher.h"
+#include "platform/tray_handle.h"
 
 namespace brindlepot::app {
 
@@ -30,6 +32,11 @@ struct OsServices {
   // The mock computer on systems other than Windows (with its lease watchdog on a thread, as
   // the program needs); on Windows an Unsupported error until the Windows adapter is wired in.
   PlatformFactory make_platform;
+  // The single-running-copy guard's system and messages; off Windows the guard always proceeds.
+  std::unique_ptr<platform::ProcessOps> guard_ops;
+  std::unique_ptr<platform::GuardUi> guard_ui;
+  // Empty where the system has no notification area (the interface then runs without a tray).
+  platform::TrayStarter start_tray;
 };
 
 // The one place that picks the implementations for the system this build is for.
