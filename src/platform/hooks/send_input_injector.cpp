@@ -99,13 +99,11 @@ PlatformResult<> SendInputInjector::move_pointer_to(double x, double y) {
 
   const std::optional<PixelPoint> cursor = system_.cursor();
   if (!cursor) return std::unexpected(cursor_unreadable());
+  const ScreenPoint seen{static_cast<double>(cursor->x), static_cast<double>(cursor->y)};
   bool unconfirmed = false;
   {
     std::lock_guard lock(injector_state_.mutex);
-    unconfirmed = injector_state_.confirmation.observe(clock_.now() - injector_state_.start,
-                                                       ScreenPoint{static_cast<double>(cursor->x),
-                                                                   static_cast<double>(cursor->y)},
-                                                       target);
+    unconfirmed = injector_state_.confirmation.observe(clock_.now() - injector_state_.start, seen, target);
   }
 
   const std::array<InputRecord, 1> records{move};
