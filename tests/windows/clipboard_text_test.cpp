@@ -83,15 +83,19 @@ TEST(WindowsClipboard, AnEmptyClipboardOrAnImageAloneGivesNoText) {
   EXPECT_TRUE(reads_no_text(clipboard));
 }
 
-// Another program holding the clipboard open: both calls fail at once, nothing is retried.
+// Another program holding the clipboard open: both calls fail at once, nothing is retried. The
+// holder opens it for a window of its own, as a program does (Wine lets a second opener without a
+// window of the same process in).
 TEST(WindowsClipboard, AClipboardHeldOpenElsewhereFailsBothCalls) {
   std::promise<void> opened;
   std::promise<void> release;
   std::jthread holder([&] {
-    while (!OpenClipboard(nullptr)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    HWND window = CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    while (!OpenClipboard(window)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     opened.set_value();
     release.get_future().wait();
     CloseClipboard();
+    DestroyWindow(window);
   });
   opened.get_future().wait();
   WindowsClipboard clipboard;

@@ -4,6 +4,7 @@
 #include "windows/data_protection.h"
 #include "windows/known_folder.h"
 #include "windows/process_launcher.h"
+#include "windows/windows_adapter.h"
 #else
 #include "platform/mock/mock_adapter.h"
 #include "platform/posix_process_launcher.h"
@@ -18,8 +19,9 @@ OsServices make_os_services() {
   services.known_folders = std::make_unique<windows::Win32KnownFolders>();
   services.data_protection = std::make_unique<windows::Win32DataProtection>();
   services.process_launcher = std::make_unique<windows::Win32ProcessLauncher>();
-  services.make_platform = [](bool) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {
-    return std::unexpected(platform::PlatformError::unsupported("the Windows adapter is not part of this build"));
+  services.make_platform =
+      [](bool crossing_effect) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {
+    return std::make_unique<windows::WindowsAdapter>(crossing_effect);
   };
 #else
   services.known_folders = std::make_unique<platform::XdgKnownFolders>();

@@ -23,8 +23,8 @@ struct OsServices {
   // None where the system has no per-user data protection.
   std::unique_ptr<platform::DataProtection> data_protection;
   std::unique_ptr<platform::ProcessLauncher> process_launcher;
-  // The mock computer on systems other than Windows (with its lease watchdog on a thread, as
-  // the program needs); on Windows an Unsupported error until the Windows adapter is wired in.
+  // The Windows adapter on Windows; elsewhere the mock computer (with its lease watchdog on a
+  // thread, as the program needs).
   PlatformFactory make_platform;
 };
 
