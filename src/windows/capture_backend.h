@@ -16,7 +16,7 @@
 // threads and the power-notification thread may outlive any adapter.
 namespace brindlepot::windows {
 
-inline constexpr std::string_view kImpLogTarget = "brindlepot_windows::imp";
+using platform::kImpLogTarget;
 
 // The capture state the hooks, the watchdog, the capture operations and the injector share, over
 // the system clock. The pressed and intercepted key sets come with it.

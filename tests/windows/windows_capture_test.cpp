@@ -18,6 +18,7 @@
 #include "platform/mock/recording_capture_sink.h"
 #include "support/eventually.h"
 #include "support/host_command.h"
+#include "message_pump.h"
 #include "support/paced_clock.h"
 #include "windows/capture_backend.h"
 #include "windows/desktop_queries.h"
@@ -55,13 +56,7 @@ class TestWindow {
   TestWindow(const TestWindow&) = delete;
   TestWindow& operator=(const TestWindow&) = delete;
 
-  void pump() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
+  void pump() { test::pump_messages(); }
   // Polls `done` while handling this thread's messages.
   bool until(const std::function<bool()>& done) {
     return test::eventually([&] {

@@ -8,6 +8,7 @@
 #include "windows/private_files.h"
 #include "windows/process_launcher.h"
 #include "windows/tray_window.h"
+#include "windows/windows_adapter.h"
 #else
 #include "platform/file_revealer.h"
 #include "platform/mock/mock_adapter.h"
@@ -27,8 +28,9 @@ OsServices make_os_services() {
   services.process_launcher = std::make_unique<windows::Win32ProcessLauncher>();
   services.private_files = std::make_unique<windows::Win32PrivateFiles>();
   services.file_revealer = std::make_unique<windows::Win32FileRevealer>();
-  services.make_platform = [](bool) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {
-    return std::unexpected(platform::PlatformError::unsupported("the Windows adapter is not part of this build"));
+  services.make_platform =
+      [](bool crossing_effect) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {
+    return std::make_unique<windows::WindowsAdapter>(crossing_effect);
   };
   services.guard_ops = std::make_unique<windows::Win32ProcessOps>();
   services.guard_ui = std::make_unique<windows::Win32GuardUi>();

@@ -29,8 +29,8 @@ struct OsServices {
   std::unique_ptr<platform::ProcessLauncher> process_launcher;
   std::unique_ptr<platform::PrivateFiles> private_files;
   std::unique_ptr<platform::FileRevealer> file_revealer;
-  // The mock computer on systems other than Windows (with its lease watchdog on a thread, as
-  // the program needs); on Windows an Unsupported error until the Windows adapter is wired in.
+  // The Windows adapter on Windows; elsewhere the mock computer (with its lease watchdog on a
+  // thread, as the program needs).
   PlatformFactory make_platform;
   // The single-running-copy guard's system and messages; off Windows the guard always proceeds.
   std::unique_ptr<platform::ProcessOps> guard_ops;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 
 #include "core/base/clock.h"
 #include "core/input/modifier_set.h"
@@ -10,6 +11,9 @@
 #include "platform/hooks/safety_lease.h"
 
 namespace brindlepot::platform {
+
+// The log target of the Windows back-end, whose decisions live here and in src/windows.
+inline constexpr std::string_view kImpLogTarget = "brindlepot_windows::imp";
 
 // A cursor position in whole pixels, as the system reports and places the cursor.
 struct PixelPoint {
@@ -68,6 +72,12 @@ struct CaptureState {
   // Moves of our own injector that reached the mouse hook: the evidence that the system applies
   // injected motion.
   std::atomic<std::uint64_t> marked_moves_seen{0};
+  // Absolute moves injected since the mouse hook last saw one of ours.
+  std::atomic<std::uint64_t> injections_unseen{0};
+  // marked_moves_seen as the previous injected move found it.
+  std::atomic<std::uint64_t> marked_moves_snapshot{0};
+  // Windows stopped applying injected motion; cleared by the first marked move the hook sees.
+  std::atomic<bool> injection_stalled{false};
   PressedKeys pressed_keys;
   InterceptedKeys intercepted_keys;
 };
