@@ -69,6 +69,14 @@ if(VELNOR_BUILD_FUZZ)
 endif()
 find_package(spdlog REQUIRED)
 
+# The interface's text fonts and the lettering's font (fonts-dejavu-core). They are read on the
+# build machine, so the Windows lane looks outside its cross root.
+foreach(font DejaVuSans DejaVuSans-Bold DejaVuSansMono)
+  string(TOUPPER "VELNOR_FONT_${font}" var)
+  string(REPLACE "-" "_" var ${var})
+  find_file(${var} ${font}.ttf PATHS /usr/share/fonts/truetype/dejavu NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+endforeach()
+
 if(VELNOR_BUILD_TESTS)
   if(VELNOR_WINE_LANE)
     # GoogleTest from Debian's source package, built with the cross compiler.
