@@ -94,10 +94,5 @@ int main(int argc, char** argv) {
   FT_Done_Face(face);
   FT_Done_FreeType(library);
 
-  const auto png = brindlepot::platform::encode_png_rgba(image);
-  if (!png) {
-    std::fprintf(stderr, "lettering: %s\n", png.error().message().c_str());
-    return 1;
-  }
-  return brindlepot::tools::write_output(argv[4], *png) ? 0 : 1;
+  return brindlepot::tools::write_png_output(argv[4], image) ? 0 : 1;
 }
