@@ -71,6 +71,29 @@ find_package(spdlog REQUIRED)
 # Deflate and CRC-32 under the diagnostics archive's ZIP writer.
 find_package(ZLIB REQUIRED)
 
+# The main window: Dear ImGui 1.86 with its GLFW and OpenGL 3 back-ends compiled into libimgui,
+# GLFW 3.3 and OpenGL. The Windows lane's static libimgui also needs its private libraries.
+pkg_check_modules(IMGUI REQUIRED imgui>=1.86)
+pkg_check_modules(GLFW3 REQUIRED IMPORTED_TARGET glfw3>=3.3)
+add_library(velnor_imgui INTERFACE)
+if(VELNOR_WINE_LANE)
+  target_compile_options(velnor_imgui INTERFACE ${IMGUI_STATIC_CFLAGS})
+  target_link_libraries(velnor_imgui INTERFACE ${IMGUI_STATIC_LDFLAGS})
+else()
+  find_package(OpenGL REQUIRED)
+  target_compile_options(velnor_imgui INTERFACE ${IMGUI_CFLAGS})
+  target_link_libraries(velnor_imgui INTERFACE ${IMGUI_LINK_LIBRARIES} PkgConfig::GLFW3 OpenGL::GL)
+endif()
+add_library(velnor::imgui ALIAS velnor_imgui)
+
+# The interface's text fonts and the lettering's font (fonts-dejavu-core). They are read on the
+# build machine, so the Windows lane looks outside its cross root.
+foreach(font DejaVuSans DejaVuSans-Bold DejaVuSansMono)
+  string(TOUPPER "VELNOR_FONT_${font}" var)
+  string(REPLACE "-" "_" var ${var})
+  find_file(${var} ${font}.ttf PATHS /usr/share/fonts/truetype/dejavu NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+endforeach()
+
 if(VELNOR_BUILD_TESTS)
   if(VELNOR_WINE_LANE)
     # GoogleTest from Debian's source package, built with the cross compiler.

@@ -56,8 +56,11 @@ class Canvas {
     constexpr int kSamples = 4;
     for (std::uint32_t py = 0; py < height_; ++py) {
       for (std::uint32_t px = 0; px < width_; ++px) {
-        int inside = 0;
-        for (int sy = 0; sy < kSamples; ++sy) {
+        // Only pixels near the edge are sampled; the distances are exact or close enough there.
+        const double centre = distance(px + 0.5, py + 0.5);
+        if (centre > 1.5) continue;
+        int inside = centre < -1.5 ? kSamples * kSamples : 0;
+        for (int sy = 0; sy < kSamples && centre >= -1.5; ++sy) {
           for (int sx = 0; sx < kSamples; ++sx) {
             if (distance(px + (sx + 0.5) / kSamples, py + (sy + 0.5) / kSamples) <= 0) ++inside;
           }

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <span>
 
+#include "platform/image/png_image.h"
+
 namespace brindlepot::tools {
 
 inline bool write_output(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
@@ -17,6 +19,15 @@ inline bool write_output(const std::filesystem::path& path, std::span<const std:
     return false;
   }
   return true;
+}
+
+inline bool write_png_output(const std::filesystem::path& path, const platform::RgbaImage& image) {
+  const auto png = platform::encode_png_rgba(image);
+  if (!png) {
+    std::fprintf(stderr, "%s\n", png.error().message().c_str());
+    return false;
+  }
+  return write_output(path, *png);
 }
 
 }  // namespace brindlepot::tools

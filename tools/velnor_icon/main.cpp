@@ -48,10 +48,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: velnor_icon <out.png>\n");
     return 2;
   }
-  const auto png = brindlepot::platform::encode_png_rgba(draw_icon());
-  if (!png) {
-    std::fprintf(stderr, "velnor_icon: %s\n", png.error().message().c_str());
-    return 1;
-  }
-  return write_output(argv[1], *png) ? 0 : 1;
+  return write_png_output(argv[1], draw_icon()) ? 0 : 1;
 }

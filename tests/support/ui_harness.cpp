@@ -1,0 +1,133 @@
+#include "ui_harness.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "app/interface/interface_fonts.h"
+#include "core/base/utf8.h"
+
+namespace brindlepot::test {
+namespace {
+
+// Makes the harness's context current for its lifetime and puts the previous one back.
+class CurrentContext {
+ public:
+  explicit CurrentContext(ImGuiContext* context) : previous_(ImGui::GetCurrentContext()) {
+    ImGui::SetCurrentContext(context);
+  }
+  ~CurrentContext() { ImGui::SetCurrentContext(previous_); }
+  CurrentContext(const CurrentContext&) = delete;
+  CurrentContext& operator=(const CurrentContext&) = delete;
+
+ private:
+  ImGuiContext* previous_;
+};
+
+app::Point centre(const app::Rect& rect) { return {(rect.min.x + rect.max.x) / 2, (rect.min.y + rect.max.y) / 2}; }
+
+}  // namespace
+
+UiHarness::UiHarness(Draw draw) : UiHarness(std::move(draw), Options{}) {}
+
+UiHarness::UiHarness(Draw draw, Options options) : draw_(std::move(draw)), options_(options) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  context_ = ImGui::CreateContext();
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // no imgui.ini left behind
+  io.LogFilename = nullptr;
+  if (options_.interface_fonts) {
+    app::InterfaceFonts::bake(*io.Fonts, 1.0f);
+  } else {
+    io.Fonts->AddFontDefault();
+    io.Fonts->Build();
+  }
+  ImGui::SetCurrentContext(previous);
+}
+
+UiHarness::~UiHarness() { ImGui::DestroyContext(context_); }
+
+double UiHarness::time() const {
+  CurrentContext current(context_);
+  return ImGui::GetTime();
+}
+
+void UiHarness::frame(int count) {
+  CurrentContext current(context_);
+  for (int i = 0; i < count; ++i) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = {options_.display_size.x, options_.display_size.y};
+    io.DeltaTime = options_.frame_time_s;
+    ImGui::NewFrame();
+    ui_.begin_frame();
+    draw_(ui_);
+    ImGui::Render();
+  }
+}
+
+bool UiHarness::has(std::string_view window, std::string_view label) const {
+  for (const app::WidgetRecord& widget : ui_.widgets()) {
+    if (widget.window == window && widget.label == label) return true;
+  }
+  return false;
+}
+
+const app::WidgetRecord& UiHarness::find(std::string_view window, std::string_view label) const {
+  for (const app::WidgetRecord& widget : ui_.widgets()) {
+    if (widget.window == window && widget.label == label) return widget;
+  }
+  ADD_FAILURE() << "no widget \"" << label << "\" in window \"" << window << "\"";
+  static const app::WidgetRecord kNone{};
+  return kNone;
+}
+
+void UiHarness::set_pointer(app::Point at, bool down) {
+  CurrentContext current(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = {at.x, at.y};
+  io.MouseDown[0] = down;
+}
+
+void UiHarness::click(std::string_view window, std::string_view label) {
+  const app::Point at = centre(find(window, label).rect);
+  set_pointer(at, false);
+  frame();
+  set_pointer(at, true);
+  frame();
+  set_pointer(at, false);
+  frame();
+}
+
+void UiHarness::type_into(std::string_view window, std::string_view label, std::string_view text) {
+  click(window, label);
+  while (!text.empty()) {
+    const core::Utf8Step step = core::decode_utf8_step(text);
+    ASSERT_TRUE(step.valid) << "not UTF-8: " << text;
+    {
+      CurrentContext current(context_);
+      ImGui::GetIO().AddInputCharacter(static_cast<unsigned int>(step.code_point));
+    }
+    frame();
+    text.remove_prefix(step.length);
+  }
+}
+
+void UiHarness::drag(std::string_view window, std::string_view from, std::string_view to) {
+  const app::Point start = centre(find(window, from).rect);
+  const app::Point end = centre(find(window, to).rect);
+  set_pointer(start, false);
+  frame();
+  set_pointer(start, true);
+  frame();
+  constexpr int kSteps = 8;  // past the toolkit's drag threshold within the first steps
+  for (int step = 1; step <= kSteps; ++step) {
+    const float t = static_cast<float>(step) / kSteps;
+    set_pointer({start.x + (end.x - start.x) * t, start.y + (end.y - start.y) * t}, true);
+    frame();
+  }
+  set_pointer(end, false);
+  frame();
+  frame();
+}
+
+}  // namespace brindlepot::test

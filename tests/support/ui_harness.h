@@ -1,0 +1,65 @@
+#pragma once
+
+// Runs the interface headless: its own ImGui context (made current only around its frames, so
+// never use two harnesses on two threads), a display size, a frame time and a built font atlas;
+// each frame is NewFrame → draw → Render without a renderer. The interface clock is the
+// toolkit's time, advanced by the frame time set here. Tests find recorded widgets by window and
+// label and act on them through io.MousePos, io.MouseDown and io.AddInputCharacter on the
+// frames that follow.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/interface/paint.h"
+#include "app/interface/ui.h"
+
+struct ImGuiContext;
+
+namespace brindlepot::test {
+
+class UiHarness {
+ public:
+  using Draw = std::function<void(app::Ui&)>;
+
+  struct Options {
+    app::Point display_size{820, 720};
+    float frame_time_s = 1.0f / 60.0f;
+    // Bake the interface's own fonts (slower) instead of the toolkit's default font.
+    bool interface_fonts = false;
+  };
+
+  explicit UiHarness(Draw draw);
+  UiHarness(Draw draw, Options options);
+  ~UiHarness();
+  UiHarness(const UiHarness&) = delete;
+  UiHarness& operator=(const UiHarness&) = delete;
+
+  void set_frame_time(float seconds) { options_.frame_time_s = seconds; }
+  // The interface clock: the toolkit's time after the frames run so far.
+  double time() const;
+
+  // Runs `count` frames with the input as it stands.
+  void frame(int count = 1);
+  // The widgets recorded by the last frame.
+  const std::vector<app::WidgetRecord>& widgets() const { return ui_.widgets(); }
+  // The widget of that window and label in the last frame; fails the test when there is none.
+  const app::WidgetRecord& find(std::string_view window, std::string_view label) const;
+  bool has(std::string_view window, std::string_view label) const;
+
+  // Moves the pointer onto the widget, presses and releases the left button over three frames.
+  void click(std::string_view window, std::string_view label);
+  // Clicks the field, then types `text` one character a frame.
+  void type_into(std::string_view window, std::string_view label, std::string_view text);
+  // Presses on one widget, moves to the other in steps and releases there.
+  void drag(std::string_view window, std::string_view from, std::string_view to);
+
+ private:
+  void set_pointer(app::Point at, bool down);
+
+  Draw draw_;
+  Options options_;
+  ImGuiContext* context_ = nullptr;
+  app::Ui ui_;
+};
+
+}  // namespace brindlepot::test
