@@ -1,0 +1,28 @@
+#include "platform/text/coverage_buffer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brindlepot::platform {
+
+CoverageBuffer::CoverageBuffer(std::uint32_t width, std::uint32_t height)
+    : width_(width), height_(height), values_(static_cast<std::size_t>(width) * height, 0.0F) {}
+
+void CoverageBuffer::add_glyph(const PositionedGlyph& glyph, float origin_x, float origin_y, CoverageRule rule) {
+  if (glyph.font == nullptr) return;
+  const auto coverage = glyph.font->rasterise(glyph.glyph_id, glyph.pixel_scale, origin_x + glyph.x, origin_y + glyph.y);
+  if (!coverage) return;
+  for (std::uint32_t row = 0; row < coverage->height; ++row) {
+    const std::int64_t y = static_cast<std::int64_t>(coverage->top) + row;
+    if (y < 0 || y >= height_) continue;
+    for (std::uint32_t column = 0; column < coverage->width; ++column) {
+      const std::int64_t x = static_cast<std::int64_t>(coverage->left) + column;
+      if (x < 0 || x >= width_) continue;
+      const float c = std::abs(coverage->values[static_cast<std::size_t>(row) * coverage->width + column]);
+      float& value = values_[index(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y))];
+      value = rule == CoverageRule::Maximum ? std::max(value, std::min(c, 1.0F)) : std::clamp(value + c, 0.0F, 1.0F);
+    }
+  }
+}
+
+}  // namespace brindlepot::platform
