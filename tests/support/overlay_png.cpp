@@ -58,6 +58,44 @@ bool write_overlay_png(const platform::OverlayFrame& frame, const std::filesyste
   return std::fflush(file.get()) == 0;
 }
 
+std::optional<platform::OverlayFrame> read_overlay_png(const std::filesystem::path& path) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.string().c_str(), "rb"));
+  if (!file) return std::nullopt;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return std::nullopt;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, info == nullptr ? nullptr : &info, nullptr);
+    return std::nullopt;
+  }
+  png_init_io(png, file.get());
+  png_read_info(png, info);
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB_ALPHA || png_get_bit_depth(png, info) != 8) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return std::nullopt;
+  }
+  platform::OverlayFrame frame;
+  frame.width = png_get_image_width(png, info);
+  frame.height = png_get_image_height(png, info);
+  const std::size_t row_bytes = static_cast<std::size_t>(frame.width) * 4;
+  std::vector<std::uint8_t> rgba(row_bytes * frame.height);
+  for (std::size_t row = 0; row < frame.height; ++row) png_read_row(png, rgba.data() + row * row_bytes, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+
+  const auto premultiply = [](std::uint8_t channel, std::uint8_t alpha) {
+    return static_cast<std::uint8_t>(std::lround(static_cast<double>(channel) * alpha / 255.0));
+  };
+  frame.pixels.resize(rgba.size());
+  for (std::size_t i = 0; i < rgba.size(); i += 4) {
+    const std::uint8_t alpha = rgba[i + 3];
+    frame.pixels[i] = premultiply(rgba[i + 2], alpha);
+    frame.pixels[i + 1] = premultiply(rgba[i + 1], alpha);
+    frame.pixels[i + 2] = premultiply(rgba[i], alpha);
+    frame.pixels[i + 3] = alpha;
+  }
+  return frame;
+}
+
 std::filesystem::path overlay_png_folder() { return VELNOR_OVERLAY_PNG_DIR; }
 
 bool dump_overlay_png(const platform::OverlayFrame& frame, std::string_view name) {
