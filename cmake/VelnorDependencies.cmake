@@ -88,12 +88,13 @@ set(VELNOR_HUD_FONT ${ubuntu_fontface_DIR}/package/fonts/original-pack/Ubuntu-L.
 if(NOT EXISTS ${VELNOR_HUD_FONT})
   message(FATAL_ERROR "the HUD font package lacks fonts/original-pack/Ubuntu-L.ttf")
 endif()
+# PNG images: the program's artwork and the PNG codec under the platform (tests and
+# tools/overlay_png write overlay frames as PNG for people to look at).
+find_package(PNG REQUIRED)
 if(VELNOR_BUILD_FUZZ)
   return()  # the fuzz build holds core, net, platform, the application's base and the fuzz targets
 endif()
 find_package(spdlog REQUIRED)
-# Overlay frames are written as PNG images for people to look at (tests and tools/overlay_png).
-find_package(PNG REQUIRED)
 
 if(VELNOR_BUILD_TESTS)
   if(VELNOR_WINE_LANE)
