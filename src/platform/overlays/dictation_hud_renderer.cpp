@@ -22,6 +22,9 @@ constexpr HudColour kIdle{52, 70, 84};
 
 constexpr HudPoint kBadgeCentre{31.0F, 29.0F};
 constexpr float kBadgeRadius = 18.0F;
+// Bounds of the microphone symbol: the holder's ring reaches 8.9 round (31, 28.5), the base 40.4.
+constexpr HudPoint kMicrophoneLow{22.0F, 17.0F};
+constexpr HudPoint kMicrophoneHigh{40.0F, 41.0F};
 constexpr float kTitleBaseline = 25.0F;
 constexpr float kTitleSize = 15.0F;
 constexpr float kBodyBaseline = 42.0F;
@@ -40,18 +43,23 @@ float microphone_distance(HudPoint p) {
   return std::min({head, holder, stem, base});
 }
 
-void paint_box(HudCanvas& canvas, HudColour colour, HudPoint centre, HudPoint half, float radius) {
+void paint_box(HudCanvas& canvas, HudColour colour, HudPoint centre, HudPoint half, float radius, float alpha = 1.0F) {
   const float u = canvas.unit();
-  canvas.paint(colour, [&](HudPoint p) { return fill_coverage(rounded_box_distance(p, centre, half, radius), u); });
+  canvas.paint(colour, {centre.x - half.x, centre.y - half.y}, {centre.x + half.x, centre.y + half.y},
+               [&](HudPoint p) { return fill_coverage(rounded_box_distance(p, centre, half, radius), u) * alpha; });
+}
+
+void paint_disc(HudCanvas& canvas, HudColour colour, HudPoint centre, float radius) {
+  const float u = canvas.unit();
+  canvas.paint(colour, {centre.x - radius, centre.y - radius}, {centre.x + radius, centre.y + radius},
+               [&](HudPoint p) { return fill_coverage(disc_distance(p, centre, radius), u); });
 }
 
 void paint_status(HudCanvas& canvas, HudTone tone, float width) {
-  const float u = canvas.unit();
   if (tone.kind() == HudTone::Kind::Writing) {
     const std::uint32_t lit = tone.step() % 3;
     for (std::uint32_t i = 0; i < 3; ++i) {
-      const HudPoint centre{width - 56.0F + 12.0F * static_cast<float>(i), kStatusY};
-      canvas.paint(i == lit ? kAccent : kIdle, [&](HudPoint p) { return fill_coverage(disc_distance(p, centre, 3.2F), u); });
+      paint_disc(canvas, i == lit ? kAccent : kIdle, {width - 56.0F + 12.0F * static_cast<float>(i), kStatusY}, 3.2F);
     }
   } else if (tone.kind() == HudTone::Kind::Listening) {
     const float f = static_cast<float>(std::min<std::uint8_t>(tone.level(), 100)) / 100.0F;
@@ -59,7 +67,6 @@ void paint_status(HudCanvas& canvas, HudTone tone, float width) {
       const HudPoint centre{width - 68.0F + (static_cast<float>(i) + 0.5F) * 9.6F, kStatusY};
       const float h = 24.0F * kBarFactors[i];
       paint_box(canvas, kIdle, centre, {2.2F, h / 2.0F}, std::min(2.2F, h / 2.0F));
-      // The active part grows from the middle of the bar both ways.
       const float g = std::max((h - 3.0F) * f + 3.0F, 3.0F);
       paint_box(canvas, kAccent, centre, {2.2F, g / 2.0F}, std::min(2.2F, g / 2.0F));
     }
@@ -94,9 +101,9 @@ OverlayFrame DictationHudRenderer::render(std::string_view title, std::string_vi
   canvas.paint(kOutline, [&](HudPoint p) {
     return outline_coverage(rounded_box_distance(p, panel_centre, panel_half, panel_radius), u) * 0.9F;
   });
-  canvas.paint(error ? kErrorBadge : kAccent,
-               [&](HudPoint p) { return fill_coverage(disc_distance(p, kBadgeCentre, kBadgeRadius), u); });
-  canvas.paint(error ? kPanel : kLight, [&](HudPoint p) { return fill_coverage(microphone_distance(p), u); });
+  paint_disc(canvas, error ? kErrorBadge : kAccent, kBadgeCentre, kBadgeRadius);
+  canvas.paint(error ? kPanel : kLight, kMicrophoneLow, kMicrophoneHigh,
+               [&](HudPoint p) { return fill_coverage(microphone_distance(p), u); });
 
   const float text_limit = error ? width - 22.0F : width - 80.0F;
   draw_hud_text(canvas, *fonts_, title, kTitleBaseline, kTitleSize, kLight, text_limit, true);
@@ -105,10 +112,7 @@ OverlayFrame DictationHudRenderer::render(std::string_view title, std::string_vi
 
   if (has_preview) {
     const float half = (width - 2.0F * kPreviewMargin) / 2.0F;
-    canvas.paint(kIdle, [&](HudPoint p) {
-      return fill_coverage(rounded_box_distance(p, {width / 2.0F, 57.5F}, {half, 0.5F}, std::min(half, 0.5F)), u) *
-             0.8F;
-    });
+    paint_box(canvas, kIdle, {width / 2.0F, 57.5F}, {half, 0.5F}, std::min(half, 0.5F), 0.8F);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const ShapedLine& line = lines[i];
       const float x = line.right_to_left ? (width - kPreviewMargin) * s - line.width : kPreviewMargin * s;

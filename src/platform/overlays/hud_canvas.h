@@ -1,10 +1,13 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "platform/overlay_frame.h"
+#include "platform/overlays/pixel_math.h"
 
 // The drawing kit of the HUD renderers: signed distances of rounded shapes in design units
 // (logical pixels at 96 DPI), their anti-aliased coverage, and a canvas that composites layers
@@ -56,6 +59,21 @@ class HudCanvas {
   void paint(HudColour colour, Coverage coverage) {
     for (std::uint32_t row = 0; row < height_; ++row) {
       for (std::uint32_t column = 0; column < width_; ++column) {
+        blend(column, row, colour, coverage(sample_point(column, row)));
+      }
+    }
+  }
+
+  // The same for a layer whose coverage is 0 outside the design box from `low` to `high`: only
+  // the pixels that box touches (and one more all round, for the anti-aliased edge) are visited.
+  template <class Coverage>
+  void paint(HudColour colour, HudPoint low, HudPoint high, Coverage coverage) {
+    const auto pixel = [&](float device, std::uint32_t size) { return std::min(saturate_u32(device), size); };
+    const std::uint32_t row_end = pixel(std::ceil(high.y * scale_) + 1.0F, height_);
+    const std::uint32_t column_begin = pixel(std::floor(low.x * scale_) - 1.0F, width_);
+    const std::uint32_t column_end = pixel(std::ceil(high.x * scale_) + 1.0F, width_);
+    for (std::uint32_t row = pixel(std::floor(low.y * scale_) - 1.0F, height_); row < row_end; ++row) {
+      for (std::uint32_t column = column_begin; column < column_end; ++column) {
         blend(column, row, colour, coverage(sample_point(column, row)));
       }
     }
