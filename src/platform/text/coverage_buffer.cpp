@@ -10,7 +10,16 @@ CoverageBuffer::CoverageBuffer(std::uint32_t width, std::uint32_t height)
 
 void CoverageBuffer::add_glyph(const PositionedGlyph& glyph, float origin_x, float origin_y, CoverageRule rule) {
   if (glyph.font == nullptr) return;
-  const auto coverage = glyph.font->rasterise(glyph.glyph_id, glyph.pixel_scale, origin_x + glyph.x, origin_y + glyph.y);
+  const float x = origin_x + glyph.x;
+  const float y = origin_y + glyph.y;
+  // A glyph reaches a few ems from its origin at most; one placed further away than that (the
+  // overflow of a very long preview word) cannot touch the buffer and is not rasterised.
+  const float reach = 4.0F * glyph.pixel_scale;
+  if (!(x > -reach && x < static_cast<float>(width_) + reach && y > -reach &&
+        y < static_cast<float>(height_) + reach)) {
+    return;
+  }
+  const auto coverage = glyph.font->rasterise(glyph.glyph_id, glyph.pixel_scale, x, y);
   if (!coverage) return;
   for (std::uint32_t row = 0; row < coverage->height; ++row) {
     const std::int64_t y = static_cast<std::int64_t>(coverage->top) + row;

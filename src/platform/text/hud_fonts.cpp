@@ -1,6 +1,7 @@
 #include "platform/text/hud_fonts.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "core/base/environment.h"
@@ -33,7 +34,9 @@ std::unique_ptr<Font> parse_builtin_font() {
 }  // namespace
 
 std::filesystem::path hud_font_path(std::string_view file_name) {
-  const std::filesystem::path folder = core::environment_path("WINDIR").value_or("C:\\Windows");
+  // An empty or relative WINDIR would load fonts from wherever the program happens to run.
+  const std::optional<std::filesystem::path> windir = core::environment_path("WINDIR");
+  const std::filesystem::path folder = windir && windir->is_absolute() ? *windir : std::filesystem::path("C:\\Windows");
   return folder / "Fonts" / file_name;
 }
 

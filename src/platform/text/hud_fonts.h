@@ -15,7 +15,8 @@ namespace brindlepot::platform {
 inline constexpr std::array<std::string_view, 7> HUD_FONT_FALLBACKS = {
     "msyh.ttc", "YuGothR.ttc", "meiryo.ttc", "Nirmala.ttc", "Nirmala.ttf", "segoeui.ttf", "arial.ttf"};
 
-// Where a fallback font is looked for: %WINDIR% (or C:\Windows), then Fonts, then the name.
+// Where a fallback font is looked for: %WINDIR% (C:\Windows when it is unset, empty or not an
+// absolute path), then Fonts, then the name.
 std::filesystem::path hud_font_path(std::string_view file_name);
 
 // Reads and parses one fallback font; none when the file cannot be read (silently) or parsed

@@ -46,8 +46,12 @@ TEST(HudFonts, ParseFontRefusesBytesThatAreNoFont) {
 }
 
 TEST(HudFonts, WithoutWindirTheChainLooksUnderCWindowsFonts) {
-  const test::ScopedEnv windir("WINDIR", std::nullopt);
-  EXPECT_EQ(hud_font_path("msyh.ttc"), std::filesystem::path("C:\\Windows") / "Fonts" / "msyh.ttc");
+  for (const std::optional<std::string>& value :
+       {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("relative")}) {
+    const test::ScopedEnv windir("WINDIR", value);
+    EXPECT_EQ(hud_font_path("msyh.ttc"), std::filesystem::path("C:\\Windows") / "Fonts" / "msyh.ttc")
+        << value.value_or("(unset)");
+  }
 }
 
 TEST(HudFonts, EachCharacterTakesTheFirstFontOfTheChainThatHasIt) {
