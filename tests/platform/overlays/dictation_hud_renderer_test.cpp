@@ -13,25 +13,19 @@
 
 #include "support/hud_font_folder.h"
 #include "support/overlay_golden.h"
+#include "support/overlay_pixels.h"
 #include "support/overlay_png.h"
 #include "support/scoped_env.h"
 
 namespace brindlepot::platform {
 namespace {
 
-using Bgra = std::array<std::uint8_t, 4>;
-
-Bgra pixel_at(const OverlayFrame& frame, std::uint32_t x, std::uint32_t y) {
-  const auto index = (static_cast<std::size_t>(y) * frame.width + x) * 4;
-  return {frame.pixels[index], frame.pixels[index + 1], frame.pixels[index + 2], frame.pixels[index + 3]};
-}
+using test::Bgra;
+using test::pixel_at;
 
 void expect_pixel(const OverlayFrame& frame, std::uint32_t x, std::uint32_t y, const Bgra& want,
                   const std::string& what) {
-  const Bgra got = pixel_at(frame, x, y);
-  for (std::size_t ch = 0; ch < 4; ++ch) {
-    EXPECT_NEAR(got[ch], want[ch], 1) << what << " at " << x << "," << y << " channel " << ch;
-  }
+  test::expect_near(pixel_at(frame, x, y), want, what + " at " + std::to_string(x) + "," + std::to_string(y));
 }
 
 constexpr Bgra kAccent{32, 128, 255, 255};
