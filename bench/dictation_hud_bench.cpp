@@ -21,7 +21,8 @@ using brindlepot::platform::HudTone;
 const std::string kPreview =
     "Dictation works in many scripts: \u4F60\u597D\u4E16\u754C\u3002 "
     "\u0928\u092E\u0938\u094D\u0924\u0947 \u0926\u0941\u0928\u093F\u092F\u093E, "
-    "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD and caf\u00E9 au lait with a little more text";
+    "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD and caf\u00E9 au lait, then enough plain words to wrap the "
+    "preview onto a third line and a fourth, of which the first is dropped";
 
 void BM_DictationHudThreeMixedLinesAtScale2(benchmark::State& state) {
   const brindlepot::test::WindowsFontFolder* stand_ins = brindlepot::test::stand_in_font_folder();

@@ -95,12 +95,14 @@ OverlayFrame DictationHudRenderer::render(std::string_view title, std::string_vi
   const HudPoint panel_centre{width / 2.0F, height / 2.0F};
   const HudPoint panel_half{(width - 1.0F) / 2.0F, (height - 1.0F) / 2.0F};
   const float panel_radius = std::min({has_preview ? 21.5F : 28.5F, panel_half.x, panel_half.y});
-  canvas.paint(kPanel, [&](HudPoint p) {
-    return fill_coverage(rounded_box_distance(p, panel_centre, panel_half, panel_radius), u) * 0.95F;
-  });
-  canvas.paint(kOutline, [&](HudPoint p) {
-    return outline_coverage(rounded_box_distance(p, panel_centre, panel_half, panel_radius), u) * 0.9F;
-  });
+  // The panel and its outline, one layer over the other, from one distance per pixel.
+  for (std::uint32_t row = 0; row < canvas.height(); ++row) {
+    for (std::uint32_t column = 0; column < canvas.width(); ++column) {
+      const float d = rounded_box_distance(canvas.sample_point(column, row), panel_centre, panel_half, panel_radius);
+      canvas.blend(column, row, kPanel, fill_coverage(d, u) * 0.95F);
+      canvas.blend(column, row, kOutline, outline_coverage(d, u) * 0.9F);
+    }
+  }
   paint_disc(canvas, error ? kErrorBadge : kAccent, kBadgeCentre, kBadgeRadius);
   canvas.paint(error ? kPanel : kLight, kMicrophoneLow, kMicrophoneHigh,
                [&](HudPoint p) { return fill_coverage(microphone_distance(p), u); });

@@ -51,8 +51,17 @@ class HudCanvas {
   // The design point pixel (column, row) samples: its centre.
   HudPoint sample_point(std::uint32_t column, std::uint32_t row) const;
 
-  // Lays `colour` at coverage `a` over one pixel; coverage of 0 or less changes nothing.
-  void blend(std::uint32_t column, std::uint32_t row, HudColour colour, float a);
+  // Lays `colour` at coverage `a` over one pixel; coverage of 0 or less changes nothing. Inline:
+  // every layer calls it for each pixel it covers.
+  void blend(std::uint32_t column, std::uint32_t row, HudColour colour, float a) {
+    if (!(a > 0.0F)) return;
+    float* pixel = channels_.data() + (static_cast<std::size_t>(row) * width_ + column) * 4;
+    const float keep = 1.0F - a;
+    pixel[0] = pixel[0] * keep + static_cast<float>(colour.red) * a;
+    pixel[1] = pixel[1] * keep + static_cast<float>(colour.green) * a;
+    pixel[2] = pixel[2] * keep + static_cast<float>(colour.blue) * a;
+    pixel[3] = pixel[3] * keep + a;
+  }
 
   // One layer over the whole canvas: `coverage` maps a design point to the layer's coverage.
   template <class Coverage>

@@ -1,12 +1,16 @@
 #include "platform/overlays/hud_text.h"
 
+#include <algorithm>
+
 #include "platform/text/hud_line_text.h"
 
 namespace brindlepot::platform {
 
 void paint_coverage(HudCanvas& canvas, const CoverageBuffer& coverage, HudColour colour) {
-  for (std::uint32_t row = 0; row < canvas.height() && row < coverage.height(); ++row) {
-    for (std::uint32_t column = 0; column < canvas.width() && column < coverage.width(); ++column) {
+  const std::uint32_t row_end = std::min(canvas.height(), coverage.row_end());
+  const std::uint32_t column_end = std::min(canvas.width(), coverage.column_end());
+  for (std::uint32_t row = coverage.row_begin(); row < row_end; ++row) {
+    for (std::uint32_t column = coverage.column_begin(); column < column_end; ++column) {
       canvas.blend(column, row, colour, coverage.at(column, row));
     }
   }

@@ -21,6 +21,25 @@ void CoverageBuffer::add_glyph(const PositionedGlyph& glyph, float origin_x, flo
   }
   const auto coverage = glyph.font->rasterise(glyph.glyph_id, glyph.pixel_scale, x, y);
   if (!coverage) return;
+  const auto clip = [](std::int64_t value, std::uint32_t size) {
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(value, 0, size));
+  };
+  const std::uint32_t top = clip(coverage->top, height_);
+  const std::uint32_t bottom = clip(static_cast<std::int64_t>(coverage->top) + coverage->height, height_);
+  const std::uint32_t left = clip(coverage->left, width_);
+  const std::uint32_t right = clip(static_cast<std::int64_t>(coverage->left) + coverage->width, width_);
+  if (top >= bottom || left >= right) return;
+  if (row_begin_ == row_end_) {
+    row_begin_ = top;
+    row_end_ = bottom;
+    column_begin_ = left;
+    column_end_ = right;
+  } else {
+    row_begin_ = std::min(row_begin_, top);
+    row_end_ = std::max(row_end_, bottom);
+    column_begin_ = std::min(column_begin_, left);
+    column_end_ = std::max(column_end_, right);
+  }
   for (std::uint32_t row = 0; row < coverage->height; ++row) {
     const std::int64_t y = static_cast<std::int64_t>(coverage->top) + row;
     if (y < 0 || y >= height_) continue;

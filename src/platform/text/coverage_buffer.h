@@ -23,6 +23,12 @@ class CoverageBuffer {
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
   float at(std::uint32_t column, std::uint32_t row) const { return values_[index(column, row)]; }
+  // The rows [row_begin, row_end) and columns [column_begin, column_end) that any glyph touched;
+  // empty (begin == end) while none did. Everything outside is 0.
+  std::uint32_t row_begin() const { return row_begin_; }
+  std::uint32_t row_end() const { return row_end_; }
+  std::uint32_t column_begin() const { return column_begin_; }
+  std::uint32_t column_end() const { return column_end_; }
 
   // Rasterises the glyph with its line's origin at (origin_x, origin_y) pixels and merges its
   // coverage by `rule`; pixels outside the buffer are skipped.
@@ -36,6 +42,10 @@ class CoverageBuffer {
   std::uint32_t width_;
   std::uint32_t height_;
   std::vector<float> values_;
+  std::uint32_t row_begin_ = 0;
+  std::uint32_t row_end_ = 0;
+  std::uint32_t column_begin_ = 0;
+  std::uint32_t column_end_ = 0;
 };
 
 }  // namespace brindlepot::platform
