@@ -8,11 +8,12 @@
 namespace brindlepot::platform {
 namespace {
 
-// The rounding every pixel byte goes through: half away from zero, then held to 0..255.
+// The rounding every pixel byte goes through: half away from zero, then held to 0..255. In double,
+// where value + 0.5 is exact: mingw's roundf gives 1 for the float just below 0.5.
 std::uint8_t reference_byte(float value) {
-  const float rounded = std::round(value);
-  if (!(rounded > 0.0F)) return 0;
-  return rounded >= 255.0F ? 255 : static_cast<std::uint8_t>(rounded);
+  const double rounded = std::round(static_cast<double>(value));
+  if (!(rounded > 0.0)) return 0;
+  return rounded >= 255.0 ? 255 : static_cast<std::uint8_t>(rounded);
 }
 
 TEST(PixelMath, RoundToByteRoundsHalfAwayFromZeroAndClamps) {
