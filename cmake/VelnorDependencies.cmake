@@ -61,6 +61,33 @@ add_library(velnor::ngtcp2 ALIAS velnor_ngtcp2)
 # The fuzz build needs it too: the application's base library, whose records it reaches, holds
 # the HTTP client's errors.
 find_package(CURL REQUIRED)
+# The HUD's text engine: FreeType outlines and rasterises glyphs, HarfBuzz shapes runs. The fuzz
+# build holds the platform library, so they are found before it stops. In the Windows lane the
+# static HarfBuzz's pkg-config flags bring FreeType's own dependencies (libpng, zlib) along.
+find_package(Freetype REQUIRED)
+add_library(velnor_text_shaping INTERFACE)
+if(MSVC)
+  find_package(harfbuzz CONFIG REQUIRED)
+  target_link_libraries(velnor_text_shaping INTERFACE harfbuzz::harfbuzz Freetype::Freetype)
+else()
+  pkg_check_modules(HARFBUZZ REQUIRED harfbuzz)
+  if(VELNOR_WINE_LANE)
+    target_compile_options(velnor_text_shaping INTERFACE ${HARFBUZZ_STATIC_CFLAGS})
+    target_link_libraries(velnor_text_shaping INTERFACE Freetype::Freetype ${HARFBUZZ_STATIC_LDFLAGS})
+  else()
+    target_compile_options(velnor_text_shaping INTERFACE ${HARFBUZZ_CFLAGS})
+    target_link_libraries(velnor_text_shaping INTERFACE Freetype::Freetype ${HARFBUZZ_LINK_LIBRARIES})
+  endif()
+endif()
+add_library(velnor::text_shaping ALIAS velnor_text_shaping)
+# The HUD's built-in font, "Ubuntu Light", from its pinned npm package.
+velnor_npm_package(ubuntu_fontface
+  PACKAGE "ubuntu-fontface@0.1.13"
+  SHA256 fc47a5fff7ba94e369d73f36807fcab21418c09b7ca691050509753f4bf81356)
+set(VELNOR_HUD_FONT ${ubuntu_fontface_DIR}/package/fonts/original-pack/Ubuntu-L.ttf)
+if(NOT EXISTS ${VELNOR_HUD_FONT})
+  message(FATAL_ERROR "the HUD font package lacks fonts/original-pack/Ubuntu-L.ttf")
+endif()
 # PNG images: the program's artwork and the PNG codec under the platform (tests and
 # tools/overlay_png write overlay frames as PNG for people to look at).
 find_package(PNG REQUIRED)

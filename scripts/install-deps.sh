@@ -13,6 +13,7 @@ native=(
   nlohmann-json3-dev libtomlplusplus-dev libspdlog-dev libfmt-dev
   libcurl4-openssl-dev zlib1g-dev libpng-dev
   libfreetype-dev libharfbuzz-dev fonts-dejavu-core
+  fonts-wqy-microhei fonts-lohit-deva
   libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri libglx-mesa0 portaudio19-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 openssl python3 unzip xvfb xauth

@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "app/paths/config_folder.h"
-#include "app/paths/read_whole_file.h"
 #include "core/base/atomic_file.h"
+#include "core/base/read_whole_file.h"
 #include "net/identity/state_json.h"
 
 namespace brindlepot::app {
@@ -49,7 +49,7 @@ DesktopPreferences DesktopPreferences::load(bool settings_loaded) {
 }
 
 DesktopPreferences DesktopPreferences::load_from_dir(const std::filesystem::path& folder, bool settings_loaded) {
-  const auto bytes = read_whole_file(join_in_folder(folder, kDesktopPreferencesFileName));
+  const auto bytes = core::read_whole_file(join_in_folder(folder, kDesktopPreferencesFileName));
   if (!bytes) return settle({.setup_complete = settings_loaded}, settings_loaded);
   auto parsed = from_json(*bytes);
   if (!parsed) return settle({}, settings_loaded);

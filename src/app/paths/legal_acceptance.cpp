@@ -4,8 +4,8 @@
 
 #include "app/paths/config_folder.h"
 #include "app/paths/file_error_context.h"
-#include "app/paths/read_whole_file.h"
 #include "core/base/atomic_file.h"
+#include "core/base/read_whole_file.h"
 #include "net/identity/state_json.h"
 
 namespace brindlepot::app {
@@ -48,7 +48,7 @@ bool LegalAcceptance::is_current_in(const std::filesystem::path& folder) {
 
 bool LegalAcceptance::is_current_file(const std::filesystem::path& file) {
   // Every failure means "not accepted"; the contexts are built for the record only.
-  const auto bytes = read_error_context(read_whole_file(file), file);
+  const auto bytes = read_error_context(core::read_whole_file(file), file);
   if (!bytes) return false;
   const auto record = parse_error_context(from_json(*bytes), file);
   return record && record->eula_version == kCurrentEulaVersion;

@@ -10,6 +10,7 @@
 #include "core/base/atomic_file.h"
 #include "core/settings/config.h"
 #include "core/base/io_error.h"
+#include "core/base/read_whole_file.h"
 #include "core/settings/settings_toml_reader.h"
 #include "core/settings/settings_toml_writer.h"
 #include "core/settings/toml_syntax_error.h"
@@ -31,33 +32,6 @@ std::unexpected<CoreError> config_error(std::string text) {
 
 std::unexpected<CoreError> io_error(std::error_code error) {
   return std::unexpected(CoreError(error));
-}
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-std::expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& path) {
-  errno = 0;
-#ifdef _WIN32
-  const FilePtr file(_wfopen(path.c_str(), L"rb"));
-#else
-  const FilePtr file(std::fopen(path.c_str(), "rb"));
-#endif
-  if (!file) return std::unexpected(std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
-  std::string bytes;
-  char buffer[8192];
-  for (;;) {
-    const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-    bytes.append(buffer, n);
-    if (n < sizeof buffer) break;
-  }
-  // A folder opens on POSIX and fails here (EISDIR).
-  if (std::ferror(file.get()) != 0) {
-    return std::unexpected(std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
-  }
-  return bytes;
 }
 
 // Files of earlier versions carry network keys that the record no longer declares. A route mode

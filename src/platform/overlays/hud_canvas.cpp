@@ -51,16 +51,6 @@ HudPoint HudCanvas::sample_point(std::uint32_t column, std::uint32_t row) const 
   return {(static_cast<float>(column) + 0.5F) / scale_, (static_cast<float>(row) + 0.5F) / scale_};
 }
 
-void HudCanvas::blend(std::uint32_t column, std::uint32_t row, HudColour colour, float a) {
-  if (!(a > 0.0F)) return;
-  float* pixel = channels_.data() + (static_cast<std::size_t>(row) * width_ + column) * 4;
-  const float keep = 1.0F - a;
-  pixel[0] = pixel[0] * keep + static_cast<float>(colour.red) * a;
-  pixel[1] = pixel[1] * keep + static_cast<float>(colour.green) * a;
-  pixel[2] = pixel[2] * keep + static_cast<float>(colour.blue) * a;
-  pixel[3] = pixel[3] * keep + a;
-}
-
 OverlayFrame HudCanvas::to_frame() const {
   OverlayFrame frame;
   frame.width = width_;

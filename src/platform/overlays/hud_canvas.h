@@ -1,10 +1,13 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "platform/overlay_frame.h"
+#include "platform/overlays/pixel_math.h"
 
 // The drawing kit of the HUD renderers: signed distances of rounded shapes in design units
 // (logical pixels at 96 DPI), their anti-aliased coverage, and a canvas that composites layers
@@ -48,14 +51,38 @@ class HudCanvas {
   // The design point pixel (column, row) samples: its centre.
   HudPoint sample_point(std::uint32_t column, std::uint32_t row) const;
 
-  // Lays `colour` at coverage `a` over one pixel; coverage of 0 or less changes nothing.
-  void blend(std::uint32_t column, std::uint32_t row, HudColour colour, float a);
+  // Lays `colour` at coverage `a` over one pixel; coverage of 0 or less changes nothing. Inline:
+  // every layer calls it for each pixel it covers.
+  void blend(std::uint32_t column, std::uint32_t row, HudColour colour, float a) {
+    if (!(a > 0.0F)) return;
+    float* pixel = channels_.data() + (static_cast<std::size_t>(row) * width_ + column) * 4;
+    const float keep = 1.0F - a;
+    pixel[0] = pixel[0] * keep + static_cast<float>(colour.red) * a;
+    pixel[1] = pixel[1] * keep + static_cast<float>(colour.green) * a;
+    pixel[2] = pixel[2] * keep + static_cast<float>(colour.blue) * a;
+    pixel[3] = pixel[3] * keep + a;
+  }
 
   // One layer over the whole canvas: `coverage` maps a design point to the layer's coverage.
   template <class Coverage>
   void paint(HudColour colour, Coverage coverage) {
     for (std::uint32_t row = 0; row < height_; ++row) {
       for (std::uint32_t column = 0; column < width_; ++column) {
+        blend(column, row, colour, coverage(sample_point(column, row)));
+      }
+    }
+  }
+
+  // The same for a layer whose coverage is 0 outside the design box from `low` to `high`: only
+  // the pixels that box touches (and one more all round, for the anti-aliased edge) are visited.
+  template <class Coverage>
+  void paint(HudColour colour, HudPoint low, HudPoint high, Coverage coverage) {
+    const auto pixel = [&](float device, std::uint32_t size) { return std::min(saturate_u32(device), size); };
+    const std::uint32_t row_end = pixel(std::ceil(high.y * scale_) + 1.0F, height_);
+    const std::uint32_t column_begin = pixel(std::floor(low.x * scale_) - 1.0F, width_);
+    const std::uint32_t column_end = pixel(std::ceil(high.x * scale_) + 1.0F, width_);
+    for (std::uint32_t row = pixel(std::floor(low.y * scale_) - 1.0F, height_); row < row_end; ++row) {
+      for (std::uint32_t column = column_begin; column < column_end; ++column) {
         blend(column, row, colour, coverage(sample_point(column, row)));
       }
     }

@@ -31,10 +31,13 @@ inline std::uint32_t saturate_u32(double value) {
 }
 
 // One colour byte: rounded half away from zero, then held to 0..255 (NaN gives 0).
+// Written without std::round, which is a library call per channel of every pixel: below 254.5 the
+// whole part is exact and so is the fraction left over.
 inline std::uint8_t round_to_byte(float value) {
-  const float rounded = std::round(value);
-  if (!(rounded > 0.0F)) return 0;
-  return rounded >= 255.0F ? 255 : static_cast<std::uint8_t>(rounded);
+  if (!(value >= 0.5F)) return 0;
+  if (value >= 254.5F) return 255;
+  const auto whole = static_cast<std::uint8_t>(value);
+  return static_cast<std::uint8_t>(whole + (value - static_cast<float>(whole) >= 0.5F ? 1 : 0));
 }
 
 }  // namespace brindlepot::platform

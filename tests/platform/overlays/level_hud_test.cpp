@@ -7,21 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "support/overlay_pixels.h"
 #include "support/overlay_png.h"
 
 namespace brindlepot::platform {
 namespace {
 
-using Bgra = std::array<std::uint8_t, 4>;
-
-Bgra pixel_at(const OverlayFrame& frame, std::uint32_t x, std::uint32_t y) {
-  const auto index = (static_cast<std::size_t>(y) * frame.width + x) * 4;
-  return {frame.pixels[index], frame.pixels[index + 1], frame.pixels[index + 2], frame.pixels[index + 3]};
-}
-
-void expect_near(const Bgra& got, const Bgra& want, const std::string& where) {
-  for (std::size_t ch = 0; ch < 4; ++ch) EXPECT_NEAR(got[ch], want[ch], 1) << where << " channel " << ch;
-}
+using test::Bgra;
+using test::expect_near;
+using test::pixel_at;
 
 constexpr Bgra kTrack{70, 56, 38, 255};
 constexpr Bgra kBar{190, 210, 80, 255};

@@ -1,11 +1,11 @@
-#include "app/paths/read_whole_file.h"
+#include "core/base/read_whole_file.h"
 
 #include <cerrno>
 #include <cstdio>
 
 #include "core/base/c_file.h"
 
-namespace brindlepot::app {
+namespace brindlepot::core {
 namespace {
 
 std::error_code errno_code(int fallback) {
@@ -30,4 +30,4 @@ std::expected<std::string, std::error_code> read_whole_file(const std::filesyste
   }
 }
 
-}  // namespace brindlepot::app
+}  // namespace brindlepot::core
