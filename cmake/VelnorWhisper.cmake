@@ -70,7 +70,12 @@ block(SCOPE_FOR VARIABLES)
     set(CMAKE_C_FLAGS_${config} "-O2 -DNDEBUG")
     set(CMAKE_CXX_FLAGS_${config} "-O2 -DNDEBUG")
   endforeach()
+  # The unpacked sources lie inside this project's clone: without a ceiling, their build would
+  # stamp this project's commit into the library and rebuild it after every commit.
+  set(saved_ceiling "$ENV{GIT_CEILING_DIRECTORIES}")
+  set(ENV{GIT_CEILING_DIRECTORIES} ${nodejs_whisper_DIR})
   add_subdirectory(${VELNOR_WHISPER_SOURCE} ${CMAKE_BINARY_DIR}/_whisper EXCLUDE_FROM_ALL SYSTEM)
+  set(ENV{GIT_CEILING_DIRECTORIES} "${saved_ceiling}")
 endblock()
 
 if(VELNOR_WINDOWS AND NOT MSVC)

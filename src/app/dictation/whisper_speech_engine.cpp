@@ -158,6 +158,9 @@ std::vector<float> engine_timing_signal() {
 
 std::optional<std::chrono::duration<double>> benchmark_speech_engine(const std::filesystem::path& model, bool use_gpu,
                                                                      const core::Clock& clock) {
+  // whisper.cpp quietly runs a GPU context on the processor when there is no GPU device; timing
+  // that would compare the processor with itself.
+  if (use_gpu && ggml_backend_dev_by_type(GGML_BACKEND_DEVICE_TYPE_GPU) == nullptr) return std::nullopt;
   auto context = open_whisper_context(model, use_gpu);
   if (!context) return std::nullopt;
   const std::vector<float> signal = engine_timing_signal();
