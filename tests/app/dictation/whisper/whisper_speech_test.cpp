@@ -57,19 +57,23 @@ class WeightlessModel : public ::testing::Test {
   ModelFolder models{fixture_dir() / "weightless-tiny.bin"};
 };
 
-TEST_F(WeightlessModel, SpeechAtEachRateGivesTextOrNoWords) {
+// One process per rate, so the three recognitions run side by side.
+class WeightlessModelAtRate : public WeightlessModel, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WeightlessModelAtRate, SpeechGivesTextOrNoWords) {
   auto engine = models.engine();
-  for (const char* name : {"speech-22050.wav", "speech-44100.wav", "speech-48000.wav"}) {
-    const RecognitionOutcome outcome = recognize(*engine, transcribe_request(speech(name), false), nullptr);
-    if (!outcome.text) {
-      EXPECT_EQ(outcome.text.error().kind(), SpeechError::Kind::NoWords) << name << ": " << outcome.text.error().message();
-    } else {
-      EXPECT_FALSE(outcome.text->empty()) << name;
-    }
-    ASSERT_TRUE(outcome.language.has_value()) << name;
-    EXPECT_TRUE(dictation_language_index(*outcome.language)) << *outcome.language;
+  const RecognitionOutcome outcome = recognize(*engine, transcribe_request(speech(GetParam()), false), nullptr);
+  if (!outcome.text) {
+    EXPECT_EQ(outcome.text.error().kind(), SpeechError::Kind::NoWords) << outcome.text.error().message();
+  } else {
+    EXPECT_FALSE(outcome.text->empty());
   }
+  ASSERT_TRUE(outcome.language.has_value());
+  EXPECT_TRUE(dictation_language_index(*outcome.language)) << *outcome.language;
 }
+
+INSTANTIATE_TEST_SUITE_P(Espeak, WeightlessModelAtRate,
+                         ::testing::Values("speech-22050.wav", "speech-44100.wav", "speech-48000.wav"));
 
 TEST_F(WeightlessModel, ARaisedAbortFlagStopsAPreview) {
   auto engine = models.engine();
