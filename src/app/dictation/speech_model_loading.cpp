@@ -9,17 +9,11 @@
 #include "core/base/environment.h"
 #include "core/base/log.h"
 #include "core/base/path_display.h"
+#include "core/base/text_trim.h"
 #include "core/base/utf8.h"
 
 namespace brindlepot::app {
 namespace {
-
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\f\v";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
 
 bool choose_engine(const std::filesystem::path& model_path, core::DictationQuality model,
                    const std::filesystem::path& config_folder, SpeechModelLibrary& library) {
@@ -62,7 +56,7 @@ std::string engine_choice_file_name(std::string_view model_file_basename) {
   return "engine-" + std::string(model_file_basename) + "-" + std::string(speech_build_tag()) + ".txt";
 }
 
-bool engine_choice_is_gpu(std::string_view content) { return trim(content) == "gpu"; }
+bool engine_choice_is_gpu(std::string_view content) { return core::trim_ascii_space(content) == "gpu"; }
 
 bool timings_choose_gpu(std::optional<std::chrono::duration<double>> gpu,
                         std::optional<std::chrono::duration<double>> cpu) {

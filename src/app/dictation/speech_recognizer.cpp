@@ -8,7 +8,7 @@
 
 #include "app/dictation/resample.h"
 #include "core/base/log.h"
-#include "core/base/overloaded.h"
+#include "core/base/text_trim.h"
 
 namespace brindlepot::app {
 namespace {
@@ -45,14 +45,6 @@ RecognizerRequest take_next(std::deque<RecognizerRequest>& queue) {
 std::uint32_t total_order_key(float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
   return (bits & 0x8000'0000u) != 0 ? ~bits : bits | 0x8000'0000u;
-}
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 bool is_non_speech_mark(std::string_view text) {
@@ -163,12 +155,12 @@ const char* initial_prompt_for(std::string_view language) {
 std::string join_speech_segments(std::span<const std::string> segments) {
   std::string joined;
   for (const std::string& segment : segments) {
-    const std::string_view text = trim(segment);
+    const std::string_view text = core::trim_ascii_space(segment);
     if (text.empty() || is_non_speech_mark(text)) continue;
     if (!joined.empty()) joined += ' ';
     joined += text;
   }
-  return std::string(trim(joined));
+  return std::string(core::trim_ascii_space(joined));
 }
 
 RecognitionOutcome recognize(SpeechEngine& engine, const Transcribe& request, const std::atomic<bool>* abort) {
