@@ -143,3 +143,6 @@ set(VELNOR_ICON_FONT ${phosphor_web_DIR}/package/src/regular/Phosphor.ttf)
 if(NOT EXISTS ${VELNOR_ICON_FONT})
   message(FATAL_ERROR "the icon font package lacks src/regular/Phosphor.ttf")
 endif()
+
+# The speech recogniser's library, from its pinned npm package.
+include(VelnorWhisper)

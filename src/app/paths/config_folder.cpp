@@ -72,4 +72,16 @@ PathResult legal_acceptance_path(const std::filesystem::path& folder) {
   return file_in(ensure_dir(folder), kLegalAcceptanceFileName);
 }
 
+PathResult models_dir(const std::filesystem::path& folder) {
+  return ensure_dir(join_in_folder(folder, kModelsFolderName));
+}
+
+std::string_view model_file_basename(core::DictationQuality model) {
+  return model == core::DictationQuality::Accurate ? "ggml-small.bin" : "ggml-base.bin";
+}
+
+PathResult model_file_name(const std::filesystem::path& folder, core::DictationQuality model) {
+  return file_in(models_dir(folder), model_file_basename(model));
+}
+
 }  // namespace brindlepot::app

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/base/app_error.h"
+#include "core/settings/dictation_quality.h"
 
 // The per-user configuration folder and the paths of the files kept there. Nothing is cached:
 // each call looks the folder up again, so a change of BRINDLEPOT_CONFIG_DIR counts at the next
@@ -63,5 +64,13 @@ std::expected<std::filesystem::path, AppError> motion_trace_path();
 std::expected<std::filesystem::path, AppError> motion_trace_path(const std::filesystem::path& folder);
 std::expected<std::filesystem::path, AppError> legal_acceptance_path();
 std::expected<std::filesystem::path, AppError> legal_acceptance_path(const std::filesystem::path& folder);
+
+// The speech models' folder inside the configuration folder, created with its parents.
+std::expected<std::filesystem::path, AppError> models_dir(const std::filesystem::path& folder);
+// "ggml-base.bin" for Balanced, "ggml-small.bin" for Accurate.
+std::string_view model_file_basename(core::DictationQuality model);
+// The model's file in models_dir(folder).
+std::expected<std::filesystem::path, AppError> model_file_name(const std::filesystem::path& folder,
+                                                               core::DictationQuality model);
 
 }  // namespace brindlepot::app

@@ -176,6 +176,17 @@ TEST_F(ConfigFolderTest, PathsInAGivenFolder) {
 #endif
 }
 
+TEST_F(ConfigFolderTest, SpeechModelsLiveInTheModelsFolderOfTheGivenFolder) {
+  const fs::path folder = temp_ / "deep" / "config";
+  EXPECT_EQ(models_dir(folder), folder / "models");
+  EXPECT_TRUE(fs::is_directory(folder / "models")) << "asking for the path creates the folder and its parents";
+
+  fs::remove_all(temp_ / "deep");
+  EXPECT_EQ(model_file_name(folder, core::DictationQuality::Balanced), folder / "models" / "ggml-base.bin");
+  EXPECT_TRUE(fs::is_directory(folder / "models"));
+  EXPECT_EQ(model_file_name(folder, core::DictationQuality::Accurate), folder / "models" / "ggml-small.bin");
+}
+
 TEST_F(ConfigFolderTest, JoiningAddsNoSecondSeparator) {
   EXPECT_EQ(join_in_folder("/a/b/", "identity.json").generic_string(), "/a/b/identity.json");
   EXPECT_EQ(join_in_folder("/a/b", "models").generic_string(), "/a/b/models");
