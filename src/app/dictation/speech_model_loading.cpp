@@ -9,7 +9,7 @@
 #include "core/base/environment.h"
 #include "core/base/log.h"
 #include "core/base/path_display.h"
-#include "core/base/text_trim.h"
+#include "core/base/utf8.h"
 #include "core/base/utf8.h"
 
 namespace brindlepot::app {
@@ -56,7 +56,7 @@ std::string engine_choice_file_name(std::string_view model_file_basename) {
   return "engine-" + std::string(model_file_basename) + "-" + std::string(speech_build_tag()) + ".txt";
 }
 
-bool engine_choice_is_gpu(std::string_view content) { return core::trim_ascii_space(content) == "gpu"; }
+bool engine_choice_is_gpu(std::string_view content) { return core::trim_white_space(content) == "gpu"; }
 
 bool timings_choose_gpu(std::optional<std::chrono::duration<double>> gpu,
                         std::optional<std::chrono::duration<double>> cpu) {

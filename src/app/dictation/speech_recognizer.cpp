@@ -8,7 +8,7 @@
 
 #include "app/dictation/resample.h"
 #include "core/base/log.h"
-#include "core/base/text_trim.h"
+#include "core/base/utf8.h"
 
 namespace brindlepot::app {
 namespace {
@@ -155,12 +155,12 @@ const char* initial_prompt_for(std::string_view language) {
 std::string join_speech_segments(std::span<const std::string> segments) {
   std::string joined;
   for (const std::string& segment : segments) {
-    const std::string_view text = core::trim_ascii_space(segment);
+    const std::string_view text = core::trim_white_space(segment);
     if (text.empty() || is_non_speech_mark(text)) continue;
     if (!joined.empty()) joined += ' ';
     joined += text;
   }
-  return std::string(core::trim_ascii_space(joined));
+  return std::string(core::trim_white_space(joined));
 }
 
 RecognitionOutcome recognize(SpeechEngine& engine, const Transcribe& request, const std::atomic<bool>* abort) {
