@@ -4,12 +4,11 @@
 
 #include "app/dictation/speech_engine.h"
 #include "app/paths/config_folder.h"
-#include "app/paths/read_whole_file.h"
 #include "core/base/atomic_file.h"
 #include "core/base/environment.h"
 #include "core/base/log.h"
 #include "core/base/path_display.h"
-#include "core/base/utf8.h"
+#include "core/base/read_whole_file.h"
 #include "core/base/utf8.h"
 
 namespace brindlepot::app {
@@ -22,7 +21,7 @@ bool choose_engine(const std::filesystem::path& model_path, core::DictationQuali
   std::optional<std::filesystem::path> choice_file;
   if (folder) {
     choice_file = *folder / engine_choice_file_name(model_file_basename(model));
-    if (auto content = read_whole_file(*choice_file); content && core::is_valid_utf8(*content)) {
+    if (auto content = core::read_whole_file(*choice_file); content && core::is_valid_utf8(*content)) {
       return engine_choice_is_gpu(*content);
     }
   }
