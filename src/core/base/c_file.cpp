@@ -1,7 +1,14 @@
 #include "core/base/c_file.h"
 
+#include <cerrno>
 #include <string>
 #include <string_view>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace brindlepot::core {
 
@@ -13,6 +20,17 @@ CFile open_c_file(const std::filesystem::path& path, const char* mode) {
 #else
   return CFile(std::fopen(path.c_str(), mode));
 #endif
+}
+
+std::expected<void, std::error_code> flush_c_file_to_disk(std::FILE* file) {
+  if (std::fflush(file) != 0) return std::unexpected(std::error_code(errno, std::generic_category()));
+#ifdef _WIN32
+  const int result = _commit(_fileno(file));
+#else
+  const int result = ::fsync(fileno(file));
+#endif
+  if (result != 0) return std::unexpected(std::error_code(errno, std::generic_category()));
+  return {};
 }
 
 }  // namespace brindlepot::core

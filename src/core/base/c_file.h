@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdio>
+#include <expected>
 #include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace brindlepot::core {
 
@@ -16,5 +18,9 @@ using CFile = std::unique_ptr<std::FILE, CFileCloser>;
 // std::fopen for a path; on Windows through the wide name, so a file name outside the ANSI code
 // page opens too. Null on failure, with errno set. `mode` is plain ASCII ("rb", "wb", …).
 CFile open_c_file(const std::filesystem::path& path, const char* mode);
+
+// Hands the stream's buffer to the system and waits until the system has written the file to the
+// disk, so a file moved into place afterwards survives a power cut.
+std::expected<void, std::error_code> flush_c_file_to_disk(std::FILE* file);
 
 }  // namespace brindlepot::core
