@@ -12,6 +12,7 @@ Paths are /<owner>/<mode>/...; every request is logged under its owner (a test's
   GET  /_log/<owner>            the owner's requests as JSON (method, path, headers, body in hex)
   *    /<owner>/body/<key>      200 with the body, Content-Length
   *    /<owner>/chunked/<key>   200 with the body, chunked: no Content-Length
+  *    /<owner>/tree/<path...>  200 with the body kept under "<owner>-<last component>", Content-Length
   *    /<owner>/status/<code>   that status with a short body
   *    /<owner>/close/<n>/<key> announces the whole body, sends n bytes and closes
   *    /<owner>/stall/<n>/<key> announces the whole body, sends n bytes and then nothing
@@ -81,6 +82,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         stored = lambda key: BODIES.get(key, b"")
         if mode == "body":
             return self.reply(200, stored(args[0]))
+        if mode == "tree" and args:
+            return self.reply(200, stored(owner + "-" + args[-1]))
         if mode == "echo":
             return self.reply(200, body)
         if mode == "status":
