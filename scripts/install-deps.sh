@@ -15,7 +15,7 @@ native=(
   libfreetype-dev libharfbuzz-dev fonts-dejavu-core
   libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri libglx-mesa0 portaudio19-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  iproute2 openssl python3 unzip xvfb xauth
+  iproute2 openssl python3 unzip xvfb xauth espeak-ng sox
 )
 # Windows lane: Wine is only complete with its recommends (fonts, libraries it loads at run time).
 windows=(g++-mingw-w64-x86-64-posix wine64 wine xvfb xdotool imagemagick xclip xcompmgr)

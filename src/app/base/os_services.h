@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/audio_backend.h"
 #include "platform/data_protection.h"
 #include "platform/known_folders.h"
 #include "platform/platform_adapter.h"
@@ -23,6 +24,8 @@ struct OsServices {
   // None where the system has no per-user data protection.
   std::unique_ptr<platform::DataProtection> data_protection;
   std::unique_ptr<platform::ProcessLauncher> process_launcher;
+  // Microphones; shared with each recording's thread.
+  std::shared_ptr<platform::AudioBackend> audio;
   // The mock computer on systems other than Windows (with its lease watchdog on a thread, as
   // the program needs); on Windows an Unsupported error until the Windows adapter is wired in.
   PlatformFactory make_platform;
