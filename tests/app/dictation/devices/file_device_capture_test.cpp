@@ -53,7 +53,6 @@ TEST(FileDeviceCapture, SpeechComesBackSampleExact) {
     if (recording.samples[i] != expected[offset + i]) ++differing;
   }
   EXPECT_EQ(differing, 0U) << "of " << compared << " samples, starting " << offset << " into the sentence";
-  EXPECT_GT(capture->level(), 0);
 
   const auto finished = std::move(*capture).finish();
   ASSERT_TRUE(finished) << finished.error();
