@@ -22,6 +22,20 @@ if(VELNOR_WINE_LANE)
 endif()
 
 find_package(PkgConfig REQUIRED)
+# velnor_pkg_library(<name> <module>...): velnor::<name> over pkg-config modules; static
+# libraries in the Windows lane need their private dependencies too.
+function(velnor_pkg_library name)
+  pkg_check_modules(PKG_${name} REQUIRED ${ARGN})
+  add_library(velnor_${name} INTERFACE)
+  if(VELNOR_WINE_LANE)
+    target_compile_options(velnor_${name} INTERFACE ${PKG_${name}_STATIC_CFLAGS})
+    target_link_libraries(velnor_${name} INTERFACE ${PKG_${name}_STATIC_LDFLAGS})
+  else()
+    target_compile_options(velnor_${name} INTERFACE ${PKG_${name}_CFLAGS})
+    target_link_libraries(velnor_${name} INTERFACE ${PKG_${name}_LINK_LIBRARIES})
+  endif()
+  add_library(velnor::${name} ALIAS velnor_${name})
+endfunction()
 find_package(Threads REQUIRED)
 find_package(fmt REQUIRED)
 add_library(velnor::fmt ALIAS fmt::fmt)
@@ -47,16 +61,9 @@ endif()
 find_package(OpenSSL 3 REQUIRED)
 # QUIC for the motion channel: ngtcp2 with its GnuTLS crypto helper. Static libraries need the
 # private dependencies too (nettle, hogweed, tasn1 and the Windows system libraries).
-pkg_check_modules(NGTCP2 REQUIRED libngtcp2 libngtcp2_crypto_gnutls gnutls)
-add_library(velnor_ngtcp2 INTERFACE)
-if(VELNOR_WINE_LANE)
-  target_compile_options(velnor_ngtcp2 INTERFACE ${NGTCP2_STATIC_CFLAGS})
-  target_link_libraries(velnor_ngtcp2 INTERFACE ${NGTCP2_STATIC_LDFLAGS})
-else()
-  target_compile_options(velnor_ngtcp2 INTERFACE ${NGTCP2_CFLAGS})
-  target_link_libraries(velnor_ngtcp2 INTERFACE ${NGTCP2_LINK_LIBRARIES})
-endif()
-add_library(velnor::ngtcp2 ALIAS velnor_ngtcp2)
+velnor_pkg_library(ngtcp2 libngtcp2 libngtcp2_crypto_gnutls gnutls)
+# Microphones: PortAudio over ALSA natively, over WASAPI (WMME as fallback) in the Windows lane.
+velnor_pkg_library(portaudio portaudio-2.0)
 # HTTPS: OpenSSL and the system's roots natively; Schannel and Windows' store in the Windows lane.
 # The fuzz build needs it too: the application's base library, whose records it reaches, holds
 # the HTTP client's errors.

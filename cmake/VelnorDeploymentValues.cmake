@@ -21,3 +21,15 @@ velnor_deployment_value(SUPPORT_ADDRESS TEST_DEFAULT "support@velnor.invalid"
   DOC "E-mail address the feedback note offers for support")
 velnor_deployment_value(PRIVACY_ADDRESS TEST_DEFAULT "https://velnor.invalid/privacy"
   DOC "HTTPS address of the privacy notice (path /privacy)")
+
+# Speech models: the repository's base address (the file's URL is it + "resolve/main/<file>")
+# and each file's exact size in bytes and SHA-256 (64 lower-case hexadecimal digits). The test
+# defaults name no reachable host and a digest no file has, so a test build never installs a model.
+velnor_deployment_value(SPEECH_MODEL_BASE_URL TEST_DEFAULT "https://models.invalid/whisper.cpp/"
+                        DOC "HTTPS base address of the whisper.cpp model repository, ending in /")
+velnor_deployment_value(BALANCED_MODEL_SIZE TEST_DEFAULT "147951465" DOC "Size in bytes of ggml-base.bin")
+velnor_deployment_value(BALANCED_MODEL_SHA256 TEST_DEFAULT "0000000000000000000000000000000000000000000000000000000000000000"
+                        DOC "SHA-256 of ggml-base.bin")
+velnor_deployment_value(ACCURATE_MODEL_SIZE TEST_DEFAULT "487601967" DOC "Size in bytes of ggml-small.bin")
+velnor_deployment_value(ACCURATE_MODEL_SHA256 TEST_DEFAULT "0000000000000000000000000000000000000000000000000000000000000000"
+                        DOC "SHA-256 of ggml-small.bin")

@@ -14,9 +14,9 @@ Paths are /<owner>/<mode>/...; every request is logged under its owner (a test's
                                 key (openssl pkeyutl -sign -rawin); <dir>/update-signing-key.hex
                                 holds its public key
   *    /<owner>/body/<key>      200 with the body, Content-Length
-  *    /<owner>/site/<name>     200 with the body kept under "<owner>-<name>" (a site whose files
-                                lie in one folder, such as an update host)
   *    /<owner>/chunked/<key>   200 with the body, chunked: no Content-Length
+  *    /<owner>/tree/<path...>  200 with the body kept under "<owner>-<last component>", Content-Length
+                                (a site whose files lie in one folder, such as an update host)
   *    /<owner>/status/<code>   that status with a short body
   *    /<owner>/close/<n>/<key> announces the whole body, sends n bytes and closes
   *    /<owner>/stall/<n>/<key> announces the whole body, sends n bytes and then nothing
@@ -89,8 +89,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         stored = lambda key: BODIES.get(key, b"")
         if mode == "body":
             return self.reply(200, stored(args[0]))
-        if mode == "site":
-            return self.reply(200, stored(owner + "-" + args[0]))
+        if mode == "tree" and args:
+            return self.reply(200, stored(owner + "-" + args[-1]))
         if mode == "echo":
             return self.reply(200, body)
         if mode == "status":

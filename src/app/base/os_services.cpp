@@ -1,5 +1,7 @@
 #include "app/base/os_services.h"
 
+#include "platform/portaudio_backend.h"
+
 #ifdef _WIN32
 #include "windows/data_protection.h"
 #include "windows/file_revealer.h"
@@ -22,6 +24,8 @@ namespace brindlepot::app {
 
 OsServices make_os_services() {
   OsServices services;
+  // PortAudio serves both systems: WASAPI on Windows, ALSA elsewhere.
+  services.audio = std::make_shared<platform::PortAudioBackend>();
 #ifdef _WIN32
   services.known_folders = std::make_unique<windows::Win32KnownFolders>();
   services.data_protection = std::make_unique<windows::Win32DataProtection>();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/audio_backend.h"
 #include "platform/data_protection.h"
 #include "platform/file_revealer.h"
 #include "platform/instance_guard.h"
@@ -29,6 +30,8 @@ struct OsServices {
   std::unique_ptr<platform::ProcessLauncher> process_launcher;
   std::unique_ptr<platform::PrivateFiles> private_files;
   std::unique_ptr<platform::FileRevealer> file_revealer;
+  // Microphones; shared with each recording's thread.
+  std::shared_ptr<platform::AudioBackend> audio;
   // The Windows adapter on Windows; elsewhere the mock computer (with its lease watchdog on a
   // thread, as the program needs).
   PlatformFactory make_platform;

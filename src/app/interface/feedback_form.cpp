@@ -170,7 +170,7 @@ void FeedbackForm::send(std::string summary, RepaintRequest repaint) {
     status_->value = FeedbackStatus::sending();
   }
   FeedbackJob job;
-  job.submission.message = std::string(core::utf8_prefix(trimmed, kFeedbackMessageLimit));
+  job.submission.message = std::string(core::first_utf8_chars(trimmed, kFeedbackMessageLimit));
   job.submission.email = std::string(core::trim_white_space(email));
   job.submission.summary = std::move(summary);
   job.attach_diagnostics = attach_diagnostics;

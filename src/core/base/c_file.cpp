@@ -4,7 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <string_view>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace brindlepot::core {
 namespace {
@@ -68,6 +75,17 @@ std::expected<std::string, std::error_code> read_c_file_tail(std::FILE* file, st
     }
   }
   return bytes;
+}
+
+std::expected<void, std::error_code> flush_c_file_to_disk(std::FILE* file) {
+  if (std::fflush(file) != 0) return std::unexpected(std::error_code(errno, std::generic_category()));
+#ifdef _WIN32
+  const int result = _commit(_fileno(file));
+#else
+  const int result = ::fsync(fileno(file));
+#endif
+  if (result != 0) return std::unexpected(std::error_code(errno, std::generic_category()));
+  return {};
 }
 
 }  // namespace brindlepot::core

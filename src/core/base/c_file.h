@@ -27,4 +27,8 @@ CFile open_c_file(const std::filesystem::path& path, const char* mode);
 // Failures of the metadata, the seek or the read are the system's own.
 std::expected<std::string, std::error_code> read_c_file_tail(std::FILE* file, std::uint64_t limit);
 
+// Hands the stream's buffer to the system and waits until the system has written the file to the
+// disk, so a file moved into place afterwards survives a power cut.
+std::expected<void, std::error_code> flush_c_file_to_disk(std::FILE* file);
+
 }  // namespace brindlepot::core

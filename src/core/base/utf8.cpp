@@ -88,10 +88,26 @@ void append_utf8(std::string& out, char32_t cp) {
 }
 
 std::string cut_utf8_chars(std::string_view text, std::size_t limit) {
+  const std::string_view kept = first_utf8_chars(text, limit);
+  if (kept.size() == text.size()) return std::string(text);
+  return std::string(kept) + "\u2026";
+}
+
+std::string_view first_utf8_chars(std::string_view text, std::size_t limit) {
   std::size_t end = 0;
   for (std::size_t i = 0; i < limit && end < text.size(); ++i) end += decode_utf8_step(text.substr(end)).length;
-  if (end == text.size()) return std::string(text);
-  return std::string(text.substr(0, end)) + "\u2026";
+  return text.substr(0, end);
+}
+
+std::string_view cut_utf8_bytes(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const std::size_t next = end + decode_utf8_step(text.substr(end)).length;
+    if (next > limit) break;
+    end = next;
+  }
+  return text.substr(0, end);
 }
 
 bool is_unicode_white_space(char32_t c) {
@@ -115,14 +131,6 @@ std::string_view trim_white_space(std::string_view text) {
     at += step.length;
   }
   return seen ? text.substr(start, end - start) : std::string_view();
-}
-
-std::string_view utf8_prefix(std::string_view text, std::size_t count) {
-  std::size_t at = 0;
-  for (std::size_t taken = 0; taken < count && at < text.size(); ++taken) {
-    at += decode_utf8_step(text.substr(at)).length;
-  }
-  return text.substr(0, at);
 }
 
 }  // namespace brindlepot::core

@@ -28,6 +28,11 @@ std::string utf8_lossy(std::string_view bytes);
 // `text` cut to at most `limit` characters, with "…" in place of the rest; for error texts that
 // quote outside input and must not grow with it.
 std::string cut_utf8_chars(std::string_view text, std::size_t limit);
+// The first `limit` characters of `text` (all of it when shorter), with nothing added.
+std::string_view first_utf8_chars(std::string_view text, std::size_t limit);
+// The longest start of `text` of at most `limit` bytes that ends on a character boundary, for
+// fields whose limit is counted in bytes. An ill-formed stretch counts as one character.
+std::string_view cut_utf8_bytes(std::string_view text, std::size_t limit);
 std::string utf8_lossy(std::span<const std::uint8_t> bytes);
 
 void append_utf8(std::string& out, char32_t code_point);
@@ -37,8 +42,5 @@ bool is_unicode_white_space(char32_t c);
 
 // `text` without leading and trailing Unicode white space. Ill-formed bytes are not white space.
 std::string_view trim_white_space(std::string_view text);
-
-// The first `count` characters of `text`; an ill-formed stretch counts as one character.
-std::string_view utf8_prefix(std::string_view text, std::size_t count);
 
 }  // namespace brindlepot::core

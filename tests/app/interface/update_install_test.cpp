@@ -107,10 +107,10 @@ class UpdateInstall : public test::UpdateServerTest {
 
   std::expected<std::filesystem::path, UpdateError> download(std::string_view name, std::string_view digest,
                                                              std::uint64_t limit = kUpdateDownloadLimit,
-                                                             std::string_view mode = "site") {
+                                                             std::string_view mode = "tree") {
     auto http = client();
     std::string address = url(name);
-    if (mode != "site") address.replace(address.rfind("/site/"), 6, "/" + std::string(mode) + "/");
+    if (mode != "tree") address.replace(address.rfind("/tree/"), 6, "/" + std::string(mode) + "/");
     return download_update(http, address, digest, *updates_, limit);
   }
 

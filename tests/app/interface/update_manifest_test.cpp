@@ -75,8 +75,8 @@ TEST_F(SignedManifest, AnUpperCaseSignatureWithALineBreakVerifies) {
   EXPECT_EQ(manifest->version, "0.1.50");
   const auto paths = requested_paths();
   ASSERT_EQ(paths.size(), before + 2);
-  EXPECT_TRUE(paths[before].ends_with("/site/beta.json")) << paths[before];
-  EXPECT_TRUE(paths[before + 1].ends_with("/site/beta.json.sig")) << paths[before + 1];
+  EXPECT_TRUE(paths[before].ends_with("/tree/beta.json")) << paths[before];
+  EXPECT_TRUE(paths[before + 1].ends_with("/tree/beta.json.sig")) << paths[before + 1];
 }
 
 TEST_F(SignedManifest, OneChangedByteIsNotSigned) {

@@ -47,7 +47,7 @@ class UpdateServerTest : public ::testing::Test {
   const std::string& owner() const { return owner_; }
 
   // The update host of this test: its files are put there with `put`.
-  std::string host() const { return "127.0.0.1:" + port_ + "/" + owner_ + "/site"; }
+  std::string host() const { return "127.0.0.1:" + port_ + "/" + owner_ + "/tree"; }
   std::string url(std::string_view name) const { return "https://" + host() + "/" + std::string(name); }
 
   void put(std::string_view name, std::string_view body) {
