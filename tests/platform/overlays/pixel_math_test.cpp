@@ -9,9 +9,10 @@ namespace brindlepot::platform {
 namespace {
 
 // The rounding every pixel byte goes through: half away from zero, then held to 0..255. In double,
-// where value + 0.5 is exact: mingw's roundf gives 1 for the float just below 0.5.
+// where value + 0.5 is exact, through floor: mingw's round and roundf give 1 for the float just
+// below 0.5.
 std::uint8_t reference_byte(float value) {
-  const double rounded = std::round(static_cast<double>(value));
+  const double rounded = std::floor(static_cast<double>(value) + 0.5);
   if (!(rounded > 0.0)) return 0;
   return rounded >= 255.0 ? 255 : static_cast<std::uint8_t>(rounded);
 }
