@@ -33,12 +33,6 @@ float capsule_distance(HudPoint p, HudPoint a, HudPoint b, float radius) {
   return length(px - h * bx, py - h * by) - radius;
 }
 
-float fill_coverage(float distance, float unit) { return std::clamp(0.5F - distance / unit, 0.0F, 1.0F); }
-
-float outline_coverage(float distance, float unit) {
-  return std::clamp(0.5F - (std::abs(distance) - 0.5F * unit) / unit, 0.0F, 1.0F);
-}
-
 std::uint32_t hud_pixel_extent(float design_units, float scale) {
   return saturate_u32(std::round(design_units * scale));
 }

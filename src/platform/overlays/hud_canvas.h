@@ -30,10 +30,12 @@ float rounded_box_distance(HudPoint p, HudPoint centre, HudPoint half_extents, f
 float disc_distance(HudPoint p, HudPoint centre, float radius);
 float capsule_distance(HudPoint p, HudPoint a, HudPoint b, float radius);
 
-// `unit` is one device pixel in design units.
-float fill_coverage(float distance, float unit);
+// `unit` is one device pixel in design units. Inline: they run for every pixel of a shape layer.
+inline float fill_coverage(float distance, float unit) { return std::clamp(0.5F - distance / unit, 0.0F, 1.0F); }
 // A line one device pixel wide centred on the shape's edge.
-float outline_coverage(float distance, float unit);
+inline float outline_coverage(float distance, float unit) {
+  return std::clamp(0.5F - (std::abs(distance) - 0.5F * unit) / unit, 0.0F, 1.0F);
+}
 
 // Design units to device pixels: rounded half away from zero, saturating.
 std::uint32_t hud_pixel_extent(float design_units, float scale);

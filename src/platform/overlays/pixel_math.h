@@ -31,13 +31,14 @@ inline std::uint32_t saturate_u32(double value) {
 }
 
 // One colour byte: rounded half away from zero, then held to 0..255 (NaN gives 0).
-// Written without std::round, which is a library call per channel of every pixel: below 254.5 the
-// whole part is exact and so is the fraction left over.
+// In double, value + 0.5 is exact for every float, so truncating it rounds exactly; no library
+// call (std::round is one per channel of every pixel, and mingw's gives 1 just below 0.5) and no
+// branch, so frame conversion stays cheap.
 inline std::uint8_t round_to_byte(float value) {
-  if (!(value >= 0.5F)) return 0;
-  if (value >= 254.5F) return 255;
-  const auto whole = static_cast<std::uint8_t>(value);
-  return static_cast<std::uint8_t>(whole + (value - static_cast<float>(whole) >= 0.5F ? 1 : 0));
+  double held = static_cast<double>(value);
+  held = held > 0.0 ? held : 0.0;  // NaN fails the comparison and becomes 0
+  held = held < 255.0 ? held : 255.0;
+  return static_cast<std::uint8_t>(static_cast<int>(held + 0.5));
 }
 
 }  // namespace brindlepot::platform
