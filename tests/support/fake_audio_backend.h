@@ -109,13 +109,13 @@ class FakeAudioBackend final : public platform::AudioBackend {
   };
 
   struct FakeDevice final : platform::AudioDevice {
-    FakeDevice(Device d, std::size_t p) : spec(std::move(d)), position(p) {}
+    FakeDevice(Device d, std::size_t p) : described(std::move(d)), position(p) {}
     platform::PlatformResult<std::string> name() const override {
-      if (!spec.name) return std::unexpected(platform::PlatformError::os("no name"));
-      return *spec.name;
+      if (!described.name) return std::unexpected(platform::PlatformError::os("no name"));
+      return *described.name;
     }
-    platform::PlatformResult<platform::AudioInputConfig> default_input_config() const override { return spec.config; }
-    Device spec;
+    platform::PlatformResult<platform::AudioInputConfig> default_input_config() const override { return described.config; }
+    Device described;
     std::size_t position;
   };
 
