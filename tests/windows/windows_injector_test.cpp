@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <future>
 #include <mutex>
 #include <set>
 #include <string>
@@ -170,27 +170,50 @@ LRESULT CALLBACK record_key(int code, WPARAM message, LPARAM data) {
   return CallNextHookEx(nullptr, code, message, data);
 }
 
+// Holds the hook on a thread of its own that waits in GetMessage: the system gives a low-level hook
+// only a short time to answer, which a polling loop on a busy machine can miss.
+class KeyHookThread {
+ public:
+  KeyHookThread() {
+    std::promise<bool> installed;
+    auto hooked = installed.get_future();
+    thread_ = std::jthread([this, &installed] {
+      MSG message;
+      PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists before anyone posts to it
+      thread_id_ = GetCurrentThreadId();
+      HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, record_key, GetModuleHandleW(nullptr), 0);
+      installed.set_value(hook != nullptr);
+      if (hook == nullptr) return;
+      while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+      UnhookWindowsHookEx(hook);
+    });
+    hooked_ = hooked.get();
+  }
+  ~KeyHookThread() { PostThreadMessageW(thread_id_, WM_QUIT, 0, 0); }
+  KeyHookThread(const KeyHookThread&) = delete;
+  KeyHookThread& operator=(const KeyHookThread&) = delete;
+
+  bool hooked() const { return hooked_; }
+
+ private:
+  std::jthread thread_;
+  DWORD thread_id_ = 0;
+  bool hooked_ = false;
+};
+
 TEST_F(WindowsInjectorTest, AShortcutChordReachesAKeyboardHookInjectedAndMarked) {
-  HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, record_key, GetModuleHandleW(nullptr), 0);
-  ASSERT_NE(hook, nullptr);
-  // The hook runs on this thread's message loop, so the chord goes from another.
-  std::atomic<bool> done{false};
-  platform::PlatformResult<> result;
+  KeyHookThread hook;
+  ASSERT_TRUE(hook.hooked());
   std::set<core::KeyCode> unreleased;
-  std::jthread chord([&] {
-    result = platform::perform_keyboard_action(*injector, false, core::KeyboardAction::ScreenshotArea, unreleased);
-    done = true;
-  });
-  const bool finished = test::eventually([&] {
-    test::pump_messages();
-    std::lock_guard lock(seen_mutex);
-    return done && seen_keys.size() >= 6;
-  });
-  chord.join();
-  UnhookWindowsHookEx(hook);
-  ASSERT_TRUE(finished);
+  const auto result =
+      platform::perform_keyboard_action(*injector, false, core::KeyboardAction::ScreenshotArea, unreleased);
   ASSERT_TRUE(result) << result.error();
   EXPECT_TRUE(unreleased.empty());
+  const bool all_seen = test::eventually([&] {
+    std::lock_guard lock(seen_mutex);
+    return seen_keys.size() >= 6;
+  });
+  EXPECT_TRUE(all_seen);
   std::lock_guard lock(seen_mutex);
   EXPECT_EQ(seen_keys, (std::vector<SeenKey>{{VK_LWIN, true, true, true, true},
                                              {VK_LSHIFT, true, true, false, true},
