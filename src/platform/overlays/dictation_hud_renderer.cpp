@@ -95,12 +95,25 @@ OverlayFrame DictationHudRenderer::render(std::string_view title, std::string_vi
   const HudPoint panel_centre{width / 2.0F, height / 2.0F};
   const HudPoint panel_half{(width - 1.0F) / 2.0F, (height - 1.0F) / 2.0F};
   const float panel_radius = std::min({has_preview ? 21.5F : 28.5F, panel_half.x, panel_half.y});
-  // The panel and its outline, one layer over the other, from one distance per pixel.
+  // The panel and its outline, one layer over the other, from one distance per pixel. A pixel at
+  // least one device pixel inside the edge gets the full panel and no outline, the same for all on
+  // this fresh canvas: each row's run of them, found from both ends, is copied, not computed.
+  const auto inside = [&](std::uint32_t column, std::uint32_t row) {
+    return rounded_box_distance(canvas.sample_point(column, row), panel_centre, panel_half, panel_radius) <= -u;
+  };
+  const auto edge_pixel = [&](std::uint32_t column, std::uint32_t row) {
+    const float d = rounded_box_distance(canvas.sample_point(column, row), panel_centre, panel_half, panel_radius);
+    canvas.blend(column, row, kPanel, fill_coverage(d, u) * 0.95F);
+    canvas.blend(column, row, kOutline, outline_coverage(d, u) * 0.9F);
+  };
   for (std::uint32_t row = 0; row < canvas.height(); ++row) {
-    for (std::uint32_t column = 0; column < canvas.width(); ++column) {
-      const float d = rounded_box_distance(canvas.sample_point(column, row), panel_centre, panel_half, panel_radius);
-      canvas.blend(column, row, kPanel, fill_coverage(d, u) * 0.95F);
-      canvas.blend(column, row, kOutline, outline_coverage(d, u) * 0.9F);
+    std::uint32_t begin = 0;
+    while (begin < canvas.width() && !inside(begin, row)) edge_pixel(begin++, row);
+    std::uint32_t end = canvas.width();
+    while (end > begin && !inside(end - 1, row)) edge_pixel(--end, row);
+    if (begin < end) {
+      edge_pixel(begin, row);
+      canvas.copy_pixel(begin, row, begin + 1, end);
     }
   }
   paint_disc(canvas, error ? kErrorBadge : kAccent, kBadgeCentre, kBadgeRadius);
@@ -108,8 +121,9 @@ OverlayFrame DictationHudRenderer::render(std::string_view title, std::string_vi
                [&](HudPoint p) { return fill_coverage(microphone_distance(p), u); });
 
   const float text_limit = error ? width - 22.0F : width - 80.0F;
-  draw_hud_text(canvas, *fonts_, title, kTitleBaseline, kTitleSize, kLight, text_limit, true);
-  draw_hud_text(canvas, *fonts_, body, kBodyBaseline, kBodySize, kBodyText, text_limit, false);
+  CoverageBuffer scratch(canvas.width(), canvas.height());
+  draw_hud_text(canvas, scratch, *fonts_, title, kTitleBaseline, kTitleSize, kLight, text_limit, true);
+  draw_hud_text(canvas, scratch, *fonts_, body, kBodyBaseline, kBodySize, kBodyText, text_limit, false);
   paint_status(canvas, tone, width);
 
   if (has_preview) {
@@ -119,9 +133,9 @@ OverlayFrame DictationHudRenderer::render(std::string_view title, std::string_vi
       const ShapedLine& line = lines[i];
       const float x = line.right_to_left ? (width - kPreviewMargin) * s - line.width : kPreviewMargin * s;
       const float y = (62.0F + 21.0F * (static_cast<float>(i) + 0.75F)) * s;
-      CoverageBuffer coverage(canvas.width(), canvas.height());
-      for (const PositionedGlyph& glyph : line.glyphs) coverage.add_glyph(glyph, x, y, CoverageRule::Sum);
-      paint_coverage(canvas, coverage, kLight);
+      for (const PositionedGlyph& glyph : line.glyphs) scratch.add_glyph(glyph, x, y, CoverageRule::Sum);
+      paint_coverage(canvas, scratch, kLight);
+      scratch.clear();
     }
   }
   return canvas.to_frame();

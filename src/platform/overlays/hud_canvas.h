@@ -65,6 +65,12 @@ class HudCanvas {
     pixel[3] = pixel[3] * keep + a;
   }
 
+  // Copies pixel (column, row) over columns [begin, end) of the same row.
+  void copy_pixel(std::uint32_t column, std::uint32_t row, std::uint32_t begin, std::uint32_t end) {
+    float* line = channels_.data() + static_cast<std::size_t>(row) * width_ * 4;
+    for (std::uint32_t to = begin; to < end; ++to) std::copy_n(line + std::size_t{column} * 4, 4, line + std::size_t{to} * 4);
+  }
+
   // One layer over the whole canvas: `coverage` maps a design point to the layer's coverage.
   template <class Coverage>
   void paint(HudColour colour, Coverage coverage) {

@@ -16,13 +16,13 @@ void paint_coverage(HudCanvas& canvas, const CoverageBuffer& coverage, HudColour
   }
 }
 
-void draw_hud_text(HudCanvas& canvas, const HudFonts& fonts, std::string_view text, float baseline, float size,
-                   HudColour colour, float max_x, bool bold) {
-  CoverageBuffer coverage(canvas.width(), canvas.height());
+void draw_hud_text(HudCanvas& canvas, CoverageBuffer& scratch, const HudFonts& fonts, std::string_view text,
+                   float baseline, float size, HudColour colour, float max_x, bool bold) {
   for (const PositionedGlyph& glyph : layout_hud_text(fonts, text, baseline, size, canvas.scale(), max_x, bold)) {
-    coverage.add_glyph(glyph, 0.0F, 0.0F, CoverageRule::Maximum);
+    scratch.add_glyph(glyph, 0.0F, 0.0F, CoverageRule::Maximum);
   }
-  paint_coverage(canvas, coverage, colour);
+  paint_coverage(canvas, scratch, colour);
+  scratch.clear();
 }
 
 }  // namespace brindlepot::platform

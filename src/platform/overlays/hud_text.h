@@ -14,7 +14,8 @@ void paint_coverage(HudCanvas& canvas, const CoverageBuffer& coverage, HudColour
 
 // One title or body line in the built-in font (geometry in design units): sanitised, cut with
 // "…" to end by `max_x`, set from x 60 on `baseline`; bold passes merge by maximum coverage.
-void draw_hud_text(HudCanvas& canvas, const HudFonts& fonts, std::string_view text, float baseline, float size,
+// `scratch`, of the canvas's size and all 0, is left all 0 again.
+void draw_hud_text(HudCanvas& canvas, CoverageBuffer& scratch, const HudFonts& fonts, std::string_view text, float baseline, float size,
                    HudColour colour, float max_x, bool bold);
 
 }  // namespace brindlepot::platform

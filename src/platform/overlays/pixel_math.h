@@ -31,14 +31,14 @@ inline std::uint32_t saturate_u32(double value) {
 }
 
 // One colour byte: rounded half away from zero, then held to 0..255 (NaN gives 0).
-// In double, value + 0.5 is exact for every float, so truncating it rounds exactly; no library
-// call (std::round is one per channel of every pixel, and mingw's gives 1 just below 0.5) and no
-// branch, so frame conversion stays cheap.
+// The fraction of a held value is exact in float, so comparing it with 0.5 rounds exactly; no
+// library call (std::round is one per channel of every pixel, and mingw's gives 1 just below 0.5)
+// and no branch.
 inline std::uint8_t round_to_byte(float value) {
-  double held = static_cast<double>(value);
-  held = held > 0.0 ? held : 0.0;  // NaN fails the comparison and becomes 0
-  held = held < 255.0 ? held : 255.0;
-  return static_cast<std::uint8_t>(static_cast<int>(held + 0.5));
+  float held = value > 0.0F ? value : 0.0F;  // NaN fails the comparison and becomes 0
+  held = held < 255.0F ? held : 255.0F;
+  const int whole = static_cast<int>(held);
+  return static_cast<std::uint8_t>(whole + static_cast<int>(held - static_cast<float>(whole) >= 0.5F));
 }
 
 }  // namespace brindlepot::platform

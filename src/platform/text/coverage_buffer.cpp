@@ -2,11 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace brindlepot::platform {
 
 CoverageBuffer::CoverageBuffer(std::uint32_t width, std::uint32_t height)
     : width_(width), height_(height), values_(static_cast<std::size_t>(width) * height, 0.0F) {}
+
+void CoverageBuffer::clear() {
+  for (std::uint32_t row = row_begin_; row < row_end_; ++row) {
+    std::fill_n(values_.begin() + static_cast<std::ptrdiff_t>(index(column_begin_, row)), column_end_ - column_begin_,
+                0.0F);
+  }
+  row_begin_ = row_end_ = column_begin_ = column_end_ = 0;
+}
 
 void CoverageBuffer::add_glyph(const PositionedGlyph& glyph, float origin_x, float origin_y, CoverageRule rule) {
   if (glyph.font == nullptr) return;

@@ -34,6 +34,10 @@ class CoverageBuffer {
   // coverage by `rule`; pixels outside the buffer are skipped.
   void add_glyph(const PositionedGlyph& glyph, float origin_x, float origin_y, CoverageRule rule);
 
+  // Back to all 0, touching only what glyphs touched: one buffer serves every text layer of a
+  // frame without zeroing a whole canvas per layer.
+  void clear();
+
  private:
   std::size_t index(std::uint32_t column, std::uint32_t row) const {
     return static_cast<std::size_t>(row) * width_ + column;

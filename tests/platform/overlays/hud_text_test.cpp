@@ -13,7 +13,8 @@ TEST(HudText, BoldIsTwoRegularPassesMergedByMaximum) {
   HudFonts fonts;
   for (const float scale : {1.0F, 1.5F, 2.0F}) {
     HudCanvas bold(hud_pixel_extent(320, scale), hud_pixel_extent(58, scale), scale);
-    draw_hud_text(bold, fonts, "Listening", 25.0F, 15.0F, kTitleColour, 240.0F, true);
+    CoverageBuffer scratch(bold.width(), bold.height());
+    draw_hud_text(bold, scratch, fonts, "Listening", 25.0F, 15.0F, kTitleColour, 240.0F, true);
 
     HudCanvas passes(bold.width(), bold.height(), scale);
     CoverageBuffer coverage(bold.width(), bold.height());
@@ -26,7 +27,7 @@ TEST(HudText, BoldIsTwoRegularPassesMergedByMaximum) {
     EXPECT_EQ(bold.to_frame(), passes.to_frame()) << scale;
 
     HudCanvas regular(bold.width(), bold.height(), scale);
-    draw_hud_text(regular, fonts, "Listening", 25.0F, 15.0F, kTitleColour, 240.0F, false);
+    draw_hud_text(regular, scratch, fonts, "Listening", 25.0F, 15.0F, kTitleColour, 240.0F, false);
     EXPECT_NE(bold.to_frame(), regular.to_frame()) << scale;
   }
 }
