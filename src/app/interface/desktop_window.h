@@ -19,8 +19,6 @@ class DesktopWindow final : public WindowApp {
   void logic(WindowFrame& frame) override;
   void draw(WindowFrame& frame) override;
 
-  DesktopApp& state() { return *app_; }
-
  private:
   std::unique_ptr<DesktopApp> app_;
 };
