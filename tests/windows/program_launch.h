@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -53,6 +54,34 @@ inline Process launch(const std::filesystem::path& program, const std::wstring& 
   process.handle.value = info.hProcess;
   process.id = info.dwProcessId;
   return process;
+}
+
+// The first top-level window of `process_id` that `matches`.
+inline HWND window_of(DWORD process_id, const std::function<bool(HWND)>& matches) {
+  struct Search {
+    DWORD process_id;
+    const std::function<bool(HWND)>& matches;
+    HWND found = nullptr;
+  } search{process_id, matches};
+  EnumWindows(
+      [](HWND window, LPARAM out) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(out);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == s->process_id && s->matches(window)) {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+inline std::wstring window_text(HWND window) {
+  wchar_t text[256] = {};
+  GetWindowTextW(window, text, 256);
+  return text;
 }
 
 }  // namespace brindlepot::windows

@@ -29,51 +29,20 @@ namespace fs = std::filesystem;
 
 // The tray window owned by `process_id`, once it exists.
 HWND tray_window_of(DWORD process_id) {
-  struct Search {
-    DWORD process_id;
-    HWND found = nullptr;
-  } search{process_id};
-  EnumWindows(
-      [](HWND window, LPARAM out) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(out);
-        wchar_t name[64] = {};
-        GetClassNameW(window, name, 64);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (std::wstring_view(name) == L"VelnorTray037" && owner == s->process_id) {
-          s->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return window_of(process_id, [](HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return std::wstring_view(name) == L"VelnorTray037";
+  });
 }
 
 // A message box of `process_id` with the caption `caption`.
 HWND message_box_of(DWORD process_id, const std::wstring& caption) {
-  struct Search {
-    DWORD process_id;
-    const std::wstring& caption;
-    HWND found = nullptr;
-  } search{process_id, caption};
-  EnumWindows(
-      [](HWND window, LPARAM out) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(out);
-        wchar_t name[64] = {};
-        GetClassNameW(window, name, 64);
-        wchar_t title[256] = {};
-        GetWindowTextW(window, title, 256);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (std::wstring_view(name) == L"#32770" && owner == s->process_id && s->caption == title) {
-          s->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return window_of(process_id, [&](HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return std::wstring_view(name) == L"#32770" && window_text(window) == caption;
+  });
 }
 
 // The box's message (the static text control of a message box has the id 0xFFFF).

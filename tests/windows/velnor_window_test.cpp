@@ -25,26 +25,7 @@ namespace fs = std::filesystem;
 
 // The visible top-level window of `process_id` titled `title`.
 HWND window_titled(DWORD process_id, const std::wstring& title) {
-  struct Search {
-    DWORD process_id;
-    const std::wstring& title;
-    HWND found = nullptr;
-  } search{process_id, title};
-  EnumWindows(
-      [](HWND window, LPARAM out) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(out);
-        wchar_t text[256] = {};
-        GetWindowTextW(window, text, 256);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == s->process_id && s->title == text && IsWindowVisible(window)) {
-          s->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return window_of(process_id, [&](HWND window) { return IsWindowVisible(window) && window_text(window) == title; });
 }
 
 class VelnorWindowTest : public ::testing::Test {
