@@ -8,11 +8,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "core/base/app_version.h"
+#include "program_launch.h"
 #include "platform/instance_guard.h"
 #include "support/eventually.h"
 #include "support/settings_text.h"
@@ -27,94 +27,22 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-fs::path host_path(const char* unix_path) {
-  return fs::path("Z:" + std::string(unix_path));
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct Process {
-  Handle handle;
-  DWORD id = 0;
-
-  bool ended_within(std::chrono::milliseconds limit) const {
-    return WaitForSingleObject(handle.value, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
-  }
-  DWORD exit_code() const {
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(handle.value, &code);
-    return code;
-  }
-};
-
-Process launch(const fs::path& program, const std::wstring& arguments) {
-  std::wstring command = L"\"" + program.wstring() + L"\" " + arguments;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  Process process;
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
-    ADD_FAILURE() << "could not start " << program << ": " << GetLastError();
-    return process;
-  }
-  CloseHandle(info.hThread);
-  process.handle.value = info.hProcess;
-  process.id = info.dwProcessId;
-  return process;
-}
-
 // The tray window owned by `process_id`, once it exists.
 HWND tray_window_of(DWORD process_id) {
-  struct Search {
-    DWORD process_id;
-    HWND found = nullptr;
-  } search{process_id};
-  EnumWindows(
-      [](HWND window, LPARAM out) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(out);
-        wchar_t name[64] = {};
-        GetClassNameW(window, name, 64);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (std::wstring_view(name) == L"VelnorTray037" && owner == s->process_id) {
-          s->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return window_of(process_id, [](HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return std::wstring_view(name) == L"VelnorTray037";
+  });
 }
 
 // A message box of `process_id` with the caption `caption`.
 HWND message_box_of(DWORD process_id, const std::wstring& caption) {
-  struct Search {
-    DWORD process_id;
-    const std::wstring& caption;
-    HWND found = nullptr;
-  } search{process_id, caption};
-  EnumWindows(
-      [](HWND window, LPARAM out) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(out);
-        wchar_t name[64] = {};
-        GetClassNameW(window, name, 64);
-        wchar_t title[256] = {};
-        GetWindowTextW(window, title, 256);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (std::wstring_view(name) == L"#32770" && owner == s->process_id && s->caption == title) {
-          s->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return window_of(process_id, [&](HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return std::wstring_view(name) == L"#32770" && window_text(window) == caption;
+  });
 }
 
 // The box's message (the static text control of a message box has the id 0xFFFF).

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+
+#include "core/base/environment.h"
 
 namespace brindlepot::app {
 namespace {
@@ -22,7 +25,14 @@ double ease(double v) {
 
 bool burst_demo_requested(const char* value) { return value != nullptr && std::string_view(value) != "0"; }
 
-bool burst_demo_requested_by_environment() { return burst_demo_requested(std::getenv(kBurstDemoVariable)); }
+bool burst_demo_requested_by_environment() {
+  // Through the environment's own (on Windows wide) form, as every other variable the program
+  // reads; the C runtime's copy does not follow later changes made through the system.
+  if (const std::optional<std::string> value = core::environment_text(kBurstDemoVariable)) {
+    return burst_demo_requested(value->c_str());
+  }
+  return core::environment_path(kBurstDemoVariable).has_value();  // set, though not valid Unicode
+}
 
 std::array<BurstParticle, kBurstParticleCount> burst_particles() {
   std::array<BurstParticle, kBurstParticleCount> particles{};
