@@ -37,7 +37,8 @@ UiHarness::UiHarness(Draw draw, Options options) : draw_(std::move(draw)), optio
   io.IniFilename = nullptr;  // no imgui.ini left behind
   io.LogFilename = nullptr;
   if (options_.interface_fonts) {
-    app::InterfaceFonts::bake(*io.Fonts, 1.0f);
+    fonts_ = app::InterfaceFonts::bake(*io.Fonts, 1.0f);
+    ui_.set_fonts(&*fonts_);
   } else {
     io.Fonts->AddFontDefault();
     io.Fonts->Build();
@@ -128,6 +129,22 @@ void UiHarness::drag(std::string_view window, std::string_view from, std::string
   set_pointer(end, false);
   frame();
   frame();
+}
+
+UiHarness column_harness(float width, std::function<void(app::Ui&)> body, app::Point display) {
+  UiHarness::Options options;
+  options.display_size = display;
+  return UiHarness(
+      [width, display, body = std::move(body)](app::Ui& ui) {
+        ImGui::SetNextWindowPos({0, 0});
+        ImGui::SetNextWindowSize({display.x, display.y});
+        ui.begin_window("w");
+        ui.begin_column(width);
+        body(ui);
+        ui.end_column();
+        ui.end_window();
+      },
+      options);
 }
 
 }  // namespace brindlepot::test
