@@ -62,6 +62,12 @@ class DictationWindow : public ::testing::Test {
     return "\uE20C  Download (" + std::to_string(model_size_mb(model)) + " MB)";
   }
 
+  // Clicks the download button and lets the confirmation settle.
+  void ask_to_download(DictationQuality model) {
+    harness_.click(kWindow, download_button(model));
+    harness_.frame(2);
+  }
+
   void choose_microphone(std::string_view entry) {
     harness_.click(kWindow, "dictation-microphone");
     harness_.frame(2);
@@ -273,14 +279,16 @@ TEST(LastAttemptText, ReplacesEveryDash) {
   EXPECT_EQ(last_attempt_text(""), "Last attempt: ");
 }
 
+std::string confirmation(std::string_view model_and_size, std::string_view computer) {
+  return "Velnor will download the Whisper " + std::string(model_and_size) + " from " +
+         official_model_repository().host() + " to the " + std::string(computer) +
+         ". It's checked against the official file, downloaded once, and then dictation works offline.";
+}
+
 TEST_F(DictationWindow, TheConfirmationDownloadsOnTheComputerItNames) {
   open({core::MicrophoneChoice{MicrophoneComputer::Other, "MacBook Pro Microphone"}, DictationQuality::Accurate});
-  harness_.click(kWindow, download_button(DictationQuality::Accurate));
-  harness_.frame(2);
-  EXPECT_TRUE(harness_.has(kConfirmation, "Velnor will download the Whisper More accurate model (488 MB) from " +
-                                              official_model_repository().host() +
-                                              " to the Mac. It's checked against the official file, downloaded "
-                                              "once, and then dictation works offline."));
+  ask_to_download(DictationQuality::Accurate);
+  EXPECT_TRUE(harness_.has(kConfirmation, confirmation("More accurate model (488 MB)", "Mac")));
   EXPECT_EQ(harness_.find(kConfirmation, kConfirmation).rect.width(), 380);
 
   harness_.click(kConfirmation, "Download");
@@ -294,12 +302,8 @@ TEST_F(DictationWindow, TheConfirmationDownloadsOnTheComputerItNames) {
 
 TEST_F(DictationWindow, NotNowOnlyClearsThePendingDownload) {
   open();
-  harness_.click(kWindow, download_button(DictationQuality::Balanced));
-  harness_.frame(2);
-  EXPECT_TRUE(harness_.has(kConfirmation, "Velnor will download the Whisper Balanced model (148 MB) from " +
-                                              official_model_repository().host() +
-                                              " to the PC. It's checked against the official file, downloaded once, "
-                                              "and then dictation works offline."));
+  ask_to_download(DictationQuality::Balanced);
+  EXPECT_TRUE(harness_.has(kConfirmation, confirmation("Balanced model (148 MB)", "PC")));
   harness_.click(kConfirmation, "Not now");
   EXPECT_TRUE(actions_.empty());
   EXPECT_FALSE(state_.pending_computer);
@@ -307,8 +311,7 @@ TEST_F(DictationWindow, NotNowOnlyClearsThePendingDownload) {
 
 TEST_F(DictationWindow, APendingDownloadIsNotAskedAboutOnceTheWindowCloses) {
   open();
-  harness_.click(kWindow, download_button(DictationQuality::Balanced));
-  harness_.frame(2);
+  ask_to_download(DictationQuality::Balanced);
   ASSERT_TRUE(harness_.has(kConfirmation, "Not now"));
   state_.open = false;
   harness_.frame();
@@ -360,7 +363,11 @@ INSTANTIATE_TEST_SUITE_P(Screens, DictationWindowOnScreen,
                          ::testing::Values(ScreenCase{{300, 720}, 260, 620, 530},
                                            ScreenCase{{2000, 720}, 560, 620, 530},
                                            ScreenCase{{820, 250}, 560, 200, 120},
-                                           ScreenCase{{250, 250}, 260, 200, 120}));
+                                           ScreenCase{{250, 250}, 260, 200, 120}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
+                           return std::to_string(static_cast<int>(info.param.screen.x)) + "x" +
+                                  std::to_string(static_cast<int>(info.param.screen.y));
+                         });
 
 }  // namespace
 }  // namespace brindlepot::app
