@@ -3,6 +3,8 @@
 // What the interface paints, as plain values: pure functions return these and tests read them
 // without a GPU; one adapter (paint_adapter.h) adds them to the toolkit's draw lists.
 #include <cstdint>
+#include <string>
+#include <variant>
 
 #include "app/interface/texture_store.h"
 
@@ -42,5 +44,62 @@ struct TexturedQuad {
   PremultipliedRgba tint{255, 255, 255, 255};
   bool operator==(const TexturedQuad&) const = default;
 };
+
+// Shapes of the drawings made of rounded panels, strokes, dots and text (the keyboard editor's
+// keys and chips). Text is placed by an anchor; the adapter measures it with the toolkit's font.
+struct RoundedRect {
+  Rect rect;
+  float corner = 0;
+  PremultipliedRgba fill;
+  bool operator==(const RoundedRect&) const = default;
+};
+
+struct RoundedOutline {
+  Rect rect;
+  float corner = 0;
+  float thickness = 1;
+  PremultipliedRgba colour;
+  bool operator==(const RoundedOutline&) const = default;
+};
+
+struct LineSegment {
+  Point from;
+  Point to;
+  float thickness = 1;
+  PremultipliedRgba colour;
+  bool operator==(const LineSegment&) const = default;
+};
+
+struct FilledCircle {
+  Point centre;
+  float radius = 0;
+  PremultipliedRgba colour;
+  bool operator==(const FilledCircle&) const = default;
+};
+
+// Where `anchor` sits on the text's box: its centre, the middle of its top edge, or the middle
+// of its bottom edge (the last line's bottom for wrapped text).
+enum class TextPlacement : std::uint8_t { Centre, TopCentre, BottomCentre };
+
+struct PaintedText {
+  std::string text;
+  float size = 14;
+  PremultipliedRgba colour;
+  Point anchor;
+  TextPlacement placement = TextPlacement::Centre;
+  float wrap_width = 0;  // 0: one line; otherwise each wrapped line is centred on the anchor
+  bool operator==(const PaintedText&) const = default;
+};
+
+using Shape = std::variant<RoundedRect, RoundedOutline, LineSegment, FilledCircle, PaintedText>;
+
+// A colour given as RGB with alpha a, premultiplied by a / 255.
+constexpr PremultipliedRgba premultiplied(std::uint8_t r, std::uint8_t g, std::uint8_t b, float alpha) {
+  const float a = alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
+  const auto scale = [a](std::uint8_t channel) {
+    return static_cast<std::uint8_t>(channel * a / 255.0f + 0.5f);
+  };
+  return {scale(r), scale(g), scale(b), static_cast<std::uint8_t>(a + 0.5f)};
+}
 
 }  // namespace brindlepot::app

@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/interface/paint_adapter.h"
@@ -24,6 +25,7 @@ void Ui::begin_frame() {
   widgets_.clear();
   windows_.clear();
   disabled_.clear();
+  repaint_within_.reset();
 }
 
 double Ui::time() const { return ImGui::GetTime(); }
@@ -172,5 +174,72 @@ Rect Ui::allocate(std::string_view id, Point size) {
 void Ui::paint(std::span<const FilledRect> rects) { add_to_draw_list(*ImGui::GetWindowDrawList(), rects); }
 
 void Ui::paint(const TexturedQuad& quad) { add_to_draw_list(*ImGui::GetWindowDrawList(), quad); }
+
+void Ui::paint(std::span<const Shape> shapes) { add_to_draw_list(*ImGui::GetWindowDrawList(), shapes); }
+
+bool Ui::begin_closable_window(std::string_view title, std::string_view id, bool& open) {
+  const std::string name = text(title) + "###" + text(id);
+  const bool shown = ImGui::Begin(name.c_str(), &open);
+  windows_.push_back(text(title));
+  const ImVec2 pos = ImGui::GetWindowPos();
+  const ImVec2 size = ImGui::GetWindowSize();
+  const bool enabled = disabled_.empty() || !disabled_.back();
+  widgets_.push_back({WidgetKind::Window, text(title), enabled, shown ? "open" : "collapsed",
+                      {{pos.x, pos.y}, {pos.x + size.x, pos.y + size.y}}, text(title)});
+  return shown;
+}
+
+bool Ui::radio(std::string_view label, bool active) {
+  const bool clicked = ImGui::RadioButton(text(label).c_str(), active);
+  record(WidgetKind::Selectable, label, active ? "true" : "false");
+  return clicked;
+}
+
+bool Ui::combo(std::string_view label, std::string_view preview, std::size_t& selected,
+               std::span<const std::string_view> items) {
+  bool changed = false;
+  const std::size_t before = widgets_.size();
+  if (ImGui::BeginCombo(text(label).c_str(), text(preview).c_str())) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      if (ImGui::Selectable(text(items[i]).c_str(), i == selected)) {
+        selected = i;
+        changed = true;
+      }
+      ImGui::PopID();
+      record(WidgetKind::Selectable, items[i], i == selected ? "true" : "false");
+    }
+    ImGui::EndCombo();
+  }
+  // The combo's own record comes before its items, as it is drawn before them.
+  widgets_.insert(widgets_.begin() + static_cast<std::ptrdiff_t>(before),
+                  {WidgetKind::Combo, text(label), disabled_.empty() || !disabled_.back(), text(preview),
+                   last_item_rect(), windows_.empty() ? std::string() : windows_.back()});
+  return changed;
+}
+
+void Ui::hover_text(std::string_view value) {
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", text(value).c_str());
+}
+
+Ui::AreaResponse Ui::sense_area(std::string_view id, Point size) {
+  const bool released_over = ImGui::InvisibleButton(text(id).c_str(), {std::max(size.x, 1.0f), std::max(size.y, 1.0f)});
+  AreaResponse response;
+  response.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  // The release that ends a drag is not a click.
+  response.clicked = released_over && ImGui::GetDragDropPayload() == nullptr;
+  record(WidgetKind::Area, id);
+  response.rect = widgets_.back().rect;
+  return response;
+}
+
+void Ui::paint_foreground(std::string_view layer, std::span<const Shape> shapes) {
+  add_to_draw_list(*ImGui::GetForegroundDrawList(), shapes);
+  widgets_.push_back({WidgetKind::Area, text(layer), true, {}, {}, text(layer)});
+}
+
+void Ui::request_repaint(double seconds) {
+  if (!repaint_within_ || seconds < *repaint_within_) repaint_within_ = seconds;
+}
 
 }  // namespace brindlepot::app

@@ -75,6 +75,32 @@ class Ui {
   Rect allocate(std::string_view id, Point size);
   void paint(std::span<const FilledRect> rects);
   void paint(const TexturedQuad& quad);
+  void paint(std::span<const Shape> shapes);
+
+  // A window with a close button bound to `open`; the toolkit knows it by `id` whatever its title.
+  bool begin_closable_window(std::string_view title, std::string_view id, bool& open);
+  bool radio(std::string_view label, bool active);
+  // A combo box whose closed text is `preview`; `selected` may be past the items (none chosen).
+  // While its list is open, each item is recorded as a selectable.
+  bool combo(std::string_view label, std::string_view preview, std::size_t& selected,
+             std::span<const std::string_view> items);
+  // The last widget's hover text.
+  void hover_text(std::string_view text);
+
+  // An invisible widget of `size` that senses the pointer (a release ending a drag is no click);
+  // recorded as an area under `id`.
+  struct AreaResponse {
+    Rect rect;
+    bool hovered = false;
+    bool clicked = false;
+  };
+  AreaResponse sense_area(std::string_view id, Point size);
+  // Paints above every window (a dragged item's preview); recorded as an area named `layer`.
+  void paint_foreground(std::string_view layer, std::span<const Shape> shapes);
+
+  // Asks for the next frame within `seconds`; the earliest request of the frame holds.
+  void request_repaint(double seconds);
+  std::optional<double> repaint_within() const { return repaint_within_; }
 
  private:
   void record(WidgetKind kind, std::string_view label, std::string value = {});
@@ -82,6 +108,7 @@ class Ui {
   std::vector<WidgetRecord> widgets_;
   std::vector<std::string> windows_;
   std::vector<bool> disabled_;
+  std::optional<double> repaint_within_;
 };
 
 }  // namespace brindlepot::app
