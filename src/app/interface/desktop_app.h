@@ -17,6 +17,7 @@
 #include "app/engine/test_drive_progress.h"
 #include "app/interface/feedback_form.h"
 #include "app/interface/film.h"
+#include "app/interface/keyboard_editor/keyboard_editor.h"
 #include "app/interface/texture_store.h"
 #include "app/interface/update_service.h"
 #include "app/paths/config_folder.h"
@@ -130,6 +131,7 @@ struct DesktopApp {
   Film film;
   UpdateService updater;
   FeedbackForm feedback;
+  KeyboardEditor keyboard_editor;
   std::unique_ptr<platform::TrayHandle> tray;
   std::optional<std::string> pause_reason;
   TextureHandle brand_icon_texture;
