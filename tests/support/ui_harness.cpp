@@ -114,8 +114,10 @@ void UiHarness::type_into(std::string_view window, std::string_view label, std::
 }
 
 void UiHarness::drag(std::string_view window, std::string_view from, std::string_view to) {
-  const app::Point start = centre(find(window, from).rect);
-  const app::Point end = centre(find(window, to).rect);
+  drag_between(centre(find(window, from).rect), centre(find(window, to).rect));
+}
+
+void UiHarness::drag_between(app::Point start, app::Point end) {
   set_pointer(start, false);
   frame();
   set_pointer(start, true);

@@ -54,6 +54,8 @@ class UiHarness {
   void type_into(std::string_view window, std::string_view label, std::string_view text);
   // Presses on one widget, moves to the other in steps and releases there.
   void drag(std::string_view window, std::string_view from, std::string_view to);
+  // The same between two points.
+  void drag_between(app::Point start, app::Point end);
 
  private:
   void set_pointer(app::Point at, bool down);

@@ -50,13 +50,17 @@ void Ui::end_disabled() {
 bool Ui::begin_window(std::string_view title) {
   // ImGui::End must follow ImGui::Begin whatever it returns.
   const bool open = ImGui::Begin(text(title).c_str());
+  record_window(title, open);
+  return open;
+}
+
+void Ui::record_window(std::string_view title, bool shown) {
   windows_.push_back(text(title));
   const ImVec2 pos = ImGui::GetWindowPos();
   const ImVec2 size = ImGui::GetWindowSize();
   const bool enabled = disabled_.empty() || !disabled_.back();
-  widgets_.push_back({WidgetKind::Window, text(title), enabled, open ? "open" : "collapsed",
+  widgets_.push_back({WidgetKind::Window, text(title), enabled, shown ? "open" : "collapsed",
                       {{pos.x, pos.y}, {pos.x + size.x, pos.y + size.y}}, text(title)});
-  return open;
 }
 
 void Ui::end_window() {
@@ -88,21 +92,8 @@ bool Ui::text_field(std::string_view id, std::string& value) {
 }
 
 bool Ui::combo(std::string_view label, std::size_t& selected, std::span<const std::string_view> items) {
-  bool changed = false;
   const std::string preview = selected < items.size() ? text(items[selected]) : std::string();
-  if (ImGui::BeginCombo(text(label).c_str(), preview.c_str())) {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      ImGui::PushID(static_cast<int>(i));
-      if (ImGui::Selectable(text(items[i]).c_str(), i == selected)) {
-        selected = i;
-        changed = true;
-      }
-      ImGui::PopID();
-    }
-    ImGui::EndCombo();
-  }
-  record(WidgetKind::Combo, label, selected < items.size() ? text(items[selected]) : std::string());
-  return changed;
+  return combo(label, preview, selected, items);
 }
 
 bool Ui::selectable(std::string_view label, bool selected) {
@@ -180,12 +171,7 @@ void Ui::paint(std::span<const Shape> shapes) { add_to_draw_list(*ImGui::GetWind
 bool Ui::begin_closable_window(std::string_view title, std::string_view id, bool& open) {
   const std::string name = text(title) + "###" + text(id);
   const bool shown = ImGui::Begin(name.c_str(), &open);
-  windows_.push_back(text(title));
-  const ImVec2 pos = ImGui::GetWindowPos();
-  const ImVec2 size = ImGui::GetWindowSize();
-  const bool enabled = disabled_.empty() || !disabled_.back();
-  widgets_.push_back({WidgetKind::Window, text(title), enabled, shown ? "open" : "collapsed",
-                      {{pos.x, pos.y}, {pos.x + size.x, pos.y + size.y}}, text(title)});
+  record_window(title, shown);
   return shown;
 }
 
@@ -199,7 +185,9 @@ bool Ui::combo(std::string_view label, std::string_view preview, std::size_t& se
                std::span<const std::string_view> items) {
   bool changed = false;
   const std::size_t before = widgets_.size();
-  if (ImGui::BeginCombo(text(label).c_str(), text(preview).c_str())) {
+  const bool list_open = ImGui::BeginCombo(text(label).c_str(), text(preview).c_str());
+  Rect rect = last_item_rect();
+  if (list_open) {
     for (std::size_t i = 0; i < items.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
       if (ImGui::Selectable(text(items[i]).c_str(), i == selected)) {
@@ -210,11 +198,12 @@ bool Ui::combo(std::string_view label, std::string_view preview, std::size_t& se
       record(WidgetKind::Selectable, items[i], i == selected ? "true" : "false");
     }
     ImGui::EndCombo();
+    rect = last_item_rect();  // closing the list brings back the combo box as the last item
   }
   // The combo's own record comes before its items, as it is drawn before them.
   widgets_.insert(widgets_.begin() + static_cast<std::ptrdiff_t>(before),
-                  {WidgetKind::Combo, text(label), disabled_.empty() || !disabled_.back(), text(preview),
-                   last_item_rect(), windows_.empty() ? std::string() : windows_.back()});
+                  {WidgetKind::Combo, text(label), disabled_.empty() || !disabled_.back(), text(preview), rect,
+                   windows_.empty() ? std::string() : windows_.back()});
   return changed;
 }
 

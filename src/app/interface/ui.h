@@ -104,6 +104,7 @@ class Ui {
 
  private:
   void record(WidgetKind kind, std::string_view label, std::string value = {});
+  void record_window(std::string_view title, bool shown);
 
   std::vector<WidgetRecord> widgets_;
   std::vector<std::string> windows_;

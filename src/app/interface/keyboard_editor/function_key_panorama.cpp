@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <variant>
 
 #include "app/interface/keyboard_editor/action_palette.h"
 #include "app/interface/keyboard_editor/action_table.h"
@@ -28,6 +30,17 @@ Rect grown(Rect rect, float by) { return {{rect.min.x - by, rect.min.y - by}, {r
 
 Point centre(Rect rect) { return {(rect.min.x + rect.max.x) / 2, (rect.min.y + rect.max.y) / 2}; }
 
+// Built in place: moving a PaintedText into the vector trips GCC 12's -Wrestrict false positive.
+void add_text(std::vector<Shape>& shapes, std::string text, float size, PremultipliedRgba colour, Point anchor,
+              TextPlacement placement) {
+  auto& shape = std::get<PaintedText>(shapes.emplace_back(std::in_place_type<PaintedText>));
+  shape.text = std::move(text);
+  shape.size = size;
+  shape.colour = colour;
+  shape.anchor = anchor;
+  shape.placement = placement;
+}
+
 // One decorative row: its shade and key weights, 15 units in all.
 struct DecorativeRow {
   int shade;
@@ -38,7 +51,7 @@ struct DecorativeRow {
 constexpr std::array<DecorativeRow, 3> kDecorativeRows = {{
     {0, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2}, 14},
     {1, {1.5f, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1.5f}, 14},
-    {2, {1.75f, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2.25f}, 13},
+    {2, {1.75f, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2.25f}, 13},
 }};
 
 }  // namespace
@@ -136,13 +149,12 @@ std::vector<Shape> paint_slot_key(Rect key, const SlotLook& look) {
   const std::string number = fmt::format("F{}", look.slot + 1);
   const Point middle = centre(key);
   if (!look.action) {
-    shapes.push_back(PaintedText{number, 13, opaque({222, 232, 238}), middle, TextPlacement::Centre});
+    add_text(shapes, number, 13, opaque({222, 232, 238}), middle, TextPlacement::Centre);
   } else {
-    shapes.push_back(
-        PaintedText{number, 10.5f, opaque({158, 178, 190}), {middle.x, key.min.y + 5}, TextPlacement::TopCentre});
+    add_text(shapes, number, 10.5f, opaque({158, 178, 190}), {middle.x, key.min.y + 5}, TextPlacement::TopCentre);
     const Rgb glyph = *look.action == core::KeyboardAction::Dictate ? kDictateOrange : state;
-    shapes.push_back(PaintedText{glyph_text(action_glyph(*look.action)), 18, with_alpha(glyph, look.dragged ? 0.35f * 255 : 255),
-                                 {middle.x, key.max.y - 6}, TextPlacement::BottomCentre});
+    add_text(shapes, glyph_text(action_glyph(*look.action)), 18, with_alpha(glyph, look.dragged ? 0.35f * 255 : 255),
+             {middle.x, key.max.y - 6}, TextPlacement::BottomCentre);
   }
   if (look.learned) shapes.push_back(FilledCircle{{key.max.x - 6, key.min.y + 6}, 2.2f, opaque(kEditorBlue)});
   if (look.selected) {

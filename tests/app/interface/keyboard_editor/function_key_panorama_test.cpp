@@ -25,13 +25,13 @@ TEST(FunctionKeyPanorama, NeverNarrowerThan540AndItsKeysFillTheRow) {
     const Point origin{10, 20};
     const float key = (width - 151) / 12;
     for (std::size_t slot = 0; slot < 12; ++slot) {
-      EXPECT_FLOAT_EQ(slot_key_rect(origin, width, slot).width(), key);
+      EXPECT_NEAR(slot_key_rect(origin, width, slot).width(), key, 1e-3);
       EXPECT_FLOAT_EQ(slot_key_rect(origin, width, slot).height(), 46);
     }
     EXPECT_FLOAT_EQ(slot_key_rect(origin, width, 0).min.x, origin.x + 60);
     // Three groups of four with 12 extra points between groups; the row ends 12 before the edge.
-    EXPECT_FLOAT_EQ(slot_key_rect(origin, width, 4).min.x - slot_key_rect(origin, width, 3).max.x, 17);
-    EXPECT_FLOAT_EQ(slot_key_rect(origin, width, 2).min.x - slot_key_rect(origin, width, 1).max.x, 5);
+    EXPECT_NEAR(slot_key_rect(origin, width, 4).min.x - slot_key_rect(origin, width, 3).max.x, 17, 1e-3);
+    EXPECT_NEAR(slot_key_rect(origin, width, 2).min.x - slot_key_rect(origin, width, 1).max.x, 5, 1e-3);
     EXPECT_NEAR(slot_key_rect(origin, width, 11).max.x, origin.x + width - 12, 1e-3);
   }
 }

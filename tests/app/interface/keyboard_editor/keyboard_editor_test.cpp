@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/fake_clock.h"
+#include "profiles.h"
 
 namespace brindlepot::app {
 namespace {
@@ -16,10 +17,7 @@ using core::KeyboardProfile;
 using core::KeyCode;
 
 KeyboardProfile profile_with(std::vector<std::pair<std::size_t, KeyboardAction>> actions, bool enabled = true) {
-  KeyboardProfile profile;
-  profile.enabled = enabled;
-  for (const auto& [slot, action] : actions) profile.slots[slot].action = action;
-  return profile;
+  return test::profile_with(std::move(actions), enabled);
 }
 
 class KeyboardEditorState : public ::testing::Test {

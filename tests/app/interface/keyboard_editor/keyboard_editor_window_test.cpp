@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <imgui.h>
 
 #include <string>
 #include <vector>
@@ -7,6 +6,7 @@
 #include "app/interface/keyboard_editor/keyboard_editor.h"
 #include "app/interface/ui.h"
 #include "support/fake_clock.h"
+#include "profiles.h"
 #include "support/ui_harness.h"
 
 namespace brindlepot::app {
@@ -19,10 +19,7 @@ using core::KeyCode;
 constexpr std::string_view kWindow = "Make your keyboard feel at home";
 
 KeyboardProfile profile_with(std::vector<std::pair<std::size_t, KeyboardAction>> actions, bool enabled = false) {
-  KeyboardProfile profile;
-  profile.enabled = enabled;
-  for (const auto& [slot, action] : actions) profile.slots[slot].action = action;
-  return profile;
+  return test::profile_with(std::move(actions), enabled);
 }
 
 // The editor's window drawn every frame on a screen tall enough to show the whole page.
@@ -43,9 +40,9 @@ class EditorWindow : public ::testing::Test {
   void drag(std::string_view from, std::string_view to) { harness_.drag(kWindow, from, to); }
   static std::string key(std::size_t slot) { return "function-key-" + std::to_string(slot); }
   void click_close_button() {
+    // The toolkit's default font is 13 high; the close button sits in the title bar's right end.
     const Rect window = find(kWindow).rect;
-    const float font = ImGui::GetFontSize() > 0 ? ImGui::GetFontSize() : 13;
-    harness_.click_at({window.max.x - font / 2 - 1, window.min.y + font / 2 + 3});
+    harness_.click_at({window.max.x - 7.5f, window.min.y + 9.5f});
   }
 
   test::FakeClock clock;
@@ -156,7 +153,10 @@ TEST_F(EditorWindow, DraggingKeysMovesSwapsOrLeavesActionsAlone) {
 
   click(key(4));
   const KeyboardProfile before = editor.working;
-  drag(key(1), key(1));  // onto itself: nothing
+  // Onto itself: dragged past the toolkit's threshold and let go on the same key.
+  const Rect source = find(key(1)).rect;
+  const Point middle{(source.min.x + source.max.x) / 2, (source.min.y + source.max.y) / 2};
+  harness().drag_between(middle, {middle.x + 10, middle.y + 12});
   EXPECT_EQ(editor.working, before);
   EXPECT_EQ(editor.selected, 4u);
 }
@@ -182,6 +182,7 @@ TEST_F(EditorWindow, ADuplicateChosenFromTheListBlocksSaving) {
   harness().frame();
   click(key(1));
   click("##keyboard-trigger");
+  harness().frame();  // the list takes its place below the box one frame after it opens
   click("F1");
   EXPECT_EQ(editor.working.slots[1].trigger, KeyCode::F1);
   EXPECT_EQ(editor.working.slots[0].trigger, KeyCode::F1);  // others unchanged
@@ -196,6 +197,7 @@ TEST_F(EditorWindow, ClickingAKeyWhileLearningMovesOnlyTheSelection) {
   harness().frame();
   click(std::string("\xEE\x8B\x98  Detect my keys"));
   EXPECT_EQ(editor.learning, 0u);
+  harness().frame();  // the prompt replaces the button row from the next frame on
   EXPECT_TRUE(has("Press the key in the F1 position — key 1 of 12. Its usual action is paused while Velnor listens."));
   EXPECT_EQ(repaint_within, 0.033);
   click(key(7));
