@@ -3,8 +3,8 @@
 // What the interface paints, as plain values: pure functions return these and tests read them
 // without a GPU; one adapter (paint_adapter.h) adds them to the toolkit's draw lists.
 #include <cstdint>
-#include <string>
 #include <variant>
+#include <vector>
 
 #include "app/interface/texture_store.h"
 
@@ -31,6 +31,21 @@ struct PremultipliedRgba {
   bool operator==(const PremultipliedRgba&) const = default;
 };
 
+// An opaque colour as the palette gives it, before any alpha.
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+// The colour at `alpha`, premultiplied: fully transparent at 0, the colour itself at 255.
+constexpr PremultipliedRgba premultiplied(Rgb colour, std::uint8_t alpha) {
+  const auto scale = [alpha](std::uint8_t channel) {
+    return static_cast<std::uint8_t>((channel * alpha + 127) / 255);
+  };
+  return {scale(colour.r), scale(colour.g), scale(colour.b), alpha};
+}
+constexpr PremultipliedRgba opaque(Rgb colour) { return {colour.r, colour.g, colour.b, 255}; }
+
 struct FilledRect {
   Rect rect;
   PremultipliedRgba colour;
@@ -45,31 +60,6 @@ struct TexturedQuad {
   bool operator==(const TexturedQuad&) const = default;
 };
 
-// Shapes of the drawings made of rounded panels, strokes, dots and text (the keyboard editor's
-// keys and chips). Text is placed by an anchor; the adapter measures it with the toolkit's font.
-struct RoundedRect {
-  Rect rect;
-  float corner = 0;
-  PremultipliedRgba fill;
-  bool operator==(const RoundedRect&) const = default;
-};
-
-struct RoundedOutline {
-  Rect rect;
-  float corner = 0;
-  float thickness = 1;
-  PremultipliedRgba colour;
-  bool operator==(const RoundedOutline&) const = default;
-};
-
-struct LineSegment {
-  Point from;
-  Point to;
-  float thickness = 1;
-  PremultipliedRgba colour;
-  bool operator==(const LineSegment&) const = default;
-};
-
 struct FilledCircle {
   Point centre;
   float radius = 0;
@@ -77,29 +67,45 @@ struct FilledCircle {
   bool operator==(const FilledCircle&) const = default;
 };
 
-// Where `anchor` sits on the text's box: its centre, the middle of its top edge, or the middle
-// of its bottom edge (the last line's bottom for wrapped text).
-enum class TextPlacement : std::uint8_t { Centre, TopCentre, BottomCentre };
-
-struct PaintedText {
-  std::string text;
-  float size = 14;
+struct CircleOutline {
+  Point centre;
+  float radius = 0;
+  float width = 0;
   PremultipliedRgba colour;
-  Point anchor;
-  TextPlacement placement = TextPlacement::Centre;
-  float wrap_width = 0;  // 0: one line; otherwise each wrapped line is centred on the anchor
-  bool operator==(const PaintedText&) const = default;
+  bool operator==(const CircleOutline&) const = default;
 };
 
-using Shape = std::variant<RoundedRect, RoundedOutline, LineSegment, FilledCircle, PaintedText>;
+// An open stroke through the points in order; two points make a segment.
+struct Polyline {
+  std::vector<Point> points;
+  float width = 0;
+  PremultipliedRgba colour;
+  bool operator==(const Polyline&) const = default;
+};
 
-// A colour given as RGB with alpha a, premultiplied by a / 255.
-constexpr PremultipliedRgba premultiplied(std::uint8_t r, std::uint8_t g, std::uint8_t b, float alpha) {
-  const float a = alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
-  const auto scale = [a](std::uint8_t channel) {
-    return static_cast<std::uint8_t>(channel * a / 255.0f + 0.5f);
-  };
-  return {scale(r), scale(g), scale(b), static_cast<std::uint8_t>(a + 0.5f)};
-}
+// A rounded rectangle, filled when `fill` has alpha and outlined when `stroke_width` is positive.
+struct RoundedRect {
+  Rect rect;
+  float radius = 0;
+  PremultipliedRgba fill;
+  float stroke_width = 0;
+  PremultipliedRgba stroke;
+  bool operator==(const RoundedRect&) const = default;
+};
+
+struct ColouredVertex {
+  Point position;
+  PremultipliedRgba colour;
+  bool operator==(const ColouredVertex&) const = default;
+};
+
+// Triangles over `vertices`, three indices each, colours interpolated across a triangle.
+struct TriangleMesh {
+  std::vector<ColouredVertex> vertices;
+  std::vector<std::uint32_t> indices;
+  bool operator==(const TriangleMesh&) const = default;
+};
+
+using Shape = std::variant<FilledRect, FilledCircle, CircleOutline, Polyline, RoundedRect, TriangleMesh, TexturedQuad>;
 
 }  // namespace brindlepot::app

@@ -3,11 +3,8 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <cfloat>
-#include <cstring>
 #include <cmath>
-#include <string_view>
-#include <vector>
+#include <type_traits>
 
 namespace brindlepot::app {
 namespace {
@@ -18,45 +15,6 @@ std::uint8_t unpremultiply(std::uint8_t channel, std::uint8_t alpha) {
 }
 
 ImVec2 vec(Point p) { return {p.x, p.y}; }
-
-// The lines the toolkit's word wrap makes of `text` at `width` (one line when width is 0).
-std::vector<std::string_view> wrapped_lines(ImFont& font, float size, std::string_view text, float width) {
-  std::vector<std::string_view> lines;
-  const char* at = text.data();
-  const char* const end = text.data() + text.size();
-  while (at < end) {
-    const char* line_end = end;
-    if (const void* newline = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
-      line_end = static_cast<const char*>(newline);
-    }
-    if (width > 0) {
-      const char* wrap = font.CalcWordWrapPositionA(size / font.FontSize, at, line_end, width);
-      if (wrap == at) wrap = at + 1;  // a word wider than the line still advances
-      line_end = std::min(line_end, wrap);
-    }
-    lines.emplace_back(at, static_cast<std::size_t>(line_end - at));
-    at = line_end;
-    while (at < end && (*at == ' ' || *at == '\n')) ++at;
-  }
-  return lines;
-}
-
-void add_text(ImDrawList& list, const PaintedText& shape) {
-  ImFont* font = ImGui::GetFont();
-  if (font == nullptr || shape.text.empty()) return;
-  const std::vector<std::string_view> lines = wrapped_lines(*font, shape.size, shape.text, shape.wrap_width);
-  const float line_height = shape.size;
-  const float block = line_height * static_cast<float>(lines.size());
-  float top = shape.anchor.y;
-  if (shape.placement == TextPlacement::Centre) top -= block / 2;
-  if (shape.placement == TextPlacement::BottomCentre) top -= block;
-  for (const std::string_view line : lines) {
-    const ImVec2 size = font->CalcTextSizeA(shape.size, FLT_MAX, 0, line.data(), line.data() + line.size());
-    list.AddText(font, shape.size, {shape.anchor.x - size.x / 2, top}, toolkit_colour(shape.colour), line.data(),
-                 line.data() + line.size());
-    top += line_height;
-  }
-}
 
 }  // namespace
 
@@ -75,21 +33,42 @@ void add_to_draw_list(ImDrawList& list, const TexturedQuad& quad) {
   list.AddImage(texture, vec(quad.rect.min), vec(quad.rect.max), {0, 0}, {1, 1}, toolkit_colour(quad.tint));
 }
 
-void add_to_draw_list(ImDrawList& list, std::span<const Shape> shapes) {
-  for (const Shape& shape : shapes) {
-    if (const auto* rect = std::get_if<RoundedRect>(&shape)) {
-      list.AddRectFilled(vec(rect->rect.min), vec(rect->rect.max), toolkit_colour(rect->fill), rect->corner);
-    } else if (const auto* outline = std::get_if<RoundedOutline>(&shape)) {
-      list.AddRect(vec(outline->rect.min), vec(outline->rect.max), toolkit_colour(outline->colour), outline->corner,
-                   0, outline->thickness);
-    } else if (const auto* line = std::get_if<LineSegment>(&shape)) {
-      list.AddLine(vec(line->from), vec(line->to), toolkit_colour(line->colour), line->thickness);
-    } else if (const auto* circle = std::get_if<FilledCircle>(&shape)) {
-      list.AddCircleFilled(vec(circle->centre), circle->radius, toolkit_colour(circle->colour));
-    } else if (const auto* text = std::get_if<PaintedText>(&shape)) {
-      add_text(list, *text);
-    }
-  }
+void add_to_draw_list(ImDrawList& list, const Shape& shape) {
+  std::visit(
+      [&list](const auto& s) {
+        using T = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<T, FilledRect>) {
+          add_to_draw_list(list, std::span<const FilledRect>(&s, 1));
+        } else if constexpr (std::is_same_v<T, TexturedQuad>) {
+          add_to_draw_list(list, s);
+        } else if constexpr (std::is_same_v<T, FilledCircle>) {
+          list.AddCircleFilled(vec(s.centre), s.radius, toolkit_colour(s.colour), 0);
+        } else if constexpr (std::is_same_v<T, CircleOutline>) {
+          list.AddCircle(vec(s.centre), s.radius, toolkit_colour(s.colour), 0, s.width);
+        } else if constexpr (std::is_same_v<T, Polyline>) {
+          std::vector<ImVec2> points;
+          points.reserve(s.points.size());
+          for (const Point p : s.points) points.push_back(vec(p));
+          list.AddPolyline(points.data(), static_cast<int>(points.size()), toolkit_colour(s.colour), 0, s.width);
+        } else if constexpr (std::is_same_v<T, RoundedRect>) {
+          if (s.fill.a != 0) list.AddRectFilled(vec(s.rect.min), vec(s.rect.max), toolkit_colour(s.fill), s.radius);
+          if (s.stroke_width > 0 && s.stroke.a != 0) {
+            list.AddRect(vec(s.rect.min), vec(s.rect.max), toolkit_colour(s.stroke), s.radius, 0, s.stroke_width);
+          }
+        } else if constexpr (std::is_same_v<T, TriangleMesh>) {
+          // The toolkit's indices are 16-bit; it starts a new vertex run when one would overflow,
+          // so the base is read after reserving.
+          const auto vertex_count = static_cast<int>(s.vertices.size());
+          const auto index_count = static_cast<int>(s.indices.size());
+          if (vertex_count == 0 || index_count == 0 || vertex_count > 0xFFFF) return;
+          list.PrimReserve(index_count, vertex_count);
+          const ImDrawIdx base = static_cast<ImDrawIdx>(list._VtxCurrentIdx);
+          const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+          for (const ColouredVertex& v : s.vertices) list.PrimWriteVtx(vec(v.position), uv, toolkit_colour(v.colour));
+          for (const std::uint32_t index : s.indices) list.PrimWriteIdx(static_cast<ImDrawIdx>(base + index));
+        }
+      },
+      shape);
 }
 
 }  // namespace brindlepot::app
