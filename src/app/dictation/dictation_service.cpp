@@ -3,7 +3,7 @@
 namespace brindlepot::app {
 
 DictationServiceFactory idle_dictation_service_factory() {
-  return [](core::DictationConfig, std::shared_ptr<platform::DictationHud>, std::string) {
+  return [](DictationServiceStart) {
     return std::make_unique<IdleDictationService>();
   };
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,6 +8,8 @@
 #include <variant>
 
 #include "app/base/message_sender.h"
+#include "app/dictation/dictation_snapshot.h"
+#include "core/base/clock.h"
 #include "core/settings/dictation_quality.h"
 #include "core/wire/message.h"
 #include "core/settings/settings_records.h"
@@ -59,17 +62,33 @@ class DictationService {
   virtual void set_peer_label(std::string_view label) = 0;
   // The session ended: forget the peer's microphones and models and work meant for it.
   virtual void on_link_lost() = 0;
-  // The Dictate key went down or up; with local_only the press acts as if the link were down.
-  virtual void on_dictate_key(bool pressed, bool local_only, DictationContext context, bool link_ready) = 0;
+  // The Dictate key went down or up. `pointer_here` (false for every release) says whether this
+  // computer holds the pointer: the text is typed here when it does or when the link is not
+  // ready, and the chosen microphone decides which computer records.
+  virtual void on_dictate_key(bool pressed, bool pointer_here, DictationContext context, bool link_ready) = 0;
   // Escape while the Dictate key is held.
   virtual void cancel(DictationContext context) = 0;
   virtual void handle_request(const DictationRequest& request, DictationContext context, bool link_ready) = 0;
 };
 
-// Builds the service of a starting runtime from the settings' dictation table, the HUD the
-// platform made for it and this computer's label ("Mac" or "PC").
-using DictationServiceFactory = std::function<std::unique_ptr<DictationService>(
-    core::DictationConfig settings, std::shared_ptr<platform::DictationHud> hud, std::string label)>;
+// What a starting runtime hands the factory of its dictation service.
+struct DictationServiceStart {
+  // The settings' dictation table.
+  core::DictationConfig settings;
+  // The HUD the platform made for the service.
+  std::shared_ptr<platform::DictationHud> hud;
+  // This computer's label: "Mac" or "PC".
+  std::string label;
+  // The configuration folder: the speech models live under it.
+  std::filesystem::path config_folder;
+  // Monotonic and wall time; outlives the service.
+  const core::Clock* clock = &core::system_clock();
+  // Where the service publishes its status; outlives the service.
+  DictationSnapshotSlot* snapshot_slot = &DictationSnapshotSlot::process();
+};
+
+// Builds the service of a starting runtime; it cannot fail.
+using DictationServiceFactory = std::function<std::unique_ptr<DictationService>(DictationServiceStart start)>;
 
 // A service that does nothing and sends nothing: dictation is off, sharing is not affected.
 class IdleDictationService final : public DictationService {

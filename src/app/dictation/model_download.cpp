@@ -72,6 +72,15 @@ std::string ModelRepository::url(core::DictationQuality model) const {
   return base_url + "resolve/main/" + std::string(model_file_basename(model));
 }
 
+std::string ModelRepository::host() const {
+  std::string_view rest = base_url;
+  if (const std::size_t scheme = rest.find("://"); scheme != std::string_view::npos) rest.remove_prefix(scheme + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (const std::size_t user = rest.rfind('@'); user != std::string_view::npos) rest.remove_prefix(user + 1);
+  if (rest.starts_with('[')) return std::string(rest.substr(0, rest.find(']') + 1));
+  return std::string(rest.substr(0, rest.find(':')));
+}
+
 ModelRepository official_model_repository() {
   return ModelRepository{
       .base_url = std::string(core::kSpeechModelBaseUrl),

@@ -48,6 +48,9 @@ struct ModelRepository {
 
   const ModelFileFacts& facts(core::DictationQuality model) const;
   std::string url(core::DictationQuality model) const;
+  // The host name of the base address, without user, port or path: what the user is told the
+  // models come from.
+  std::string host() const;
 };
 
 // The record of the deployment values this build was configured with.

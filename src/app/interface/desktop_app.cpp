@@ -23,6 +23,7 @@ DesktopApp::~DesktopApp() {
   free_texture(kWordmarkTextureName, wordmark_texture);
   free_texture(kOnLetteringTextureName, on_lettering_texture);
   film = Film();
+  dictation_window = {};
   tray.reset();
   pause_reason.reset();
   free_texture(kBrandIconTextureName, brand_icon_texture);

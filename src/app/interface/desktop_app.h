@@ -15,6 +15,7 @@
 
 #include "app/base/app_error.h"
 #include "app/engine/test_drive_progress.h"
+#include "app/interface/dictation_window/dictation_window_state.h"
 #include "app/interface/feedback_form.h"
 #include "app/interface/film.h"
 #include "app/interface/keyboard_editor/keyboard_editor.h"
@@ -132,6 +133,7 @@ struct DesktopApp {
   UpdateService updater;
   FeedbackForm feedback;
   KeyboardEditor keyboard_editor;
+  DictationWindowState dictation_window;
   std::unique_ptr<platform::TrayHandle> tray;
   std::optional<std::string> pause_reason;
   TextureHandle brand_icon_texture;

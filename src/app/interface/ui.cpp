@@ -90,9 +90,15 @@ void Ui::end_disabled() {
   if (!disabled_.empty()) disabled_.pop_back();
 }
 
-bool Ui::begin_window(std::string_view title) {
+bool Ui::begin_window(std::string_view title) { return begin_window(title, WindowOptions{}); }
+
+bool Ui::begin_window(std::string_view title, const WindowOptions& options) {
+  ImGuiWindowFlags flags = ImGuiWindowFlags_None;
+  if (!options.collapsible) flags |= ImGuiWindowFlags_NoCollapse;
+  if (options.fit_content) flags |= ImGuiWindowFlags_AlwaysAutoResize;
+  const std::string name = options.id.empty() ? text(title) : text(title) + "###" + text(options.id);
   // ImGui::End must follow ImGui::Begin whatever it returns.
-  const bool open = ImGui::Begin(text(title).c_str());
+  const bool open = ImGui::Begin(name.c_str(), options.open, flags);
   windows_.push_back(text(title));
   const ImVec2 pos = ImGui::GetWindowPos();
   const ImVec2 size = ImGui::GetWindowSize();
@@ -160,11 +166,12 @@ bool Ui::collapsing(std::string_view label) {
   return open;
 }
 
-void Ui::progress_bar(std::string_view id, float fraction) {
+void Ui::progress_bar(std::string_view id, float fraction, std::string_view overlay) {
   ImGui::PushID(text(id).c_str());
-  ImGui::ProgressBar(fraction);
+  const std::string shown = text(overlay);
+  ImGui::ProgressBar(fraction, {-FLT_MIN, 0}, overlay.empty() ? nullptr : shown.c_str());
   ImGui::PopID();
-  record(WidgetKind::ProgressBar, id, std::to_string(fraction));
+  record(WidgetKind::ProgressBar, overlay.empty() ? id : overlay, std::to_string(fraction));
 }
 
 bool Ui::hyperlink(std::string_view value) {
@@ -176,6 +183,38 @@ bool Ui::hyperlink(std::string_view value) {
   record(WidgetKind::Hyperlink, value);
   return clicked;
 }
+
+bool Ui::radio_button(std::string_view label, bool active) {
+  const bool clicked = ImGui::RadioButton(text(label).c_str(), active);
+  record(WidgetKind::RadioButton, label, active ? "true" : "false");
+  return clicked;
+}
+
+bool Ui::begin_combo(std::string_view id, std::string_view preview, float width) {
+  // The box's rectangle is taken before the toolkit begins the open list, which becomes the
+  // current window.
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::SetNextItemWidth(width);
+  const bool open = ImGui::BeginCombo(("##" + text(id)).c_str(), text(preview).c_str());
+  const bool enabled = disabled_.empty() || !disabled_.back();
+  widgets_.push_back({WidgetKind::Combo, text(id), enabled, text(preview),
+                      {{at.x, at.y}, {at.x + width, at.y + ImGui::GetFrameHeight()}},
+                      windows_.empty() ? std::string() : windows_.back()});
+  return open;
+}
+
+void Ui::end_combo() { ImGui::EndCombo(); }
+
+void Ui::begin_scroll_area(std::string_view id, Point size) {
+  ImGui::BeginChild(text(id).c_str(), {size.x, size.y});
+  const ImVec2 pos = ImGui::GetWindowPos();
+  const ImVec2 extent = ImGui::GetWindowSize();
+  const bool enabled = disabled_.empty() || !disabled_.back();
+  widgets_.push_back({WidgetKind::Area, text(id), enabled, {}, {{pos.x, pos.y}, {pos.x + extent.x, pos.y + extent.y}},
+                      windows_.empty() ? std::string() : windows_.back()});
+}
+
+void Ui::end_scroll_area() { ImGui::EndChild(); }
 
 void Ui::drag_source(std::string_view label, std::string_view type, std::string_view payload) {
   ImGui::Selectable(text(label).c_str());

@@ -32,6 +32,7 @@ enum class WidgetKind : std::uint8_t {
   Hyperlink,
   Image,
   Area,
+  RadioButton,
 };
 
 // How a piece of text is drawn: size in points, colour, whether it may wrap.
@@ -85,6 +86,17 @@ struct WidgetRecord {
   std::string window;  // the title of the window it is in; "" outside any
 };
 
+// How a window is framed; the defaults are the toolkit's.
+struct WindowOptions {
+  // The toolkit's id when it differs from the title; the record keeps the title.
+  std::string_view id;
+  // A close button in the title bar, which clears it.
+  bool* open = nullptr;
+  bool collapsible = true;
+  // Sized to its content every frame, within the size constraints set before it.
+  bool fit_content = false;
+};
+
 class Ui {
  public:
   // Starts a frame's record; the toolkit's own frame is begun by the caller.
@@ -99,6 +111,7 @@ class Ui {
   void end_disabled();
 
   bool begin_window(std::string_view title);
+  bool begin_window(std::string_view title, const WindowOptions& options);
   void end_window();
 
   bool button(std::string_view label);
@@ -108,8 +121,18 @@ class Ui {
   bool combo(std::string_view label, std::size_t& selected, std::span<const std::string_view> items);
   bool selectable(std::string_view label, bool selected);
   bool collapsing(std::string_view label);
-  void progress_bar(std::string_view id, float fraction);
+  // With an overlay text, the record's label is that text.
+  void progress_bar(std::string_view id, float fraction, std::string_view overlay = {});
   bool hyperlink(std::string_view text);
+  bool radio_button(std::string_view label, bool active);
+  // A combo box showing `preview` closed; while it returns true the caller draws the open list,
+  // then calls end_combo.
+  bool begin_combo(std::string_view id, std::string_view preview, float width);
+  void end_combo();
+  // A scrolling region of `size` points (0 takes the available extent); what is drawn inside is
+  // recorded in the enclosing window.
+  void begin_scroll_area(std::string_view id, Point size);
+  void end_scroll_area();
   // A selectable item that can be dragged, carrying `payload` to a drop target of the same type.
   void drag_source(std::string_view label, std::string_view type, std::string_view payload);
   // A selectable item that takes a dragged payload of `type`; the payload when one was dropped.

@@ -105,8 +105,13 @@ std::expected<DesktopRuntime, AppError> DesktopRuntime::start(RuntimeStart start
   }
 
   const std::string label = adapter->is_macos() ? "Mac" : "PC";
-  std::unique_ptr<DictationService> dictation =
-      parts.make_dictation(start.settings.dictation, adapter->create_dictation_hud(), label);
+  std::unique_ptr<DictationService> dictation = parts.make_dictation(DictationServiceStart{
+      .settings = start.settings.dictation,
+      .hud = adapter->create_dictation_hud(),
+      .label = label,
+      .config_folder = start.config_folder,
+      .clock = &clock,
+      .snapshot_slot = parts.dictation_snapshot != nullptr ? parts.dictation_snapshot : &DictationSnapshotSlot::process()});
   if (!dictation) dictation = std::make_unique<IdleDictationService>();
 
   RuntimeAdapter* platform = adapter.get();

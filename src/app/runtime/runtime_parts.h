@@ -37,7 +37,11 @@ LinkStarter default_link_starter();
 struct RuntimeParts {
   PlatformFactory make_platform = os_services().make_platform;
   LinkStarter start_link = default_link_starter();
+  // The idle service by default, so a runtime opens no microphone and starts no recogniser unless
+  // the program (or a test) asks for the real one.
   DictationServiceFactory make_dictation = idle_dictation_service_factory();
+  // Where the dictation service publishes its status; must outlive the runtime.
+  DictationSnapshotSlot* dictation_snapshot = &DictationSnapshotSlot::process();
   // Time for the runtime's timers and capture stamps, the link, the engine and its pointer
   // output, the burst and the trace; must outlive the runtime.
   const core::Clock* clock = &core::system_clock();

@@ -204,6 +204,7 @@ void DesktopRuntime::handle_engine_output(const EngineOutput& output) {
     start_crossing_burst(*diagnostic);
   }
   if (const auto* key = output.get_if<EngineOutput::DictateKey>()) {
+    // The engine sets local_only exactly while the pointer is here.
     dictation_->on_dictate_key(key->pressed, key->local_only, dictation_context(), link_ready());
   } else if (output.get_if<EngineOutput::DictationCancel>()) {
     dictation_->cancel(dictation_context());

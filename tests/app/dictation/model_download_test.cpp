@@ -305,5 +305,23 @@ TEST(OfficialModelRepository, AddressesFollowTheRepositoryLayout) {
   EXPECT_EQ(repository.accurate.sha256.size(), 64U);
 }
 
+TEST(ModelRepository, HostIsTheBaseAddressWithoutUserPortOrPath) {
+  const struct {
+    std::string base_url;
+    std::string host;
+  } cases[] = {
+      {"https://models.example.org/whisper.cpp/", "models.example.org"},
+      {"https://models.example.org:8443/", "models.example.org"},
+      {"https://user@cdn.example.net/a/b/", "cdn.example.net"},
+      {"https://[::1]:8443/", "[::1]"},
+      {"https://127.0.0.1/", "127.0.0.1"},
+  };
+  for (const auto& c : cases) {
+    ModelRepository repository;
+    repository.base_url = c.base_url;
+    EXPECT_EQ(repository.host(), c.host) << c.base_url;
+  }
+}
+
 }  // namespace
 }  // namespace brindlepot::app

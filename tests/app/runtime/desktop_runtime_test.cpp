@@ -117,13 +117,15 @@ class DesktopRuntimeTest : public ::testing::Test {
       }
       return link;
     };
-    parts.make_dictation = [this](core::DictationConfig settings, std::shared_ptr<platform::DictationHud> hud,
-                                  std::string label) -> std::unique_ptr<DictationService> {
-      dictation_settings_ = settings;
-      dictation_hud_ = hud != nullptr;
-      dictation_label_ = label;
+    parts.make_dictation = [this](DictationServiceStart start) -> std::unique_ptr<DictationService> {
+      dictation_settings_ = start.settings;
+      dictation_hud_ = start.hud != nullptr;
+      dictation_label_ = start.label;
+      dictation_folder_ = start.config_folder;
+      dictation_slot_ = start.snapshot_slot;
       return std::make_unique<IdleDictationService>();
     };
+    parts.dictation_snapshot = &dictation_slot_of_parts_;
     parts.spawn_thread = threads_.spawner();
     return parts;
   }
@@ -155,6 +157,9 @@ class DesktopRuntimeTest : public ::testing::Test {
   std::optional<core::DictationConfig> dictation_settings_;
   bool dictation_hud_ = false;
   std::string dictation_label_;
+  std::filesystem::path dictation_folder_;
+  DictationSnapshotSlot dictation_slot_of_parts_;
+  DictationSnapshotSlot* dictation_slot_ = nullptr;
   ThreadCounter threads_;
 };
 
@@ -188,6 +193,8 @@ TEST_F(DesktopRuntimeTest, StartsAgainstTheMockPlatformWithAGivenFolder) {
   EXPECT_EQ(dictation_settings_, settings_.dictation);
   EXPECT_TRUE(dictation_hud_);
   EXPECT_EQ(dictation_label_, "PC");
+  EXPECT_EQ(dictation_folder_, folder_);
+  EXPECT_EQ(dictation_slot_, &dictation_slot_of_parts_);
   EXPECT_TRUE(std::filesystem::exists(folder_ / "velnor-motion-trace.jsonl"));
   EXPECT_EQ(threads_.live->load(), 2);
 

@@ -19,7 +19,9 @@ std::string_view action_name(std::optional<core::KeyboardAction> action) {
   return action ? platform::keyboard_action_label(*action) : kNormalKeyName;
 }
 
-char32_t action_glyph(core::KeyboardAction action) { return kGlyphs[static_cast<std::size_t>(action) % kActionCount]; }
+char32_t action_glyph(core::KeyboardAction action) {
+  return kGlyphs[static_cast<std::size_t>(action) % kActionCount];
+}
 
 std::string glyph_text(char32_t code_point) {
   std::string out;
@@ -27,6 +29,8 @@ std::string glyph_text(char32_t code_point) {
   return out;
 }
 
-core::KeyboardAction action_at(std::size_t index) { return static_cast<core::KeyboardAction>(index % kActionCount); }
+core::KeyboardAction action_at(std::size_t index) {
+  return static_cast<core::KeyboardAction>(index % kActionCount);
+}
 
 }  // namespace brindlepot::app

@@ -26,19 +26,12 @@ Rect moved(Rect rect, float dx, float dy) {
   return {{rect.min.x + dx, rect.min.y + dy}, {rect.max.x + dx, rect.max.y + dy}};
 }
 
-Rect grown(Rect rect, float by) { return {{rect.min.x - by, rect.min.y - by}, {rect.max.x + by, rect.max.y + by}}; }
+Rect grown(Rect rect, float by) {
+  return {{rect.min.x - by, rect.min.y - by}, {rect.max.x + by, rect.max.y + by}};
+}
 
-Point centre(Rect rect) { return {(rect.min.x + rect.max.x) / 2, (rect.min.y + rect.max.y) / 2}; }
-
-// Built in place: moving a PaintedText into the vector trips GCC 12's -Wrestrict false positive.
-void add_text(std::vector<Shape>& shapes, std::string text, float size, PremultipliedRgba colour, Point anchor,
-              TextPlacement placement) {
-  auto& shape = std::get<PaintedText>(shapes.emplace_back(std::in_place_type<PaintedText>));
-  shape.text = std::move(text);
-  shape.size = size;
-  shape.colour = colour;
-  shape.anchor = anchor;
-  shape.placement = placement;
+Point centre(Rect rect) {
+  return {(rect.min.x + rect.max.x) / 2, (rect.min.y + rect.max.y) / 2};
 }
 
 // One decorative row: its shade and key weights, 15 units in all.
@@ -56,7 +49,9 @@ constexpr std::array<DecorativeRow, 3> kDecorativeRows = {{
 
 }  // namespace
 
-float panorama_width(float available) { return std::max(available, kPanoramaMinWidth); }
+float panorama_width(float available) {
+  return std::max(available, kPanoramaMinWidth);
+}
 
 Rect slot_key_rect(Point origin, float width, std::size_t slot) {
   const float key = (width - 151) / 12;
@@ -106,18 +101,17 @@ std::vector<Shape> paint_key_cap(Rect key, int shade) {
   static constexpr std::array<Rgb, 3> kShades = {{{31, 44, 56}, {28, 40, 51}, {26, 37, 48}}};
   const Rgb fill = kShades[static_cast<std::size_t>(std::clamp(shade, 0, 2))];
   return {
-      RoundedRect{moved(key, 0, 3), 5, opaque({12, 22, 32})},
-      RoundedRect{key, 5, opaque(fill)},
-      LineSegment{{key.min.x + 5, key.min.y + 1}, {key.max.x - 5, key.min.y + 1}, 1, with_alpha({112, 138, 151}, 24)},
+      RoundedRect{moved(key, 0, 3), 5, opaque({12, 22, 32}), 0, {}},
+      RoundedRect{key, 5, opaque(fill), 0, {}},
+      Polyline{{{key.min.x + 5, key.min.y + 1}, {key.max.x - 5, key.min.y + 1}}, 1, premultiplied({112, 138, 151}, 24)},
   };
 }
 
 std::vector<Shape> paint_panorama_backdrop(Point origin, float width) {
   const Rect panel{origin, {origin.x + width, origin.y + kPanoramaHeight}};
   std::vector<Shape> shapes = {
-      RoundedRect{moved(panel, 0, 3), 11, opaque({7, 14, 22})},
-      RoundedRect{panel, 11, opaque({23, 34, 45})},
-      RoundedOutline{panel, 11, 1, opaque({56, 72, 84})},
+      RoundedRect{moved(panel, 0, 3), 11, opaque({7, 14, 22}), 0, {}},
+      RoundedRect{panel, 11, opaque({23, 34, 45}), 1, opaque({56, 72, 84})},
   };
   for (const PlainKey& key : plain_keys(origin, width)) {
     const std::vector<Shape> cap = paint_key_cap(key.rect, key.shade);
@@ -126,7 +120,7 @@ std::vector<Shape> paint_panorama_backdrop(Point origin, float width) {
   return shapes;
 }
 
-std::vector<Shape> paint_slot_key(Rect key, const SlotLook& look) {
+Painting paint_slot_key(Rect key, const SlotLook& look) {
   const Rgb state = slot_state_colour(look);
   const float e = slot_intensity(look);
   Rgb face{38, 56, 70};
@@ -135,33 +129,33 @@ std::vector<Shape> paint_slot_key(Rect key, const SlotLook& look) {
   } else if (look.hovered) {
     face = {45, 65, 80};
   }
-  std::vector<Shape> shapes = {
-      RoundedRect{moved(key, 0, 3), 6, opaque({6, 14, 23})},
-      RoundedRect{key, 6, opaque(face)},
-      RoundedOutline{key, 6, 1, opaque({72, 91, 104})},
-  };
+  Painting painting;
+  std::vector<Shape>& shapes = painting.shapes;
+  shapes.push_back(RoundedRect{moved(key, 0, 3), 6, opaque({6, 14, 23}), 0, {}});
+  shapes.push_back(RoundedRect{key, 6, opaque(face), 1, opaque({72, 91, 104})});
   if (look.action || look.drop_highlight || look.being_learned) {
-    shapes.push_back(RoundedOutline{grown(key, 3), 8, 1, with_alpha(state, 12 * e)});
-    shapes.push_back(RoundedOutline{grown(key, 2), 8, 1, with_alpha(state, 24 * e)});
-    shapes.push_back(RoundedOutline{grown(key, 1), 8, 1, with_alpha(state, 46 * e)});
-    shapes.push_back(RoundedOutline{key, 7, 1.3f, with_alpha(state, 255 * e)});
-  }
-  const std::string number = fmt::format("F{}", look.slot + 1);
-  const Point middle = centre(key);
-  if (!look.action) {
-    add_text(shapes, number, 13, opaque({222, 232, 238}), middle, TextPlacement::Centre);
-  } else {
-    add_text(shapes, number, 10.5f, opaque({158, 178, 190}), {middle.x, key.min.y + 5}, TextPlacement::TopCentre);
-    const Rgb glyph = *look.action == core::KeyboardAction::Dictate ? kDictateOrange : state;
-    add_text(shapes, glyph_text(action_glyph(*look.action)), 18, with_alpha(glyph, look.dragged ? 0.35f * 255 : 255),
-             {middle.x, key.max.y - 6}, TextPlacement::BottomCentre);
+    shapes.push_back(RoundedRect{grown(key, 3), 8, {}, 1, with_alpha(state, 12 * e)});
+    shapes.push_back(RoundedRect{grown(key, 2), 8, {}, 1, with_alpha(state, 24 * e)});
+    shapes.push_back(RoundedRect{grown(key, 1), 8, {}, 1, with_alpha(state, 46 * e)});
+    shapes.push_back(RoundedRect{key, 7, {}, 1.3f, with_alpha(state, 255 * e)});
   }
   if (look.learned) shapes.push_back(FilledCircle{{key.max.x - 6, key.min.y + 6}, 2.2f, opaque(kEditorBlue)});
+  const Point middle = centre(key);
   if (look.selected) {
-    shapes.push_back(
-        LineSegment{{middle.x - 5, key.max.y + 6}, {middle.x + 5, key.max.y + 6}, 2, opaque(kEditorBlue)});
+    shapes.push_back(Polyline{{{middle.x - 5, key.max.y + 6}, {middle.x + 5, key.max.y + 6}}, 2, opaque(kEditorBlue)});
   }
-  return shapes;
+  const std::string number = fmt::format("F{}", look.slot + 1);
+  if (!look.action) {
+    painting.texts.push_back({number, 13, {222, 232, 238}, middle, TextPlacement::Centre});
+  } else {
+    painting.texts.push_back({number, 10.5f, {158, 178, 190}, {middle.x, key.min.y + 5}, TextPlacement::TopCentre});
+    Rgb glyph = *look.action == core::KeyboardAction::Dictate ? kDictateOrange : state;
+    // Text is drawn opaque: a dragged key's glyph is dimmed towards the dark face instead.
+    if (look.dragged) glyph = dimmed(glyph, 0.35f);
+    painting.texts.push_back(
+        {glyph_text(action_glyph(*look.action)), 18, glyph, {middle.x, key.max.y - 6}, TextPlacement::BottomCentre});
+  }
+  return painting;
 }
 
 void function_key_panorama(Ui& ui, KeyboardEditor& editor) {
@@ -174,9 +168,8 @@ void function_key_panorama(Ui& ui, KeyboardEditor& editor) {
   for (std::size_t slot = 0; slot < kSlots; ++slot) {
     const Rect key = slot_key_rect(origin, width, slot);
     const core::KeySlot& slot_value = editor.working.slots[slot];
-    ImGui::SetCursorScreenPos({key.min.x, key.min.y});
-    const Ui::AreaResponse response = ui.sense_area(fmt::format("function-key-{}", slot), {key.width(), key.height()});
-
+    const Interaction response = ui.interact(fmt::format("function-key-{}", slot), key, true);
+    const bool pointer_over = ImGui::IsMouseHoveringRect({key.min.x, key.min.y}, {key.max.x, key.max.y});
     SlotLook look;
     look.slot = slot;
     look.action = slot_value.action;
@@ -193,11 +186,11 @@ void function_key_panorama(Ui& ui, KeyboardEditor& editor) {
       ImGui::EndDragDropSource();
       look.dragged = true;
       paint_action_drag_preview(ui, *slot_value.action, 120);
-    } else if (slot_value.action && response.hovered && payload == nullptr) {
+    } else if (slot_value.action && payload == nullptr) {
       // ImGui 1.86 has no grab cursor; the hand stands for it.
-      ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+      ui.hand_cursor_on_hover();
     }
-    if (response.hovered && payload != nullptr) {
+    if (pointer_over && payload != nullptr) {
       if (payload->IsDataType(kActionPayload)) {
         look.drop_highlight = true;
       } else if (payload->IsDataType(kKeySlotPayload)) {
@@ -206,7 +199,8 @@ void function_key_panorama(Ui& ui, KeyboardEditor& editor) {
         look.drop_highlight = from != slot;
       }
     }
-    if (response.clicked) editor.select(slot);
+    // The release that ends a drag is no click.
+    if (response.clicked && ImGui::GetDragDropPayload() == nullptr) editor.select(slot);
     if (ImGui::BeginDragDropTarget()) {
       if (const ImGuiPayload* dropped = ImGui::AcceptDragDropPayload(kKeySlotPayload)) {
         std::uint8_t from = 0;
@@ -220,17 +214,18 @@ void function_key_panorama(Ui& ui, KeyboardEditor& editor) {
       ImGui::EndDragDropTarget();
     }
     if (payload == nullptr) {
-      std::string tooltip = fmt::format("F{} · listens for: {}\n{}", slot + 1, core::key_label(slot_value.trigger),
-                                        slot_value.action ? action_name(slot_value.action) : "Normal key — drop an action here");
+      std::string tooltip =
+          fmt::format("F{} · listens for: {}\n{}", slot + 1, core::key_label(slot_value.trigger),
+                      slot_value.action ? action_name(slot_value.action) : "Normal key — drop an action here");
       if (slot_value.action) tooltip += "\nDrag to another key to move or swap it";
-      ui.hover_text(tooltip);
+      ui.tooltip_on_hover(tooltip);
     }
-    ui.paint(paint_slot_key(key, look));
+    draw_painting(ui, paint_slot_key(key, look));
   }
   // Claimed after the keys: an item over them submitted first would take their hover.
   ImGui::SetCursorScreenPos(cursor);
   ui.allocate("function-key-panorama", {width, kPanoramaHeight});
-  if (editor.learning) ui.request_repaint(0.033);
+  if (editor.learning) ui.request_repaint_after(0.033);
 }
 
 }  // namespace brindlepot::app

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/interface/keyboard_editor/editor_colours.h"
+#include "app/interface/keyboard_editor/editor_painting.h"
 #include "app/interface/paint.h"
 #include "core/input/keyboard_action.h"
 #include "core/input/keyboard_profile.h"
@@ -51,7 +51,7 @@ struct SlotLook {
 };
 Rgb slot_state_colour(const SlotLook& look);
 float slot_intensity(const SlotLook& look);
-std::vector<Shape> paint_slot_key(Rect key, const SlotLook& look);
+Painting paint_slot_key(Rect key, const SlotLook& look);
 
 // A plain, non-interactive key of the drawing; shade 0 to 2.
 std::vector<Shape> paint_key_cap(Rect key, int shade);

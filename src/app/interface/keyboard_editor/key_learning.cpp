@@ -4,11 +4,9 @@
 #include <imgui.h>
 
 #include <optional>
-#include <string_view>
-#include <vector>
 
 #include "app/interface/keyboard_editor/action_table.h"
-#include "app/interface/keyboard_editor/editor_text.h"
+#include "app/interface/keyboard_editor/editor_painting.h"
 #include "app/interface/keyboard_editor/keyboard_editor.h"
 #include "app/interface/ui.h"
 
@@ -17,14 +15,17 @@ namespace {
 
 constexpr char32_t kLiveTestGlyph = 0xE2D8;
 
-bool is_function_key(core::KeyCode key) { return key.variant() >= core::KeyCode::F1 && key.variant() <= core::KeyCode::F12; }
+bool is_function_key(core::KeyCode key) {
+  return key.variant() >= core::KeyCode::F1 && key.variant() <= core::KeyCode::F12;
+}
 
 }  // namespace
 
 std::string live_test_text(const core::KeyboardProfile& profile, core::KeyCode key) {
   if (key.is_unknown()) {
-    return fmt::format("Unrecognized key (code {}) — Velnor can't use this key yet. Note the code so support can add it.",
-                       key.raw_code());
+    return fmt::format(
+        "Unrecognized key (code {}) — Velnor can't use this key yet. Note the code so support can add it.",
+        key.raw_code());
   }
   std::string position;
   for (std::size_t slot = 0; slot < profile.slots.size(); ++slot) {
@@ -49,12 +50,12 @@ std::string live_test_text(const core::KeyboardProfile& profile, core::KeyCode k
 void learning_rows(Ui& ui, KeyboardEditor& editor, bool runtime_present) {
   if (editor.learning) {
     const std::size_t slot = *editor.learning;
-    coloured_label(ui, fmt::format("Press the key in the F{} position — key {} of 12. Its usual action is paused while "
-                                   "Velnor listens.",
-                                   slot + 1, slot + 1),
-                   kEditorBlue);
+    ui.styled_text(fmt::format("Press the key in the F{} position — key {} of 12. Its usual action is paused while "
+                               "Velnor listens.",
+                               slot + 1, slot + 1),
+                   coloured_text(kEditorBlue));
     if (ui.button("Skip this key")) editor.skip_learning_key();
-    ui.hover_text("For keys that switch devices or control the keyboard itself.");
+    ui.tooltip_on_hover("For keys that switch devices or control the keyboard itself.");
     ImGui::SameLine();
     if (ui.button("Stop")) editor.learning.reset();
     return;
@@ -65,31 +66,24 @@ void learning_rows(Ui& ui, KeyboardEditor& editor, bool runtime_present) {
   if (start) editor.start_learning();
   if (editor.editing_other) {
     ImGui::SameLine();
-    ui.label(fmt::format("Key detection works in Velnor on the {}, where this keyboard is plugged in.", editor.other_label));
+    ui.label(
+        fmt::format("Key detection works in Velnor on the {}, where this keyboard is plugged in.", editor.other_label));
   } else if (!runtime_present) {
     ImGui::SameLine();
-    small_label(ui, "Turn on Velnor and grant its permissions to detect keys.");
+    ui.styled_text("Turn on Velnor and grant its permissions to detect keys.", kSmallText);
   }
 }
 
 void selected_key_row(Ui& ui, KeyboardEditor& editor, bool runtime_present, core::Instant now) {
   const std::size_t slot = editor.selected;
   core::KeySlot& current = editor.working.slots[slot];
-  std::vector<std::string> names;
-  std::vector<std::string_view> items;
-  names.reserve(kTriggerChoices.size());
-  std::size_t chosen = kTriggerChoices.size();
-  for (std::size_t i = 0; i < kTriggerChoices.size(); ++i) {
-    names.push_back(core::key_label(kTriggerChoices[i]));
-    if (core::KeyCode(kTriggerChoices[i]) == current.trigger) chosen = i;
-  }
-  for (const std::string& name : names) items.push_back(name);
-  const std::size_t before = chosen;
-  ImGui::SetNextItemWidth(200);
-  if (ui.combo("##keyboard-trigger", core::key_label(current.trigger), chosen, items) && chosen != before &&
-      chosen < kTriggerChoices.size()) {
-    // Only this slot changes: a duplicate that arises is the validation's to report.
-    current.trigger = kTriggerChoices[chosen];
+  if (ui.begin_combo("keyboard-trigger", core::key_label(current.trigger), 200)) {
+    for (const core::KeyCode::Variant choice : kTriggerChoices) {
+      const core::KeyCode key(choice);
+      // Only this slot changes: a duplicate that arises is the validation's to report.
+      if (ui.selectable(core::key_label(key), key == current.trigger) && key != current.trigger) current.trigger = key;
+    }
+    ui.end_combo();
   }
   ImGui::SameLine();
   if (ui.button("Clear slot")) editor.clear_action(slot);
@@ -102,7 +96,7 @@ void selected_key_row(Ui& ui, KeyboardEditor& editor, bool runtime_present, core
   if (editor.detect_until) {
     if (now < *editor.detect_until) {
       ui.label(fmt::format("Press the key in the F{} position now. Listening for 10 seconds…", slot + 1));
-      ui.request_repaint(0.25);
+      ui.request_repaint_after(0.25);
     } else {
       editor.detect_until.reset();
       ui.label("No supported key detected. Try Fn with the key, or choose its name above.");
@@ -112,11 +106,11 @@ void selected_key_row(Ui& ui, KeyboardEditor& editor, bool runtime_present, core
 
 void live_test(Ui& ui, const KeyboardEditor& editor) {
   if (!editor.last_key) {
-    small_label(ui, "Live test: press any top-row key to see what Velnor receives.");
+    ui.styled_text("Live test: press any top-row key to see what Velnor receives.", kSmallText);
     return;
   }
   const std::string heading = glyph_text(kLiveTestGlyph) + " Live test";
-  coloured_label(ui, heading, editor.last_key->is_unknown() ? kEditorAmber : kEditorBlue);
+  ui.styled_text(heading, coloured_text(editor.last_key->is_unknown() ? kEditorAmber : kEditorBlue));
   ImGui::SameLine();
   ui.label(live_test_text(editor.working, *editor.last_key));
 }

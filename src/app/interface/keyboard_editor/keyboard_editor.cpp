@@ -9,7 +9,9 @@ constexpr std::size_t kSlots = core::KeyboardProfile::kSlotCount;
 
 }  // namespace
 
-core::KeyCode default_trigger(std::size_t slot) { return core::KeyboardProfile::default_slots()[slot % kSlots].trigger; }
+core::KeyCode default_trigger(std::size_t slot) {
+  return core::KeyboardProfile::default_slots()[slot % kSlots].trigger;
+}
 
 bool is_learned(const core::KeyboardProfile& profile, std::size_t slot) {
   return profile.slots[slot].trigger != default_trigger(slot);

@@ -7,7 +7,7 @@
 
 #include "app/interface/keyboard_editor/action_palette.h"
 #include "app/interface/keyboard_editor/action_table.h"
-#include "app/interface/keyboard_editor/editor_text.h"
+#include "app/interface/keyboard_editor/editor_painting.h"
 #include "app/interface/keyboard_editor/function_key_panorama.h"
 #include "app/interface/keyboard_editor/key_learning.h"
 #include "app/interface/ui.h"
@@ -18,76 +18,87 @@ namespace {
 constexpr float kScreenInset = 12;
 constexpr float kWindowMargin = 16;
 
-void gap(float points) { ImGui::Dummy({0, points}); }
+void gap(float points) {
+  ImGui::Dummy({0, points});
+}
 
 // The page inside the window's scroll area, sections 1 to 4.
 void editor_page(Ui& ui, KeyboardEditor& editor, bool runtime_present, core::Instant now) {
-  ImGui::PushTextWrapPos(0.0f);
-  heading(ui, "1. Choose which keyboard to set up");
+  ui.styled_text("1. Choose which keyboard to set up", kHeadingText);
   bool show_other = editor.editing_other;
-  if (ui.radio(fmt::format("The keyboard plugged into this {}", editor.this_label), !show_other)) show_other = false;
-  if (ui.radio(fmt::format("The keyboard plugged into the {}", editor.other_label), show_other)) show_other = true;
+  if (ui.radio_button(fmt::format("The keyboard plugged into this {}", editor.this_label), !show_other))
+    show_other = false;
+  if (ui.radio_button(fmt::format("The keyboard plugged into the {}", editor.other_label), show_other))
+    show_other = true;
   editor.switch_keyboard(show_other);
 
   if (editor.editing_other && !editor.other_profile) {
-    ui.label(fmt::format("Connect the {} to edit its keyboard from here. Each keyboard keeps its own shortcuts.",
-                         editor.other_label));
-    ImGui::PopTextWrapPos();
+    ui.styled_text(fmt::format("Connect the {} to edit its keyboard from here. Each keyboard keeps its own shortcuts.",
+                               editor.other_label),
+                   TextStyle());
     return;
   }
   if (editor.editing_other) {
-    coloured_label(ui, fmt::format("Editing the {} keyboard. Saving sends these shortcuts to the {}.", editor.other_label,
-                                   editor.other_label),
-                   kEditorBlue);
+    ui.styled_text(fmt::format("Editing the {} keyboard. Saving sends these shortcuts to the {}.", editor.other_label,
+                               editor.other_label),
+                   coloured_text(kEditorBlue));
   }
   gap(12);
-  ui.label(
+  ui.styled_text(
       "Your shortcuts work the same on both computers: a key does its assigned action on whichever screen the pointer "
       "is on. Combinations with Shift, Control, Option/Alt or Command are never changed. Letters, number keys and Fn / "
-      "Fn Lock stay unchanged.");
+      "Fn Lock stay unchanged.",
+      TextStyle());
   ui.checkbox("Use my custom shortcuts", editor.working.enabled);
   gap(12);
 
-  heading(ui, "2. Teach Velnor your top row");
-  ui.label(
-      "Many keyboards send brightness, Mission Control or media keys from the top row instead of F1–F12. Press each key "
-      "once so your shortcuts follow the key, whatever it sends.");
+  ui.styled_text("2. Teach Velnor your top row", kHeadingText);
+  ui.styled_text(
+      "Many keyboards send brightness, Mission Control or media keys from the top row instead of F1–F12. Press each "
+      "key "
+      "once so your shortcuts follow the key, whatever it sends.",
+      TextStyle());
   gap(4);
   learning_rows(ui, editor, runtime_present);
-  if (editor.status) coloured_label(ui, *editor.status, kEditorMint);
+  if (editor.status) ui.styled_text(*editor.status, coloured_text(kEditorMint));
 
   gap(8);
-  heading(ui, "3. Drop an action on each key");
-  ui.label("Drag an action onto a key, or select a key and click an action. Unassigned keys stay unchanged.");
+  ui.styled_text("3. Drop an action on each key", kHeadingText);
+  ui.styled_text("Drag an action onto a key, or select a key and click an action. Unassigned keys stay unchanged.",
+                 TextStyle());
   const float page_width = ImGui::GetContentRegionAvail().x;
   const float scrollbar = ImGui::GetStyle().ScrollbarSize;
   ImGui::BeginChild("function-key-panorama", {0, kPanoramaHeight + scrollbar + 2 * ImGui::GetStyle().WindowPadding.y},
                     false, ImGuiWindowFlags_HorizontalScrollbar);
   function_key_panorama(ui, editor);
   ImGui::EndChild();
-  if (page_width < kPanoramaMinWidth) small_label(ui, "Scroll sideways to see all 12 function keys.");
-  small_label(ui, "Mint outline: assigned · Blue underline: selected · Dot: learned from your keyboard · Save below to apply.");
+  if (page_width < kPanoramaMinWidth) ui.styled_text("Scroll sideways to see all 12 function keys.", kSmallText);
+  ui.styled_text(
+      "Mint outline: assigned · Blue underline: selected · Dot: learned from your keyboard · Save below to apply.",
+      kSmallText);
   gap(10);
   const Rect palette = action_palette(ui, editor);
   drop_to_clear(ui, editor, palette);
   gap(6);
 
   const core::KeySlot& slot = editor.working.slots[editor.selected];
-  ui.label(fmt::format("F{} · {} · listens for {}", editor.selected + 1, action_name(slot.action),
-                       core::key_label(slot.trigger)));
+  ui.styled_text(fmt::format("F{} · {} · listens for {}", editor.selected + 1, action_name(slot.action),
+                             core::key_label(slot.trigger)),
+                 TextStyle());
   selected_key_row(ui, editor, runtime_present, now);
   if (!editor.editing_other) live_test(ui, editor);
-  small_label(ui,
-              "Brightness depends on the display. Task View becomes Mission Control on Mac; Quick settings opens "
-              "Control Center. App launcher opens Start on Windows or Apps / Launchpad on supported macOS versions. "
-              "Keys that switch devices or control the keyboard's own lights never reach Velnor — skip them.");
+  ui.styled_text(
+      "Brightness depends on the display. Task View becomes Mission Control on Mac; Quick settings opens "
+      "Control Center. App launcher opens Start on Windows or Apps / Launchpad on supported macOS versions. "
+      "Keys that switch devices or control the keyboard's own lights never reach Velnor — skip them.",
+      kSmallText);
   gap(12);
-  heading(ui, "4. Save, then try it across the edge");
-  ui.label(
+  ui.styled_text("4. Save, then try it across the edge", kHeadingText);
+  ui.styled_text(
       "Start with volume or play/pause. Press your assigned key with the pointer on this screen, then move it to the "
       "other screen and press it again: only the computer under the pointer should respond, and both should do the "
-      "same thing. Media apps and custom OS shortcuts can affect the result.");
-  ImGui::PopTextWrapPos();
+      "same thing. Media apps and custom OS shortcuts can affect the result.",
+      TextStyle());
 }
 
 }  // namespace
@@ -113,7 +124,10 @@ std::optional<EditorSave> KeyboardEditor::show_window(Ui& ui, bool runtime_prese
   bool still_open = true;
   bool close_requested = false;
   std::optional<EditorSave> result;
-  if (ui.begin_closable_window("Make your keyboard feel at home", "keyboard-setup", still_open)) {
+  WindowOptions options;
+  options.id = "keyboard-setup";
+  options.open = &still_open;
+  if (ui.begin_window("Make your keyboard feel at home", options)) {
     // Kept inside the screen less a margin, wherever the user dragged it.
     const ImVec2 at = ImGui::GetWindowPos();
     const ImVec2 extent = ImGui::GetWindowSize();
@@ -121,15 +135,14 @@ std::optional<EditorSave> KeyboardEditor::show_window(Ui& ui, bool runtime_prese
     const float y = std::max(kScreenInset, std::min(at.y, screen.y - kScreenInset - extent.y));
     if (x != at.x || y != at.y) ImGui::SetWindowPos({x, y});
 
-    ImGui::BeginChild("keyboard-page", {0, std::min(size.page_height, std::max(ImGui::GetContentRegionAvail().y, 100.0f))});
+    ImGui::BeginChild("keyboard-page",
+                      {0, std::min(size.page_height, std::max(ImGui::GetContentRegionAvail().y, 100.0f))});
     editor_page(ui, *this, runtime_present, now);
     ImGui::EndChild();
     ImGui::Separator();
     const auto valid = working.validate();
     if (!valid) {
-      ImGui::PushTextWrapPos(0.0f);
-      coloured_label(ui, valid.error().message(), kEditorAmber);
-      ImGui::PopTextWrapPos();
+      ui.styled_text(valid.error().message(), coloured_text(kEditorAmber));
     }
     ui.begin_disabled(!can_save());
     if (ui.button("Save shortcuts")) {

@@ -90,21 +90,29 @@ TEST(FunctionKeyPanorama, AKeyShowsItsActionLearnedDotAndSelection) {
   const Rect key{{0, 0}, {40, 46}};
   SlotLook plain;
   plain.slot = 2;
-  const std::vector<Shape> bare = paint_slot_key(key, plain);
-  ASSERT_EQ(bare.size(), 4u);  // shadow, face, outline, number
-  EXPECT_EQ(std::get<PaintedText>(bare[3]).text, "F3");
+  const Painting bare = paint_slot_key(key, plain);
+  EXPECT_EQ(bare.shapes.size(), 2u);  // shadow, face with its outline
+  ASSERT_EQ(bare.texts.size(), 1u);
+  EXPECT_EQ(bare.texts[0].text, "F3");
+  EXPECT_EQ(bare.texts[0].placement, TextPlacement::Centre);
 
   SlotLook assigned = plain;
   assigned.action = KeyboardAction::Dictate;
   assigned.learned = true;
   assigned.selected = true;
-  const std::vector<Shape> shapes = paint_slot_key(key, assigned);
-  // Rings and outline, the small number and the glyph, the dot, the underline.
-  ASSERT_EQ(shapes.size(), 3u + 4 + 2 + 1 + 1);
-  EXPECT_EQ(std::get<RoundedOutline>(shapes[6]).colour, opaque(kEditorMint));
-  EXPECT_EQ(std::get<PaintedText>(shapes[8]).colour, opaque(kDictateOrange));
-  EXPECT_EQ(std::get<FilledCircle>(shapes[9]).centre, (Point{34, 6}));
-  EXPECT_EQ(std::get<LineSegment>(shapes[10]).from, (Point{15, 52}));
+  const Painting painting = paint_slot_key(key, assigned);
+  // Three rings and the outline, the dot, the underline.
+  ASSERT_EQ(painting.shapes.size(), 2u + 4 + 1 + 1);
+  EXPECT_EQ(std::get<RoundedRect>(painting.shapes[5]).stroke, opaque(kEditorMint));
+  EXPECT_EQ(std::get<FilledCircle>(painting.shapes[6]).centre, (Point{34, 6}));
+  EXPECT_EQ(std::get<Polyline>(painting.shapes[7]).points.front(), (Point{15, 52}));
+  ASSERT_EQ(painting.texts.size(), 2u);
+  EXPECT_EQ(painting.texts[1].colour, kDictateOrange);
+
+  SlotLook conflicting = assigned;
+  conflicting.action = KeyboardAction::Mute;
+  conflicting.conflict = true;
+  EXPECT_EQ(std::get<RoundedRect>(paint_slot_key(key, conflicting).shapes[5]).stroke, opaque(kEditorAmber));
 }
 
 TEST(ActionPalette, ColumnsFollowTheWidth) {
@@ -112,25 +120,34 @@ TEST(ActionPalette, ColumnsFollowTheWidth) {
     float width;
     std::size_t columns;
   };
-  for (const Case c : {Case{0, 2}, Case{200, 2}, Case{327.9f, 2}, Case{328, 3}, Case{663, 5}, Case{664, 6},
-                       Case{2000, 6}}) {
+  for (const Case c :
+       {Case{0, 2}, Case{200, 2}, Case{327.9f, 2}, Case{328, 3}, Case{663, 5}, Case{664, 6}, Case{2000, 6}}) {
     EXPECT_EQ(palette_columns(c.width), c.columns) << c.width;
   }
   EXPECT_FLOAT_EQ(chip_width(328, 3), (328 - 16) / 3.0f);
 }
 
+TEST(ActionPalette, ChipsFillRowsLeftToRight) {
+  const Point origin{10, 20};
+  EXPECT_EQ(chip_rect(origin, 328, 0), (Rect{{10, 20}, {10 + 104, 88}}));
+  EXPECT_EQ(chip_rect(origin, 328, 3).min, (Point{10, 20 + 76}));
+  EXPECT_FLOAT_EQ(chip_rect(origin, 328, 2).min.x, 10 + 2 * 112);
+}
+
 TEST(ActionPalette, AChipDimsWithItsOpacityAndShowsSelection) {
   const Rect rect{{0, 0}, {100, 68}};
-  const std::vector<Shape> chip = paint_action_chip(rect, KeyboardAction::Mute, {28, 46, 61}, true, 0.35f);
-  ASSERT_EQ(chip.size(), 4u);
-  EXPECT_EQ(std::get<RoundedRect>(chip[0]).fill, with_alpha({28, 46, 61}, 0.35f * 255));
-  EXPECT_FLOAT_EQ(std::get<RoundedOutline>(chip[1]).thickness, 1.3f);
-  EXPECT_EQ(std::get<PaintedText>(chip[3]).text, "Mute");
-  EXPECT_FLOAT_EQ(std::get<PaintedText>(chip[3]).wrap_width, 90);
+  const Painting chip = paint_action_chip(rect, KeyboardAction::Mute, {28, 46, 61}, true, 0.35f);
+  ASSERT_EQ(chip.shapes.size(), 1u);
+  const RoundedRect& body = std::get<RoundedRect>(chip.shapes[0]);
+  EXPECT_EQ(body.fill, with_alpha({28, 46, 61}, 0.35f * 255));
+  EXPECT_FLOAT_EQ(body.stroke_width, 1.3f);
+  ASSERT_EQ(chip.texts.size(), 2u);
+  EXPECT_EQ(chip.texts[1].text, "Mute");
+  EXPECT_FLOAT_EQ(chip.texts[1].wrap_width, 90);
 
-  const std::vector<Shape> clear = drop_to_clear_shapes(rect, 6);
-  EXPECT_EQ(std::get<PaintedText>(clear[1]).text, "Drop to clear F7");
-  EXPECT_EQ(std::get<RoundedOutline>(clear[0]).rect, (Rect{{-4, -4}, {104, 72}}));
+  const Painting clear = drop_to_clear_painting(rect, 6);
+  EXPECT_EQ(clear.texts[0].text, "Drop to clear F7");
+  EXPECT_EQ(std::get<RoundedRect>(clear.shapes[0]).rect, (Rect{{-4, -4}, {104, 72}}));
 }
 
 TEST(ActionTable, NamesAreTheBackEndsLabelsAndEveryActionHasAGlyph) {

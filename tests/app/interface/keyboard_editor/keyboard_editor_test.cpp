@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/fake_clock.h"
 #include "profiles.h"
+#include "support/fake_clock.h"
 
 namespace brindlepot::app {
 namespace {
@@ -183,10 +183,10 @@ TEST_F(KeyboardEditorState, ALearnedKeyLeavesASlotFarFromTheLearningPosition) {
 
 TEST_F(KeyboardEditorState, TheTwelfthKeyEndsLearningWithItsStatus) {
   editor.start_learning();
-  const std::vector<KeyCode> keys = {KeyCode::BrightnessDown, KeyCode::BrightnessUp, KeyCode::MissionControl,
-                                     KeyCode::Launchpad,      KeyCode::Search,       KeyCode::Dictation,
+  const std::vector<KeyCode> keys = {KeyCode::BrightnessDown, KeyCode::BrightnessUp,   KeyCode::MissionControl,
+                                     KeyCode::Launchpad,      KeyCode::Search,         KeyCode::Dictation,
                                      KeyCode::MediaPrevious,  KeyCode::MediaPlayPause, KeyCode::MediaNext,
-                                     KeyCode::VolumeMute,     KeyCode::VolumeDown,   KeyCode::VolumeUp};
+                                     KeyCode::VolumeMute,     KeyCode::VolumeDown,     KeyCode::VolumeUp};
   for (const KeyCode key : keys) editor.apply_detected_key(key, clock.now());
   EXPECT_FALSE(editor.learning);
   EXPECT_EQ(editor.status, "All 12 keys learned. Drop actions onto them, then save.");

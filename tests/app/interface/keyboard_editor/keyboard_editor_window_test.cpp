@@ -5,8 +5,8 @@
 
 #include "app/interface/keyboard_editor/keyboard_editor.h"
 #include "app/interface/ui.h"
-#include "support/fake_clock.h"
 #include "profiles.h"
+#include "support/fake_clock.h"
 #include "support/ui_harness.h"
 
 namespace brindlepot::app {
@@ -30,7 +30,7 @@ class EditorWindow : public ::testing::Test {
 
   void draw(Ui& ui) {
     if (auto save = editor.show_window(ui, runtime_present, clock.now())) saves.push_back(*save);
-    repaint_within = ui.repaint_within();
+    repaint_within = ui.repaint_after();
   }
 
   test::UiHarness& harness() { return harness_; }
@@ -38,6 +38,16 @@ class EditorWindow : public ::testing::Test {
   bool has(std::string_view label) { return harness_.has(kWindow, label); }
   void click(std::string_view label) { harness_.click(kWindow, label); }
   void drag(std::string_view from, std::string_view to) { harness_.drag(kWindow, from, to); }
+  // A list entry: painted key labels carry the same texts.
+  void click_selectable(std::string_view label) {
+    for (const WidgetRecord& widget : harness_.widgets()) {
+      if (widget.kind == WidgetKind::Selectable && widget.label == label) {
+        harness_.click_at({(widget.rect.min.x + widget.rect.max.x) / 2, (widget.rect.min.y + widget.rect.max.y) / 2});
+        return;
+      }
+    }
+    ADD_FAILURE() << "no list entry " << label;
+  }
   static std::string key(std::size_t slot) { return "function-key-" + std::to_string(slot); }
   void click_close_button() {
     // The toolkit's default font is 13 high; the close button sits in the title bar's right end.
@@ -181,9 +191,9 @@ TEST_F(EditorWindow, ADuplicateChosenFromTheListBlocksSaving) {
   editor.working.enabled = false;
   harness().frame();
   click(key(1));
-  click("##keyboard-trigger");
+  click("keyboard-trigger");
   harness().frame();  // the list takes its place below the box one frame after it opens
-  click("F1");
+  click_selectable("F1");
   EXPECT_EQ(editor.working.slots[1].trigger, KeyCode::F1);
   EXPECT_EQ(editor.working.slots[0].trigger, KeyCode::F1);  // others unchanged
   EXPECT_FALSE(editor.working.enabled);
@@ -246,8 +256,7 @@ TEST_F(EditorWindow, TheLiveTestShowsAnUnknownKeysCode) {
   editor.apply_detected_key(KeyCode::unknown(183), clock.now());
   harness().frame();
   EXPECT_TRUE(has("\xEE\x8B\x98 Live test"));
-  EXPECT_TRUE(
-      has("Unrecognized key (code 183) — Velnor can't use this key yet. Note the code so support can add it."));
+  EXPECT_TRUE(has("Unrecognized key (code 183) — Velnor can't use this key yet. Note the code so support can add it."));
 }
 
 class SmallScreenEditorWindow : public EditorWindow {
