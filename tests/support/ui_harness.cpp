@@ -89,8 +89,9 @@ void UiHarness::set_pointer(app::Point at, bool down) {
   io.MouseDown[0] = down;
 }
 
-void UiHarness::click(std::string_view window, std::string_view label) {
-  const app::Point at = centre(find(window, label).rect);
+void UiHarness::click(std::string_view window, std::string_view label) { click_at(centre(find(window, label).rect)); }
+
+void UiHarness::click_at(app::Point at) {
   set_pointer(at, false);
   frame();
   set_pointer(at, true);
@@ -114,8 +115,10 @@ void UiHarness::type_into(std::string_view window, std::string_view label, std::
 }
 
 void UiHarness::drag(std::string_view window, std::string_view from, std::string_view to) {
-  const app::Point start = centre(find(window, from).rect);
-  const app::Point end = centre(find(window, to).rect);
+  drag_between(centre(find(window, from).rect), centre(find(window, to).rect));
+}
+
+void UiHarness::drag_between(app::Point start, app::Point end) {
   set_pointer(start, false);
   frame();
   set_pointer(start, true);

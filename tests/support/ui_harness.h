@@ -54,10 +54,14 @@ class UiHarness {
 
   // Moves the pointer onto the widget, presses and releases the left button over three frames.
   void click(std::string_view window, std::string_view label);
+  // Moves the pointer to `at`, presses and releases the left button over three frames.
+  void click_at(app::Point at);
   // Clicks the field, then types `text` one character a frame.
   void type_into(std::string_view window, std::string_view label, std::string_view text);
   // Presses on one widget, moves to the other in steps and releases there.
   void drag(std::string_view window, std::string_view from, std::string_view to);
+  // The same between two points.
+  void drag_between(app::Point start, app::Point end);
 
  private:
   void set_pointer(app::Point at, bool down);

@@ -18,6 +18,7 @@
 #include "app/interface/dictation_window/dictation_window_state.h"
 #include "app/interface/feedback_form.h"
 #include "app/interface/film.h"
+#include "app/interface/keyboard_editor/keyboard_editor.h"
 #include "app/interface/texture_store.h"
 #include "app/interface/update_service.h"
 #include "app/paths/config_folder.h"
@@ -135,6 +136,7 @@ struct DesktopApp {
   Film film;
   UpdateService updater;
   FeedbackForm feedback;
+  KeyboardEditor keyboard_editor;
   DictationWindowState dictation_window;
   std::unique_ptr<platform::TrayHandle> tray;
   std::optional<std::string> pause_reason;
