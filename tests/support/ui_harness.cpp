@@ -37,7 +37,8 @@ UiHarness::UiHarness(Draw draw, Options options) : draw_(std::move(draw)), optio
   io.IniFilename = nullptr;  // no imgui.ini left behind
   io.LogFilename = nullptr;
   if (options_.interface_fonts) {
-    app::InterfaceFonts::bake(*io.Fonts, 1.0f);
+    fonts_ = app::InterfaceFonts::bake(*io.Fonts, 1.0f);
+    ui_.set_fonts(&*fonts_);
   } else {
     io.Fonts->AddFontDefault();
     io.Fonts->Build();

@@ -7,9 +7,11 @@
 // label and act on them through io.MousePos, io.MouseDown and io.AddInputCharacter on the
 // frames that follow.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/interface/interface_fonts.h"
 #include "app/interface/paint.h"
 #include "app/interface/ui.h"
 
@@ -42,6 +44,10 @@ class UiHarness {
   void frame(int count = 1);
   // The widgets recorded by the last frame.
   const std::vector<app::WidgetRecord>& widgets() const { return ui_.widgets(); }
+  // The facade as the last frame left it (its repaint request, …).
+  const app::Ui& ui() const { return ui_; }
+  // Moves the pointer without pressing, for hover tests; takes effect on the next frame.
+  void hover(app::Point at) { set_pointer(at, false); }
   // The widget of that window and label in the last frame; fails the test when there is none.
   const app::WidgetRecord& find(std::string_view window, std::string_view label) const;
   bool has(std::string_view window, std::string_view label) const;
@@ -59,6 +65,7 @@ class UiHarness {
   Draw draw_;
   Options options_;
   ImGuiContext* context_ = nullptr;
+  std::optional<app::InterfaceFonts> fonts_;
   app::Ui ui_;
 };
 

@@ -204,6 +204,9 @@ struct DesktopApp {
   // Saves the settings copy, then restarts discovery and the runtime; a failure becomes the
   // notice and leaves both as they were.
   void save_settings_and_restart();
+  // Writes the preferences into the configuration folder; a failure becomes the notice and the
+  // preferences in memory stay as they are, so the next save retries them whole.
+  void save_setup_progress();
 };
 
 // The computer's name proposed when no settings exist: COMPUTERNAME, else HOSTNAME (each only

@@ -17,5 +17,6 @@ std::uint32_t toolkit_colour(PremultipliedRgba colour);
 
 void add_to_draw_list(ImDrawList& list, std::span<const FilledRect> rects);
 void add_to_draw_list(ImDrawList& list, const TexturedQuad& quad);
+void add_to_draw_list(ImDrawList& list, const Shape& shape);
 
 }  // namespace brindlepot::app

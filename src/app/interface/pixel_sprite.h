@@ -14,11 +14,6 @@ namespace brindlepot::app {
 
 class Ui;
 
-struct Rgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-  bool operator==(const Rgb&) const = default;
-};
-
 // The palette's colour of a character; nothing for '.' and every character not in it.
 std::optional<Rgb> sprite_palette_colour(char c);
 

@@ -1,8 +1,11 @@
 #include "app/interface/ui.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <string>
 
 #include "app/interface/paint_adapter.h"
@@ -18,12 +21,54 @@ Rect last_item_rect() {
   return {{min.x, min.y}, {max.x, max.y}};
 }
 
+ImVec4 straight(Rgb colour) { return {colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1.0f}; }
+
+ImVec4 straight(PremultipliedRgba colour) { return ImGui::ColorConvertU32ToFloat4(toolkit_colour(colour)); }
+
+// The font and colour of one styled widget for as long as it lives.
+class StyledText {
+ public:
+  StyledText(const InterfaceFonts* fonts, const TextStyle& style) {
+    if (fonts != nullptr) {
+      ImGui::PushFont(fonts->font(style.family, style.size));
+    } else {
+      scaled_ = true;
+      ImGui::SetWindowFontScale(style.size / ImGui::GetFont()->FontSize);
+    }
+    ImGui::PushStyleColor(ImGuiCol_Text, straight(style.colour));
+  }
+  ~StyledText() {
+    ImGui::PopStyleColor();
+    if (scaled_) {
+      ImGui::SetWindowFontScale(1.0f);
+    } else {
+      ImGui::PopFont();
+    }
+  }
+  StyledText(const StyledText&) = delete;
+  StyledText& operator=(const StyledText&) = delete;
+
+ private:
+  bool scaled_ = false;
+};
+
 }  // namespace
+
+struct Ui::FrameBox {
+  explicit FrameBox(const FrameStyle& frame_style) : style(frame_style) {}
+  FrameStyle style;
+  std::string id;
+  Point start;
+  ImDrawListSplitter splitter;
+};
 
 void Ui::begin_frame() {
   widgets_.clear();
   windows_.clear();
   disabled_.clear();
+  columns_.clear();
+  frames_.clear();
+  repaint_after_.reset();
 }
 
 double Ui::time() const { return ImGui::GetTime(); }
@@ -172,5 +217,220 @@ Rect Ui::allocate(std::string_view id, Point size) {
 void Ui::paint(std::span<const FilledRect> rects) { add_to_draw_list(*ImGui::GetWindowDrawList(), rects); }
 
 void Ui::paint(const TexturedQuad& quad) { add_to_draw_list(*ImGui::GetWindowDrawList(), quad); }
+
+void Ui::paint(std::span<const Shape> shapes) {
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  for (const Shape& shape : shapes) add_to_draw_list(list, shape);
+}
+
+void Ui::styled_text(std::string_view value, const TextStyle& style) {
+  StyledText styled(fonts_, style);
+  const bool unset = ImGui::GetCurrentWindow()->DC.TextWrapPos < 0;
+  const bool push = style.wrap ? unset : !unset;
+  if (push) ImGui::PushTextWrapPos(style.wrap ? 0.0f : -1.0f);
+  ImGui::TextUnformatted(value.data(), value.data() + value.size());
+  if (push) ImGui::PopTextWrapPos();
+  record(WidgetKind::Label, value);
+}
+
+void Ui::text_at(std::string_view value, Point at, const TextStyle& style) {
+  ImFont* font = fonts_ != nullptr ? fonts_->font(style.family, style.size) : ImGui::GetIO().Fonts->Fonts[0];
+  const float pixels = fonts_ != nullptr ? font->FontSize : style.size;
+  ImGui::GetWindowDrawList()->AddText(font, pixels, {at.x, at.y}, toolkit_colour(opaque(style.colour)), value.data(),
+                                      value.data() + value.size());
+  const Point size = text_size(value, style.size);
+  const bool enabled = disabled_.empty() || !disabled_.back();
+  widgets_.push_back({WidgetKind::Label, std::string(value), enabled, {}, {at, {at.x + size.x, at.y + size.y}},
+                      windows_.empty() ? std::string() : windows_.back()});
+}
+
+Point Ui::text_size(std::string_view value, float size) const {
+  ImFont* font = fonts_ != nullptr ? fonts_->font(FontFamily::Proportional, size) : ImGui::GetIO().Fonts->Fonts[0];
+  const float pixels = fonts_ != nullptr ? font->FontSize : size;
+  const ImVec2 measured = font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, value.data(), value.data() + value.size());
+  return {measured.x, measured.y};
+}
+
+bool Ui::styled_button(std::string_view label, const ButtonStyle& style) {
+  StyledText styled(fonts_, style.text);
+  const ImVec4 fill = straight(style.fill);
+  ImGui::PushStyleColor(ImGuiCol_Button, fill);
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(std::min(fill.x * 1.12f, 1.0f), std::min(fill.y * 1.12f, 1.0f),
+                                                       std::min(fill.z * 1.12f, 1.0f), fill.w));
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, fill);
+  ImGui::PushStyleColor(ImGuiCol_Border, straight(style.stroke));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, style.radius);
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, style.stroke_width);
+  const ImVec2 natural = ImGui::CalcTextSize(label.data(), label.data() + label.size(), true);
+  const ImVec2 padding = ImGui::GetStyle().FramePadding;
+  const ImVec2 size{std::max(style.min_size.x, natural.x + padding.x * 2), std::max(style.min_size.y, natural.y + padding.y * 2)};
+  const bool clicked = ImGui::Button(std::string(label).c_str(), size);
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor(4);
+  record(WidgetKind::Button, label);
+  return clicked;
+}
+
+void Ui::same_line(float spacing) { ImGui::SameLine(0.0f, spacing); }
+
+void Ui::new_line() { ImGui::NewLine(); }
+
+void Ui::space(float points) { ImGui::Dummy({0.0f, points}); }
+
+void Ui::space_x(float points) {
+  ImGui::Dummy({points, 0.0f});
+  ImGui::SameLine(0.0f, 0.0f);
+}
+
+float Ui::available_width() const {
+  float width = ImGui::GetContentRegionAvail().x;
+  if (!columns_.empty()) width = std::min(width, columns_.back().right - ImGui::GetCursorScreenPos().x);
+  return std::max(width, 0.0f);
+}
+
+Point Ui::item_spacing() const {
+  const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
+  return {spacing.x, spacing.y};
+}
+
+float Ui::available_height() const { return std::max(ImGui::GetContentRegionAvail().y, 0.0f); }
+
+Point Ui::cursor() const {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  return {at.x, at.y};
+}
+
+float Ui::line_left() const {
+  const ImGuiWindow* window = ImGui::GetCurrentWindow();
+  return window->Pos.x + window->DC.Indent.x + window->DC.ColumnsOffset.x;
+}
+
+float Ui::region_right() const {
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  return columns_.empty() ? right : std::min(right, columns_.back().right);
+}
+
+void Ui::begin_column(float width) {
+  const Point start = cursor();
+  columns_.push_back({start.x + std::max(width, 0.0f), start});
+  ImGui::BeginGroup();
+  const ImGuiWindow* window = ImGui::GetCurrentWindow();
+  // The wrap position is local to the window, and 0 means "the region's end": keep it off 0.
+  ImGui::PushTextWrapPos(std::max(columns_.back().right - window->Pos.x + window->Scroll.x, 0.001f));
+}
+
+Rect Ui::end_column() {
+  const Column column = columns_.back();
+  columns_.pop_back();
+  ImGui::PopTextWrapPos();
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  // The column is as wide as asked, whatever its widgets took.
+  window->DC.CursorMaxPos.x = column.right;
+  ImGui::EndGroup();
+  return last_item_rect();
+}
+
+void Ui::begin_group() { ImGui::BeginGroup(); }
+
+Rect Ui::end_group() {
+  ImGui::EndGroup();
+  return last_item_rect();
+}
+
+void Ui::begin_frame_box(std::string_view id, const FrameStyle& style) {
+  auto box = std::make_shared<FrameBox>(style);
+  box->id = std::string(id);
+  box->start = cursor();
+  const float outer_right = box->start.x + available_width();
+  // Contents go on the upper channel, so the background painted once their size is known
+  // still lies under them.
+  box->splitter.Split(ImGui::GetWindowDrawList(), 2);
+  box->splitter.SetCurrentChannel(ImGui::GetWindowDrawList(), 1);
+  ImGui::BeginGroup();
+  ImGui::SetCursorScreenPos({box->start.x + style.margin_x, box->start.y + style.margin_y});
+  ImGui::BeginGroup();
+  columns_.push_back({outer_right - style.margin_x, box->start});
+  frames_.push_back(std::move(box));
+}
+
+Rect Ui::end_frame_box() {
+  const std::shared_ptr<FrameBox> box = frames_.back();
+  frames_.pop_back();
+  columns_.pop_back();
+  ImGui::EndGroup();
+  const ImVec2 inner_max = ImGui::GetItemRectMax();
+  const FrameStyle& style = box->style;
+  const Rect outer{box->start, {inner_max.x + style.margin_x, inner_max.y + style.margin_y}};
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, outer.max.x);
+  window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, outer.max.y);
+  ImGui::EndGroup();
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  box->splitter.SetCurrentChannel(list, 0);
+  const float inset = style.stroke_width / 2;
+  add_to_draw_list(*list, Shape{RoundedRect{{{outer.min.x + inset, outer.min.y + inset}, {outer.max.x - inset, outer.max.y - inset}},
+                                            style.radius, style.fill, style.stroke_width, style.stroke}});
+  box->splitter.Merge(list);
+  record(WidgetKind::Area, box->id);
+  widgets_.back().rect = outer;
+  return outer;
+}
+
+Interaction Ui::interact(std::string_view id, Rect rect, bool clickable) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const std::string key(id);
+  const ImGuiID item = window->GetID(key.c_str());
+  const ImRect bounds({rect.min.x, rect.min.y}, {rect.max.x, rect.max.y});
+  Interaction result;
+  if (ImGui::ItemAdd(bounds, item)) {
+    if (clickable) {
+      bool held = false;
+      result.clicked = ImGui::ButtonBehavior(bounds, item, &result.hovered, &held);
+    } else {
+      result.hovered = ImGui::IsItemHovered();
+    }
+  }
+  record(WidgetKind::Area, id, result.hovered ? "hovered" : "");
+  return result;
+}
+
+bool Ui::last_item_hovered() const { return ImGui::IsItemHovered(); }
+
+bool Ui::last_item_clicked() const { return ImGui::IsItemClicked(ImGuiMouseButton_Left); }
+
+void Ui::tooltip_on_hover(std::string_view value) {
+  if (!ImGui::IsItemHovered()) return;
+  ImGui::BeginTooltip();
+  ImGui::TextUnformatted(value.data(), value.data() + value.size());
+  windows_.emplace_back("tooltip");
+  record(WidgetKind::Label, value);
+  windows_.pop_back();
+  ImGui::EndTooltip();
+}
+
+void Ui::hand_cursor_on_hover() {
+  if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+}
+
+float Ui::animate(std::string_view id, float target, float duration_s) {
+  const double now = time();
+  auto found = animations_.find(id);
+  if (found == animations_.end()) {
+    animations_.emplace(std::string(id), Animation{target, target, now, duration_s});
+    return target;
+  }
+  Animation& animation = found->second;
+  const auto value_at = [&animation](double at) {
+    if (animation.duration <= 0) return animation.to;
+    const double progress = std::clamp((at - animation.started) / animation.duration, 0.0, 1.0);
+    return static_cast<float>(animation.from + (animation.to - animation.from) * progress);
+  };
+  if (target != animation.to) animation = {value_at(now), target, now, duration_s};
+  return value_at(now);
+}
+
+void Ui::request_repaint_after(double seconds) {
+  repaint_after_ = repaint_after_ ? std::min(*repaint_after_, seconds) : seconds;
+}
 
 }  // namespace brindlepot::app

@@ -4,12 +4,15 @@
 // and records the widget (kind, label or id, enabled flag, value, rectangle, window), so tests
 // find widgets by window and label and act on them through the toolkit's input on later frames.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/interface/interface_fonts.h"
 #include "app/interface/paint.h"
 
 namespace brindlepot::app {
@@ -29,6 +32,48 @@ enum class WidgetKind : std::uint8_t {
   Hyperlink,
   Image,
   Area,
+};
+
+// How a piece of text is drawn: size in points, colour, whether it may wrap.
+struct TextStyle {
+  constexpr TextStyle(float size = kDefaultFontSize, Rgb colour = {240, 245, 250}, bool wrap = true,
+                      FontFamily family = FontFamily::Proportional)
+      : size(size), colour(colour), wrap(wrap), family(family) {}
+  float size;
+  Rgb colour;
+  bool wrap;
+  FontFamily family;
+};
+
+// A framed block: background and outline drawn behind contents laid out inside the margins.
+struct FrameStyle {
+  constexpr FrameStyle(float margin_x, float margin_y, float radius, PremultipliedRgba fill, float stroke_width = 0,
+                       PremultipliedRgba stroke = {})
+      : margin_x(margin_x), margin_y(margin_y), radius(radius), fill(fill), stroke_width(stroke_width), stroke(stroke) {}
+  float margin_x;
+  float margin_y;
+  float radius;
+  PremultipliedRgba fill;
+  float stroke_width;
+  PremultipliedRgba stroke;
+};
+
+struct ButtonStyle {
+  constexpr ButtonStyle(TextStyle text, PremultipliedRgba fill, float radius, float stroke_width = 0,
+                        PremultipliedRgba stroke = {}, Point min_size = {})
+      : text(text), fill(fill), radius(radius), stroke_width(stroke_width), stroke(stroke), min_size(min_size) {}
+  TextStyle text;
+  PremultipliedRgba fill;
+  float radius;
+  float stroke_width;
+  PremultipliedRgba stroke;
+  Point min_size;
+};
+
+// What the pointer did to an area this frame.
+struct Interaction {
+  bool hovered = false;
+  bool clicked = false;
 };
 
 struct WidgetRecord {
@@ -75,6 +120,49 @@ class Ui {
   Rect allocate(std::string_view id, Point size);
   void paint(std::span<const FilledRect> rects);
   void paint(const TexturedQuad& quad);
+  void paint(std::span<const Shape> shapes);
+
+  // Layout and styled drawing of the interface's own widgets.
+  // Sizes text in the baked fonts; without them the default font is scaled.
+  void set_fonts(const InterfaceFonts* fonts) { fonts_ = fonts; }
+  void styled_text(std::string_view text, const TextStyle& style);
+  // Paints one line of text with its top-left corner at `at`, outside the layout.
+  void text_at(std::string_view text, Point at, const TextStyle& style);
+  Point text_size(std::string_view text, float size) const;
+  bool styled_button(std::string_view label, const ButtonStyle& style);
+  // The next widget goes on the same line, `spacing` points after the last (the style's item
+  // spacing when negative).
+  void same_line(float spacing = -1);
+  void new_line();
+  // A vertical gap; after same_line a horizontal one.
+  void space(float points);
+  void space_x(float points);
+  float available_width() const;
+  Point item_spacing() const;
+  float available_height() const;
+  Point cursor() const;
+  // Where the current line starts and the region ends, in screen coordinates.
+  float line_left() const;
+  float region_right() const;
+  // A top-down column `width` points wide (its widgets wrap inside it); returns its rectangle.
+  void begin_column(float width);
+  Rect end_column();
+  void begin_group();
+  Rect end_group();
+  void begin_frame_box(std::string_view id, const FrameStyle& style);
+  Rect end_frame_box();
+  // The pointer over `rect`; clicks count only when `clickable`. Recorded as an Area under `id`.
+  Interaction interact(std::string_view id, Rect rect, bool clickable);
+  bool last_item_hovered() const;
+  bool last_item_clicked() const;
+  // Shown while the last widget is hovered; recorded as a label in the window "tooltip".
+  void tooltip_on_hover(std::string_view text);
+  void hand_cursor_on_hover();
+  // Moves a value towards `target` over `duration_s` seconds of the interface clock.
+  float animate(std::string_view id, float target, float duration_s);
+  // The earliest repaint asked for during this frame, in seconds from now.
+  void request_repaint_after(double seconds);
+  std::optional<double> repaint_after() const { return repaint_after_; }
 
  private:
   void record(WidgetKind kind, std::string_view label, std::string value = {});
@@ -82,6 +170,23 @@ class Ui {
   std::vector<WidgetRecord> widgets_;
   std::vector<std::string> windows_;
   std::vector<bool> disabled_;
+
+  struct Column {
+    float right;
+    Point start;
+  };
+  struct FrameBox;
+  struct Animation {
+    float from;
+    float to;
+    double started;
+    float duration;
+  };
+  const InterfaceFonts* fonts_ = nullptr;
+  std::vector<Column> columns_;
+  std::vector<std::shared_ptr<FrameBox>> frames_;
+  std::map<std::string, Animation, std::less<>> animations_;
+  std::optional<double> repaint_after_;
 };
 
 }  // namespace brindlepot::app

@@ -6,6 +6,7 @@
 #include "app/paths/file_error_context.h"
 #include "core/base/atomic_file.h"
 #include "core/base/read_whole_file.h"
+#include "core/base/unix_time.h"
 #include "net/identity/state_json.h"
 
 namespace brindlepot::app {
@@ -69,10 +70,9 @@ std::expected<LegalAcceptance, AppError> LegalAcceptance::record_now_in(const st
 
 std::expected<LegalAcceptance, AppError> LegalAcceptance::record_now_file(const std::filesystem::path& file,
                                                                           const core::Clock& clock) {
-  const std::int64_t micros = clock.unix_micros();
   LegalAcceptance record{
       .eula_version = std::string(kCurrentEulaVersion),
-      .accepted_at_unix_ms = micros > 0 ? static_cast<std::uint64_t>(micros / 1000) : 0,
+      .accepted_at_unix_ms = core::unix_time_ms(clock),
   };
   if (auto parent = ensure_dir(file.parent_path()); !parent) return std::unexpected(parent.error());
   // Replaced through a temporary file so a failed write never leaves a half-written record.

@@ -13,4 +13,8 @@ inline std::uint64_t unix_time_us(const Clock& clock) {
   return micros > 0 ? static_cast<std::uint64_t>(micros) : 0;
 }
 
+// Whole wall-clock milliseconds since 1970, as settings revisions and records stamp them; 0 for a
+// clock set before the epoch.
+inline std::uint64_t unix_time_ms(const Clock& clock) { return unix_time_us(clock) / 1000; }
+
 }  // namespace brindlepot::core
