@@ -1,66 +1,100 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/base/os_services.h"
 #include "app/diagnostics/init_logging.h"
+#include "app/interface/app_icon.h"
+#include "app/interface/desktop_app.h"
+#include "app/interface/desktop_window.h"
+#include "app/interface/window_shell.h"
 #include "app/paths/config_folder.h"
-#include "brindlepot_interface_assets.h"
 #include "core/base/app_version.h"
 #include "core/base/log.h"
-#include "core/base/replaced_version_note.h"
-#include "platform/image/png_image.h"
 #include "platform/instance_guard.h"
 
 namespace {
 
-constexpr std::string_view kLogTarget = "brindlepot_app::gui_main";
+using namespace brindlepot;
 
-// Until the program has its window, the tray is all there is: it runs until Quit.
-void run_tray(const brindlepot::app::OsServices& services) {
-  using namespace brindlepot;
-  // The icon is part of the program and always decodes; were it ever unusable, the tray's start
-  // says so ("Could not load the tray icon").
-  platform::RgbaImage icon;
-  if (const auto bytes = app::assets::find_asset("velnor-icon.png")) {
-    if (auto decoded = platform::decode_png_rgba(*bytes)) icon = std::move(*decoded);
+struct CommandLine {
+  bool version = false;
+  std::optional<app::ScreenshotRequest> screenshot;
+  std::optional<std::string> error;
+};
+
+// "--version", or "--screenshot FILE --frames N" (N at least 1; one frame when not given).
+CommandLine read_command_line(int argc, char** argv) {
+  CommandLine line;
+  std::optional<int> frames;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--version") {
+      line.version = true;
+    } else if (argument == "--screenshot" && i + 1 < argc) {
+      line.screenshot = app::ScreenshotRequest{.file = std::filesystem::path(argv[++i]), .frames = 1};
+    } else if (argument == "--frames" && i + 1 < argc) {
+      char* end = nullptr;
+      const long count = std::strtol(argv[++i], &end, 10);
+      if (end == argv[i] || *end != '\0' || count < 1 || count > 100000) {
+        line.error = "--frames needs a whole number of frames from 1";
+        return line;
+      }
+      frames = static_cast<int>(count);
+    } else {
+      line.error = "unknown argument: " + std::string(argument);
+      return line;
+    }
   }
-  auto tray = services.start_tray(icon, [] {});
-  if (!tray) {
-    core::log::warn(kLogTarget, "the tray did not start", {{"error", tray.error().message()}});
-    return;
-  }
-  while (const std::optional<platform::TrayCommand> command = (*tray)->commands().recv()) {
-    core::log::info(kLogTarget, "tray command", {{"command", platform::tray_command_name(*command)}});
-    if (*command == platform::TrayCommand::Quit) break;
-  }
+  if (frames && !line.screenshot) line.error = "--frames goes with --screenshot";
+  if (line.screenshot && frames) line.screenshot->frames = *frames;
+  return line;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace brindlepot;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("velnor %.*s\n", static_cast<int>(core::kAppVersion.size()), core::kAppVersion.data());
-      return 0;
-    }
+  const CommandLine command_line = read_command_line(argc, argv);
+  if (command_line.error) {
+    std::fprintf(stderr, "velnor: %s\n", command_line.error->c_str());
+    return 2;
+  }
+  if (command_line.version) {
+    std::printf("velnor %.*s\n", static_cast<int>(core::kAppVersion.size()), core::kAppVersion.data());
+    return 0;
   }
   const app::OsServices& services = app::os_services();
-  // Held to the very end: dropped last, it releases the lock after everything else has gone.
+  // Held to the very end: dropped last, it releases the lock after everything else has gone, on
+  // every way out of main.
   const std::optional<platform::InstanceGuard> guard =
       platform::InstanceGuard::acquire(*services.guard_ops, *services.guard_ui);
   if (!guard) return 0;
 
   std::optional<std::filesystem::path> config_folder;
-  if (auto folder = app::config_dir()) config_folder = std::move(*folder);
+  if (auto folder = app::ensure_config_dir()) config_folder = std::move(*folder);
   app::start_logging(config_folder, stderr);
-  core::log::info(kLogTarget, "velnor started");
-  if (const std::optional<std::string> replaced = core::replaced_version_note().get()) {
-    core::log::info(kLogTarget, "replaced an older copy", {{"version", *replaced}});
+  core::log::info(app::kGuiMainLogTarget, "velnor started");
+
+  const app::WindowOptions options{.title = app::window_title(),
+                                   .app_id = std::string(app::kWindowAppId),
+                                   .icon = app::bundled_app_icon()};
+  const auto create = [&services](app::WindowContext& window) -> std::unique_ptr<app::WindowApp> {
+    app::DesktopAppContext context;
+    context.textures = &window.textures;
+    context.repaint = window.repaint;
+    context.start_tray = services.start_tray;
+    return std::make_unique<app::DesktopWindow>(app::DesktopApp::create(std::move(context)));
+  };
+  const auto ran = app::run_window(options, create, command_line.screenshot, core::system_clock());
+  if (!ran) {
+    core::log::error(app::kGuiMainLogTarget, "the main window did not run", {{"error", ran.error().message()}});
+    std::fprintf(stderr, "%s\n", ran.error().message().c_str());
+    return 1;
   }
-  if (services.start_tray) run_tray(services);
-  core::log::info(kLogTarget, "velnor stopped");
+  core::log::info(app::kGuiMainLogTarget, "velnor stopped");
   return 0;
 }

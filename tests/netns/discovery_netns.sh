@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Two copies of discovery in two private network namespaces joined by a veth pair find each
-# other by broadcast, while beacons broadcast from a non-local source address are never listed.
+# other by broadcast, while beacons broadcast from a non-local source address are never listed;
+# with a second program given, two copies of the interface's discovery host do the same on
+# other ports and stop in time.
 # Nothing here touches the host's network: both ends of the veth pair are created inside the
 # namespaces. Exit 77 (skipped) without root or network namespaces.
 set -u
 probe=$1
+desktop_probe=${2:-}
 readonly skip=77
 
 if [ "$(id -u)" -ne 0 ]; then echo "skipped: needs root"; exit $skip; fi
@@ -50,13 +53,19 @@ id_a=aaaaaaaaaaaaaaaa
 id_b=bbbbbbbbbbbbbbbb
 id_foreign=ffffffffffffffff
 
-# Starts the probe in a namespace, its output tagged; its pid is left in $started.
+# Starts a program (start_in: the probe) in a namespace, its output tagged; its pid is left in
+# $started.
+run_in() {
+  local ns=$1 tag=$2
+  shift 2
+  timeout 30 ip netns exec "$ns" "$@" > >(sed -u "s/^/[$tag] /") 2>&1 &
+  started=$!
+  pids+=("$started")
+}
 start_in() {
   local ns=$1 tag=$2
   shift 2
-  timeout 30 ip netns exec "$ns" "$probe" "$@" > >(sed -u "s/^/[$tag] /") 2>&1 &
-  started=$!
-  pids+=("$started")
+  run_in "$ns" "$tag" "$probe" "$@"
 }
 
 start_in "$ns_a" foreign send-from 203.0.113.2 "$id_foreign" Foreign 47921 47922 47923 20
@@ -65,9 +74,27 @@ pid_a=$started
 start_in "$ns_b" B discover "$id_b" Bravo 47921 47922 "$id_a" 10.77.0.1:47921 "$id_foreign" 47923 203.0.113.2
 pid_b=$started
 
+rc_c=0
+rc_d=0
+if [ -n "$desktop_probe" ]; then
+  shared=$(mktemp -d)
+  run_in "$ns_a" C "$desktop_probe" Charlie Delta 47931 47932 "$shared"
+  pid_c=$started
+  run_in "$ns_b" D "$desktop_probe" Delta Charlie 47931 47932 "$shared"
+  pid_d=$started
+fi
+
 wait "$pid_a"
 rc_a=$?
 wait "$pid_b"
 rc_b=$?
 echo "A exited with $rc_a, B with $rc_b"
-[ "$rc_a" -eq 0 ] && [ "$rc_b" -eq 0 ]
+if [ -n "$desktop_probe" ]; then
+  wait "$pid_c"
+  rc_c=$?
+  wait "$pid_d"
+  rc_d=$?
+  rm -rf "$shared"
+  echo "C exited with $rc_c, D with $rc_d"
+fi
+[ "$rc_a" -eq 0 ] && [ "$rc_b" -eq 0 ] && [ "$rc_c" -eq 0 ] && [ "$rc_d" -eq 0 ]

@@ -8,11 +8,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "core/base/app_version.h"
+#include "program_launch.h"
 #include "platform/instance_guard.h"
 #include "support/eventually.h"
 #include "support/settings_text.h"
@@ -26,47 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-fs::path host_path(const char* unix_path) {
-  return fs::path("Z:" + std::string(unix_path));
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct Process {
-  Handle handle;
-  DWORD id = 0;
-
-  bool ended_within(std::chrono::milliseconds limit) const {
-    return WaitForSingleObject(handle.value, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
-  }
-  DWORD exit_code() const {
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(handle.value, &code);
-    return code;
-  }
-};
-
-Process launch(const fs::path& program, const std::wstring& arguments) {
-  std::wstring command = L"\"" + program.wstring() + L"\" " + arguments;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  Process process;
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
-    ADD_FAILURE() << "could not start " << program << ": " << GetLastError();
-    return process;
-  }
-  CloseHandle(info.hThread);
-  process.handle.value = info.hProcess;
-  process.id = info.dwProcessId;
-  return process;
-}
 
 // The tray window owned by `process_id`, once it exists.
 HWND tray_window_of(DWORD process_id) {

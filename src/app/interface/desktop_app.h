@@ -28,6 +28,7 @@
 #include "app/visuals/burst_driver.h"
 #include "core/base/clock.h"
 #include "core/base/control_state.h"
+#include "core/base/replaced_version_note.h"
 #include "core/input/keyboard_profile.h"
 #include "core/settings/config.h"
 #include "core/settings/screen_arrangement.h"
@@ -101,13 +102,16 @@ struct DesktopAppContext {
   // Must outlive the application state.
   TextureStore* textures = nullptr;
   platform::RepaintHandle repaint;
-  ConfigFolderLookup config_folder = [] { return config_dir(); };
-  std::function<RuntimeParts()> runtime_parts = [] { return RuntimeParts{}; };
+  // Each left empty keeps the application state's own default.
+  ConfigFolderLookup config_folder;
+  std::function<RuntimeParts()> runtime_parts;
   // Must outlive the application state.
   const core::Clock* clock = &core::system_clock();
   // Empty: no tray, as where the system has no notification area.
   platform::TrayStarter start_tray;
   std::function<UpdateService()> make_updater = [] { return UpdateService(); };
+  // The version of an older copy this launch replaced, for the first notice.
+  const core::ReplacedVersionNote* replaced_version = &core::replaced_version_note();
 };
 
 // Everything the interface knows. Owned resources come first, in the order in which they are

@@ -97,6 +97,11 @@ class RuntimeHandle {
                                                              std::optional<std::string> pause_reason,
                                                              std::expected<std::filesystem::path, AppError> config_folder,
                                                              RuntimeParts parts = {});
+  // A handle over channels whose far ends the caller keeps, without a thread: an interface
+  // can then be driven by scripted events. Dropping it behaves as for a running thread.
+  static RuntimeHandle attach(core::Sender<RuntimeCommand> commands, core::Receiver<RuntimeEvent> events) {
+    return RuntimeHandle(std::move(commands), std::move(events), core::NamedThread{});
+  }
 
   RuntimeHandle(RuntimeHandle&& other) noexcept
       : commands_(std::move(other.commands_)),

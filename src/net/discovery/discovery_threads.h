@@ -79,6 +79,12 @@ class DiscoveryHandle {
   // stopped and joined first.
   static std::expected<DiscoveryHandle, std::error_code> start(Beacon beacon, std::uint16_t discovery_port,
                                                                const DiscoveryOptions& options = {});
+  // A handle without threads over a results channel whose sending end the caller keeps, so an
+  // interface can be driven by scripted results.
+  static DiscoveryHandle attach(core::Receiver<ScanResult> results) {
+    return DiscoveryHandle(std::make_shared<std::atomic<bool>>(false), std::move(results), core::NamedThread{},
+                           core::NamedThread{});
+  }
 
   DiscoveryHandle(DiscoveryHandle&&) noexcept = default;
   DiscoveryHandle& operator=(DiscoveryHandle&& other) noexcept;
