@@ -90,7 +90,10 @@ void UiHarness::set_pointer(app::Point at, bool down) {
 }
 
 void UiHarness::click(std::string_view window, std::string_view label) {
-  const app::Point at = centre(find(window, label).rect);
+  click_at(centre(find(window, label).rect));
+}
+
+void UiHarness::click_at(app::Point at) {
   set_pointer(at, false);
   frame();
   set_pointer(at, true);

@@ -54,6 +54,8 @@ class UiHarness {
 
   // Moves the pointer onto the widget, presses and releases the left button over three frames.
   void click(std::string_view window, std::string_view label);
+  // The same at a point, for one of several widgets that share a label.
+  void click_at(app::Point at);
   // Clicks the field, then types `text` one character a frame.
   void type_into(std::string_view window, std::string_view label, std::string_view text);
   // Presses on one widget, moves to the other in steps and releases there.

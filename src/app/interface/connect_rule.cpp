@@ -43,8 +43,10 @@ void apply_connect_rule(DesktopApp& app, const net::DiscoveredPeer& chosen) {
     case ConnectVerdict::AlreadyTrying:
       app.notice = fmt::format("Velnor is already trying to connect to {}…", name);
       return;
-    case ConnectVerdict::Ignore: return;
-    case ConnectVerdict::Restart: break;
+    case ConnectVerdict::Ignore:
+      return;
+    case ConnectVerdict::Restart:
+      break;
   }
   app.pending_route = PendingRoute{chosen.beacon.device_id, chosen.dial_address()};
   app.runtime_started_at = app.clock->now();
