@@ -10,6 +10,7 @@
 #include "app/interface/connection_card.h"
 #include "app/interface/ui.h"
 #include "support/fake_clock.h"
+#include "support/found_peer.h"
 #include "support/scripted_discovery.h"
 #include "support/scripted_runtime.h"
 #include "support/temp_dir.h"
@@ -21,12 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 using net::ConnectionState;
 
-net::DiscoveredPeer found(std::string device_id, std::string name, std::uint8_t host) {
-  net::DiscoveredPeer peer;
-  peer.beacon = net::Beacon::create(device_id, name, 47921);
-  // The beacon's own UDP port; the route takes the advertised TCP port.
-  peer.source = net::SocketAddress(core::IpAddress::v4(192, 168, 1, host), 50111);
-  return peer;
+net::DiscoveredPeer found(const std::string& device_id, const std::string& name, std::uint8_t host) {
+  return test::found_peer(device_id, name, core::IpAddress::v4(192, 168, 1, host));
 }
 
 const net::DiscoveredPeer kStudio = found("0123456789abcdef", "Studio Mac", 20);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/fake_clock.h"
+#include "support/found_peer.h"
 
 namespace brindlepot::app {
 namespace {
@@ -13,16 +14,10 @@ namespace {
 using namespace std::chrono_literals;
 using net::ConnectionState;
 
-net::DiscoveredPeer found(std::string device_id, std::string name, core::IpAddress ip, std::uint16_t port = 47921) {
-  net::DiscoveredPeer peer;
-  peer.beacon = net::Beacon::create(device_id, name, port);
-  // The beacon's own UDP port, never the one to dial.
-  peer.source = net::SocketAddress(ip, 50111);
-  return peer;
-}
-
-const net::DiscoveredPeer kStudio = found("0123456789abcdef", "Studio Mac", core::IpAddress::v4(192, 168, 1, 20));
-const net::DiscoveredPeer kLaptop = found("fedcba9876543210", "Laptop", core::IpAddress::v4(192, 168, 1, 31));
+const net::DiscoveredPeer kStudio =
+    test::found_peer("0123456789abcdef", "Studio Mac", core::IpAddress::v4(192, 168, 1, 20));
+const net::DiscoveredPeer kLaptop =
+    test::found_peer("fedcba9876543210", "Laptop", core::IpAddress::v4(192, 168, 1, 31));
 
 core::Config settings_with_peer(std::optional<std::string> peer_addr) {
   core::Config settings = core::Config::create("Desk PC", core::Role::Controller, core::ScreenArrangement::MacLeft);
@@ -45,7 +40,7 @@ TEST(ConnectTarget, PendingRouteWinsOverTheStoredAddress) {
 TEST(ConnectTarget, IPv6RouteMatchesTheDiallingText) {
   const auto v6 = net::parse_ip_address("fe80::1");
   ASSERT_TRUE(v6);
-  const net::DiscoveredPeer peer = found("0123456789abcdef", "Studio Mac", *v6);
+  const net::DiscoveredPeer peer = test::found_peer("0123456789abcdef", "Studio Mac", *v6);
   DesktopApp app;
   app.settings = settings_with_peer(std::nullopt);
   app.pending_route = PendingRoute{peer.beacon.device_id, peer.dial_address()};
@@ -106,8 +101,9 @@ TEST(ConnectRule, AnotherComputerRestartsAndNothingHappensWithoutSettings) {
   app.pending_route.reset();
   EXPECT_EQ(decide_connect(app, kStudio, clock.now()), ConnectVerdict::AlreadyTrying);
   // The same computer at another port is another target.
-  EXPECT_EQ(decide_connect(app, found("0123456789abcdef", "Studio Mac", core::IpAddress::v4(192, 168, 1, 20), 47999),
-                           clock.now()),
+  EXPECT_EQ(decide_connect(
+                app, test::found_peer("0123456789abcdef", "Studio Mac", core::IpAddress::v4(192, 168, 1, 20), 47999),
+                clock.now()),
             ConnectVerdict::Restart);
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/interface/ui.h"
 #include "platform/mock/mock_adapter.h"
+#include "support/found_peer.h"
 #include "support/ui_harness.h"
 
 namespace brindlepot::app {
@@ -21,11 +22,8 @@ using platform::PermissionStatus;
 
 constexpr std::string_view kWindow = "Card";
 
-net::DiscoveredPeer found(std::string device_id, std::string name, std::uint8_t host) {
-  net::DiscoveredPeer peer;
-  peer.beacon = net::Beacon::create(device_id, name, 47921);
-  peer.source = net::SocketAddress(core::IpAddress::v4(192, 168, 1, host), 50111);
-  return peer;
+net::DiscoveredPeer found(const std::string& device_id, const std::string& name, std::uint8_t host) {
+  return test::found_peer(device_id, name, core::IpAddress::v4(192, 168, 1, host));
 }
 
 void add_nearby(DesktopApp& app, const net::DiscoveredPeer& peer) {
