@@ -134,4 +134,20 @@ void UiHarness::drag(std::string_view window, std::string_view from, std::string
   frame();
 }
 
+UiHarness column_harness(float width, std::function<void(app::Ui&)> body, app::Point display) {
+  UiHarness::Options options;
+  options.display_size = display;
+  return UiHarness(
+      [width, display, body = std::move(body)](app::Ui& ui) {
+        ImGui::SetNextWindowPos({0, 0});
+        ImGui::SetNextWindowSize({display.x, display.y});
+        ui.begin_window("w");
+        ui.begin_column(width);
+        body(ui);
+        ui.end_column();
+        ui.end_window();
+      },
+      options);
+}
+
 }  // namespace brindlepot::test

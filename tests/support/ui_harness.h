@@ -71,4 +71,8 @@ class UiHarness {
   app::Ui ui_;
 };
 
+// A harness whose one window "w" fills a display of `display` points from the top left, with its
+// body in a column exactly `width` points wide.
+UiHarness column_harness(float width, std::function<void(app::Ui&)> body, app::Point display = {1400, 700});
+
 }  // namespace brindlepot::test

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "app/interface/desktop_app.h"
+#include "app/interface/interface_glyphs.h"
 #include "app/interface/interface_palette.h"
 #include "app/interface/pixel_sprite.h"
 #include "app/interface/ui.h"
@@ -101,8 +102,8 @@ void ScreenArrangementPicker::show(DesktopApp& app, Ui& ui) const {
   }
 
   const TextStyle arrow{24, palette::kAccent, false};
-  const Point arrow_size = ui.text_size("\uE0A0", arrow.size);
-  texts.push_back({"\uE0A0", {left + (geometry.width - arrow_size.x) / 2, top + 80 - arrow_size.y / 2}, arrow});
+  const Point arrow_size = ui.text_size(glyph::kArrowsLeftRight, arrow.size);
+  texts.push_back({std::string(glyph::kArrowsLeftRight), {left + (geometry.width - arrow_size.x) / 2, top + 80 - arrow_size.y / 2}, arrow});
 
   if (with_cat) {
     const float slot_centre = slots.highlighted_slot == 0 ? geometry.slot_width / 2

@@ -6,20 +6,13 @@
 #include "app/interface/arrangement_picker.h"
 #include "app/interface/brand_text.h"
 #include "app/interface/desktop_app.h"
+#include "app/interface/interface_glyphs.h"
 #include "app/interface/interface_palette.h"
 #include "app/interface/status_chips.h"
 #include "app/interface/ui.h"
 
 namespace brindlepot::app {
 namespace {
-
-constexpr std::string_view kSettingsGlyph = "\uE272";
-constexpr std::string_view kHomeGlyph = "\uE2C2";
-constexpr std::string_view kChainGlyph = "\uE2E2";
-constexpr std::string_view kClipboardGlyph = "\uE198";
-constexpr std::string_view kEmptyClipboardGlyph = "\uE196";
-constexpr std::string_view kMicrophoneGlyph = "\uE326";
-constexpr std::string_view kKeyboardGlyph = "\uE2D8";
 
 constexpr float kBadgePictureSide = 22;
 
@@ -121,7 +114,7 @@ void draw_header_switch(DesktopApp& app, Ui& ui, std::optional<std::string_view>
   const BadgeLook look = badge_look(app.pause_reason.has_value(), app.runtime_status);
   const float badge_width = (look.on_lettering ? 24.0f : ui.text_size(look.text, kDefaultFontSize).x) +
                             ui.item_spacing().x + kBadgePictureSide;
-  const std::string label = std::string(home ? kSettingsGlyph : kHomeGlyph) + "  " + (home ? "Settings" : "Home");
+  const std::string label = std::string(home ? glyph::kGear : glyph::kHouse) + "  " + (home ? "Settings" : "Home");
   const bool wizard = home && page_label;
   const float button_width = wizard ? 0 : std::max(44.0f, ui.text_size(label, 20).x + 16) + 8;
   // Right-aligned in what is left of the header row.
@@ -145,25 +138,25 @@ void draw_overview_row(Ui& ui, DesktopApp& app, bool& open_shortcuts) {
   };
   if (app.link_status.state == net::ConnectionState::Connected) {
     next();
-    draw_status_chip(ui, kChainGlyph, palette::kSuccess, connected_chip_text(app.link_status));
+    draw_status_chip(ui, glyph::kLink, palette::kSuccess, connected_chip_text(app.link_status));
   }
   if (app.settings) {
     next();
     if (app.settings->clipboard.enabled) {
-      draw_status_chip(ui, kClipboardGlyph, palette::kAccent, "Clipboard shared");
+      draw_status_chip(ui, glyph::kClipboardText, palette::kAccent, "Clipboard shared");
     } else {
-      draw_status_chip(ui, kEmptyClipboardGlyph, palette::kAccent, "Clipboard not shared");
+      draw_status_chip(ui, glyph::kEmptyClipboard, palette::kAccent, "Clipboard not shared");
     }
     const auto& slots = app.settings->keyboard.slots;
     for (std::size_t i = 0; i < slots.size(); ++i) {
       if (slots[i].action != core::KeyboardAction::Dictate) continue;
       next();
-      draw_status_chip(ui, kMicrophoneGlyph, palette::kSignalOrange, "Hold F" + std::to_string(i + 1) + " to dictate");
+      draw_status_chip(ui, glyph::kMicrophone, palette::kSignalOrange, "Hold F" + std::to_string(i + 1) + " to dictate");
       break;
     }
   }
   next();
-  const Interaction shortcuts = draw_status_chip(ui, kKeyboardGlyph, palette::kAccent, "Keyboard shortcuts");
+  const Interaction shortcuts = draw_status_chip(ui, glyph::kKeyboard, palette::kAccent, "Keyboard shortcuts");
   ui.hand_cursor_on_hover();
   ui.tooltip_on_hover("Open Keyboard shortcuts in Settings");
   open_shortcuts = shortcuts.clicked;

@@ -4,16 +4,12 @@
 #include <cmath>
 
 #include "app/interface/interface_elements.h"
+#include "app/interface/interface_glyphs.h"
 #include "app/interface/interface_palette.h"
 #include "app/interface/pixel_sprite.h"
 
 namespace brindlepot::app {
 namespace {
-
-constexpr std::string_view kCheckGlyph = "\uE184";
-constexpr std::string_view kEmptyCircleGlyph = "\uE18A";
-constexpr std::string_view kMicrophoneGlyph = "\uE326";
-constexpr std::string_view kReturnGlyph = "\uE08A";
 
 // The chip's horizontal inner margins and its stroke on both sides.
 constexpr float kChipHorizontalExtra = 28 + 2;
@@ -44,14 +40,14 @@ void draw_icon_label_row(Ui& ui, std::string text, std::string_view glyph, Rgb i
   ui.styled_text(text, {kDefaultFontSize, palette::kTitleText, false});
 }
 
-void draw_dictation_icon(Ui& ui) { ui.styled_text(kMicrophoneGlyph, {36, palette::kSignalOrange, false}); }
+void draw_dictation_icon(Ui& ui) { ui.styled_text(glyph::kMicrophone, {36, palette::kSignalOrange, false}); }
 
 void draw_keyboard_picture(Ui& ui) { pixel_sprite(ui, PixelSprite::Keyboard, 2); }
 
 std::string not_chosen_text() { return std::string(kNotChosenText); }
 
 void draw_emergency_hint(Ui& ui, std::string_view key_text) {
-  ui.styled_text(kReturnGlyph, {kDefaultFontSize, palette::kAccent});
+  ui.styled_text(glyph::kReturnArrow, {kDefaultFontSize, palette::kAccent});
   ui.same_line();
   ui.styled_text("Mouse or keyboard stuck? Press " + std::string(key_text) + " to take control back here.",
           {kDefaultFontSize, palette::kBodyText});
@@ -71,7 +67,7 @@ void draw_content_column(Ui& ui, const std::function<void(Ui&)>& content) {
 }
 
 void draw_done_item(Ui& ui, std::string_view text) {
-  ui.styled_text(kCheckGlyph, {22, palette::kSuccess, false});
+  ui.styled_text(glyph::kCheckCircle, {22, palette::kSuccess, false});
   ui.same_line();
   ui.styled_text(text, {17, palette::kSuccess, false});
 }
@@ -79,7 +75,7 @@ void draw_done_item(Ui& ui, std::string_view text) {
 void draw_test_drive_item(Ui& ui, bool done, std::string_view title, std::string_view detail) {
   ui.allocate("test-drive-row", {0, 36});
   ui.same_line(0);
-  ui.styled_text(done ? kCheckGlyph : kEmptyCircleGlyph,
+  ui.styled_text(done ? glyph::kCheckCircle : glyph::kEmptyCircle,
           {22, done ? palette::kSuccess : palette::kTileEdge, false});
   ui.same_line();
   ui.styled_text(title, {18, palette::kAccent, false});

@@ -132,7 +132,7 @@ void status_illustration(Ui& ui, IllustrationKind kind, float side) {
   } else {
     shapes = paint_illustration(illustration_shapes(kind, t), square);
   }
-  ui.paint(shapes);
+  ui.paint_within(square, shapes);
   if (kind != IllustrationKind::Off) ui.request_repaint_after(kIllustrationRepaintS);
 }
 
@@ -158,7 +158,8 @@ void hero_emblem(Ui& ui, const EmblemTextures& textures, float side, float stren
   std::vector<Shape> shapes;
   for (const Glow& glow : paint.glows) shapes.emplace_back(paint_glow(glow));
   for (const TexturedQuad& quad : paint.quads) shapes.emplace_back(quad);
-  ui.paint(shapes);
+  // The glows reach past the square and are cut at its edge.
+  ui.paint_within(square, shapes);
 }
 
 }  // namespace brindlepot::app

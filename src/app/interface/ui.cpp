@@ -223,6 +223,13 @@ void Ui::paint(std::span<const Shape> shapes) {
   for (const Shape& shape : shapes) add_to_draw_list(list, shape);
 }
 
+void Ui::paint_within(Rect clip, std::span<const Shape> shapes) {
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  list.PushClipRect({clip.min.x, clip.min.y}, {clip.max.x, clip.max.y}, true);
+  for (const Shape& shape : shapes) add_to_draw_list(list, shape);
+  list.PopClipRect();
+}
+
 void Ui::styled_text(std::string_view value, const TextStyle& style) {
   StyledText styled(fonts_, style);
   const bool unset = ImGui::GetCurrentWindow()->DC.TextWrapPos < 0;

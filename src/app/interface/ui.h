@@ -121,6 +121,8 @@ class Ui {
   void paint(std::span<const FilledRect> rects);
   void paint(const TexturedQuad& quad);
   void paint(std::span<const Shape> shapes);
+  // Paints only inside `clip` (and the current clip rectangle).
+  void paint_within(Rect clip, std::span<const Shape> shapes);
 
   // Layout and styled drawing of the interface's own widgets.
   // Sizes text in the baked fonts; without them the default font is scaled.

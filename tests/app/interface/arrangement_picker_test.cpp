@@ -14,11 +14,6 @@
 namespace brindlepot::app {
 namespace {
 
-test::UiHarness::Options sized(Point display) {
-  test::UiHarness::Options options;
-  options.display_size = display;
-  return options;
-}
 
 TEST(PickerGeometry, FollowsTheAvailableWidth) {
   const struct {
@@ -78,22 +73,14 @@ class PickerTest : public ::testing::Test {
   }
 
   test::UiHarness harness(bool interactive, bool with_cat = false) {
-    return test::UiHarness(
-        [this, interactive, with_cat](Ui& ui) {
-          ImGui::SetNextWindowPos({0, 0});
-          ImGui::SetNextWindowSize({900, 700});
-          ui.begin_window("w");
-          ui.begin_column(500);
-          ScreenArrangementPicker{interactive, with_cat}.show(app_, ui);
-          // Vertices in the accent colour: the outlines of the hovered and highlighted slots.
-          accent_vertices_ = 0;
-          for (const ImDrawVert& vertex : ImGui::GetWindowDrawList()->VtxBuffer) {
-            if (vertex.col == IM_COL32(80, 210, 190, 255)) ++accent_vertices_;
-          }
-          ui.end_column();
-          ui.end_window();
-        },
-        sized({900, 700}));
+    return test::column_harness(500, [this, interactive, with_cat](Ui& ui) {
+      ScreenArrangementPicker{interactive, with_cat}.show(app_, ui);
+      // Vertices in the accent colour: the outlines of the hovered and highlighted slots.
+      accent_vertices_ = 0;
+      for (const ImDrawVert& vertex : ImGui::GetWindowDrawList()->VtxBuffer) {
+        if (vertex.col == IM_COL32(80, 210, 190, 255)) ++accent_vertices_;
+      }
+    });
   }
 
   bool saved() const { return std::filesystem::exists(folder_.path() / "brindlepot.toml"); }

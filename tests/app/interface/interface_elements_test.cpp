@@ -1,34 +1,19 @@
 #include "app/interface/interface_elements.h"
 
 #include <gtest/gtest.h>
-#include <imgui.h>
 
 #include "support/ui_harness.h"
 
 namespace brindlepot::app {
 namespace {
 
-test::UiHarness::Options sized(Point display) {
-  test::UiHarness::Options options;
-  options.display_size = display;
-  return options;
-}
 
 TEST(CardFrame, HasMargins14Below500PointsAnd22From500) {
   EXPECT_EQ(card_margin(499), 14);
   EXPECT_EQ(card_margin(500), 22);
   for (const auto& [width, margin] : {std::pair{499.0f, 14.0f}, std::pair{500.0f, 22.0f}}) {
-    test::UiHarness harness(
-        [width](Ui& ui) {
-          ImGui::SetNextWindowPos({0, 0});
-          ImGui::SetNextWindowSize({900, 600});
-          ui.begin_window("w");
-          ui.begin_column(width);
-          card_frame(ui, "card", [](Ui& inner) { inner.label("inside"); });
-          ui.end_column();
-          ui.end_window();
-        },
-        sized({900, 600}));
+    auto harness =
+        test::column_harness(width, [](Ui& ui) { card_frame(ui, "card", [](Ui& inner) { inner.label("inside"); }); });
     harness.frame();
     const Rect card = harness.find("w", "card").rect;
     const Rect inside = harness.find("w", "inside").rect;

@@ -1,7 +1,6 @@
 #include "app/interface/page_widgets.h"
 
 #include <gtest/gtest.h>
-#include <imgui.h>
 
 #include <filesystem>
 #include <string>
@@ -14,28 +13,9 @@
 namespace brindlepot::app {
 namespace {
 
-test::UiHarness::Options sized(Point display) {
-  test::UiHarness::Options options;
-  options.display_size = display;
-  return options;
-}
 
 constexpr std::string_view kSettingsButton = "\uE272  Settings";
 constexpr std::string_view kHomeButton = "\uE2C2  Home";
-
-test::UiHarness in_column(float width, std::function<void(Ui&)> body) {
-  return test::UiHarness(
-      [width, body = std::move(body)](Ui& ui) {
-        ImGui::SetNextWindowPos({0, 0});
-        ImGui::SetNextWindowSize({1400, 700});
-        ui.begin_window("w");
-        ui.begin_column(width);
-        body(ui);
-        ui.end_column();
-        ui.end_window();
-      },
-      sized({1400, 700}));
-}
 
 std::vector<std::string> chip_texts(const test::UiHarness& harness) {
   std::vector<std::string> texts;
@@ -75,7 +55,7 @@ TEST(StatusBadge, ShowsEachStateAndPausedWhateverTheRuntime) {
   DesktopApp app;
   app.runtime_status = RuntimeStatus::Running;
   app.pause_reason = "The screen is locked.";
-  auto harness = in_column(600, [&](Ui& ui) { status_badge(app, ui); });
+  auto harness = test::column_harness(600, [&](Ui& ui) { status_badge(app, ui); });
   harness.frame();
   EXPECT_TRUE(harness.has("w", "PAUSED"));
   EXPECT_FALSE(harness.has("w", "ON"));
@@ -91,7 +71,7 @@ TEST(PageHeader, IsCompactBelow560Points) {
   for (const auto& [width, wordmark] : {std::pair{559.0f, 20.0f}, std::pair{560.0f, 24.0f}}) {
     DesktopApp app;
     app.wordmark_texture = {5, 300, 100};
-    auto harness = in_column(width, [&](Ui& ui) { page_header(app, ui, std::nullopt); });
+    auto harness = test::column_harness(width, [&](Ui& ui) { page_header(app, ui, std::nullopt); });
     harness.frame();
     EXPECT_FLOAT_EQ(harness.find("w", "Velnor").rect.height(), wordmark) << width;
     EXPECT_FLOAT_EQ(harness.find("w", "hero-emblem").rect.width(), 40);
@@ -101,7 +81,7 @@ TEST(PageHeader, IsCompactBelow560Points) {
 TEST(HeaderSwitch, SwitchesBetweenHomeAndSettingsAndIsAbsentOnTheWizard) {
   DesktopApp app;
   std::optional<std::string_view> label;
-  auto harness = in_column(800, [&](Ui& ui) { page_header(app, ui, label); });
+  auto harness = test::column_harness(800, [&](Ui& ui) { page_header(app, ui, label); });
   harness.frame();
   harness.click("w", kSettingsButton);
   EXPECT_EQ(app.settings_section, 0);
@@ -138,7 +118,7 @@ TEST(OverviewRow, NamesTheConnectedComputerAndItsRoundTrip) {
     app.link_status.peer_platform = c.platform;
     app.link_status.round_trip_ms = c.round_trip;
     bool open = false;
-    auto harness = in_column(900, [&](Ui& ui) { draw_overview_row(ui, app, open); });
+    auto harness = test::column_harness(900, [&](Ui& ui) { draw_overview_row(ui, app, open); });
     harness.frame();
     EXPECT_EQ(chip_texts(harness), (std::vector<std::string>{c.chip, "Keyboard shortcuts"}));
   }
@@ -151,7 +131,7 @@ TEST(OverviewRow, ShowsClipboardAndTheLowestDictateSlot) {
   app.settings->keyboard.slots[9].action = core::KeyboardAction::Dictate;
   app.settings->keyboard.slots[11].action = core::KeyboardAction::Dictate;
   bool open = false;
-  auto harness = in_column(900, [&](Ui& ui) { draw_overview_row(ui, app, open); });
+  auto harness = test::column_harness(900, [&](Ui& ui) { draw_overview_row(ui, app, open); });
   harness.frame();
   EXPECT_EQ(chip_texts(harness),
             (std::vector<std::string>{"Clipboard not shared", "Hold F10 to dictate", "Keyboard shortcuts"}));
@@ -166,7 +146,7 @@ TEST(OverviewRow, WithoutSettingsOrConnectionOnlyTheShortcutsChipShowsAndOpensTh
   DesktopApp app;
   bool open = false;
   int opened = 0;
-  auto harness = in_column(900, [&](Ui& ui) {
+  auto harness = test::column_harness(900, [&](Ui& ui) {
     draw_overview_row(ui, app, open);
     if (open) ++opened;
   });
@@ -200,7 +180,7 @@ class FooterLinksTest : public ::testing::Test {
 
 TEST_F(FooterLinksTest, RunSetupAgainChangesOnlyTheStateAndThePreferencesFile) {
   const core::Config settings_before = *app_.settings;
-  auto harness = in_column(600, [&](Ui& ui) { draw_footer_links(ui, app_); });
+  auto harness = test::column_harness(600, [&](Ui& ui) { draw_footer_links(ui, app_); });
   harness.frame();
   harness.click("w", "Run setup again");
   EXPECT_EQ(app_.preferences, (DesktopPreferences{.setup_complete = false, .setup_step = 0, .tray_explained = true}));
@@ -222,7 +202,7 @@ TEST_F(FooterLinksTest, AFailedSaveKeepsTheChangeAndSaysSo) {
   app_.config_folder = []() -> std::expected<std::filesystem::path, AppError> {
     return std::unexpected(AppError("could not determine a per-user configuration directory"));
   };
-  auto harness = in_column(600, [&](Ui& ui) { draw_footer_links(ui, app_); });
+  auto harness = test::column_harness(600, [&](Ui& ui) { draw_footer_links(ui, app_); });
   harness.frame();
   harness.click("w", "Run setup again");
   EXPECT_TRUE(app_.setup_wizard_shown);
@@ -231,7 +211,7 @@ TEST_F(FooterLinksTest, AFailedSaveKeepsTheChangeAndSaysSo) {
 }
 
 TEST_F(FooterLinksTest, SendFeedbackOpensItsSection) {
-  auto harness = in_column(600, [&](Ui& ui) { draw_footer_links(ui, app_); });
+  auto harness = test::column_harness(600, [&](Ui& ui) { draw_footer_links(ui, app_); });
   harness.frame();
   harness.click("w", "Send feedback");
   EXPECT_EQ(app_.settings_section, 7);

@@ -1,7 +1,6 @@
 #include "app/interface/status_chips.h"
 
 #include <gtest/gtest.h>
-#include <imgui.h>
 
 #include <string>
 
@@ -10,26 +9,6 @@
 namespace brindlepot::app {
 namespace {
 
-test::UiHarness::Options sized(Point display) {
-  test::UiHarness::Options options;
-  options.display_size = display;
-  return options;
-}
-
-// A window at the top left whose body is a column exactly `width` points wide.
-test::UiHarness in_column(float width, std::function<void(Ui&)> body) {
-  return test::UiHarness(
-      [width, body = std::move(body)](Ui& ui) {
-        ImGui::SetNextWindowPos({0, 0});
-        ImGui::SetNextWindowSize({1400, 700});
-        ui.begin_window("w");
-        ui.begin_column(width);
-        body(ui);
-        ui.end_column();
-        ui.end_window();
-      },
-      sized({1400, 700}));
-}
 
 TEST(ContentColumn, IsAtMost860WideAndAtLeast12FromTheLeft) {
   const struct {
@@ -41,7 +20,7 @@ TEST(ContentColumn, IsAtMost860WideAndAtLeast12FromTheLeft) {
 
 TEST(ContentColumn, PlacesTheContentAtTheMarginInAColumnOfThatWidth) {
   float inner_width = -1;
-  auto harness = in_column(1000, [&](Ui& ui) {
+  auto harness = test::column_harness(1000, [&](Ui& ui) {
     draw_content_column(ui, [&](Ui& inner) {
       inner_width = inner.available_width();
       inner.label("content");
@@ -57,7 +36,7 @@ TEST(StatusChip, TheFirstChipNeverWrapsALaterOneThatWouldPassTheEdgeDoes) {
   EXPECT_TRUE(chip_starts_new_row(11.5f, 10, 100, 10, 48.5f, 8));
   EXPECT_FALSE(chip_starts_new_row(11.5f, 10, 100, 10, 48.5f, 0)) << "exactly reaching the edge fits";
 
-  auto harness = in_column(300, [](Ui& ui) {
+  auto harness = test::column_harness(300, [](Ui& ui) {
     draw_status_chip(ui, "*", {80, 210, 190}, std::string(80, 'W'));  // wider than the column
     ui.same_line();
     draw_status_chip(ui, "*", {80, 210, 190}, "a");
@@ -80,7 +59,7 @@ TEST(StatusChip, TheFirstChipNeverWrapsALaterOneThatWouldPassTheEdgeDoes) {
 }
 
 TEST(StatusChip, AnEmptyTextKeepsThePillWithItsIconAndMargins) {
-  auto harness = in_column(300, [](Ui& ui) { draw_status_chip(ui, "*", {80, 210, 190}, ""); });
+  auto harness = test::column_harness(300, [](Ui& ui) { draw_status_chip(ui, "*", {80, 210, 190}, ""); });
   harness.frame(2);
   const Rect pill = harness.find("w", "chip:").rect;
   const Rect icon = harness.find("w", "*").rect;
@@ -92,7 +71,7 @@ TEST(StatusChip, AnEmptyTextKeepsThePillWithItsIconAndMargins) {
 
 TEST(StatusChip, AnIconLabelRowDoesNotWrapALongText) {
   const std::string text(120, 'x');
-  auto harness = in_column(200, [&](Ui& ui) { draw_icon_label_row(ui, text, "*", {80, 210, 190}); });
+  auto harness = test::column_harness(200, [&](Ui& ui) { draw_icon_label_row(ui, text, "*", {80, 210, 190}); });
   harness.frame(2);
   const Rect label = harness.find("w", text).rect;
   EXPECT_GT(label.width(), 200);
@@ -106,7 +85,7 @@ TEST(NotChosenText, IsTheFourteenBytes) {
 }
 
 TEST(TestDriveItem, TakesAtLeast36PointsEvenWithoutDetail) {
-  auto harness = in_column(600, [](Ui& ui) {
+  auto harness = test::column_harness(600, [](Ui& ui) {
     draw_test_drive_item(ui, false, "Move", "");
     ui.label("after");
   });
@@ -117,7 +96,7 @@ TEST(TestDriveItem, TakesAtLeast36PointsEvenWithoutDetail) {
 
 TEST(ExtraCardColumn, ReportsSetUpBelowItsIconArea) {
   int clicks = 0;
-  auto harness = in_column(600, [&](Ui& ui) {
+  auto harness = test::column_harness(600, [&](Ui& ui) {
     ui.begin_group();
     if (draw_extra_card_column(ui, draw_dictation_extra_icon, "Dictation", "Hold a key and talk.")) ++clicks;
     ui.end_group();
