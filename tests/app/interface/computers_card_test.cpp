@@ -1,7 +1,6 @@
 #include "app/interface/computers_card.h"
 
 #include <gtest/gtest.h>
-#include <imgui.h>
 
 #include <chrono>
 #include <string>
@@ -136,18 +135,12 @@ TEST_F(ComputersCardTest, WithoutSettingsAChoiceChangesNothing) {
 
 TEST_F(ComputersCardTest, ConnectInTheCardAppliesTheRuleAfterTheFrame) {
   app.nearby_computers[kStudio.beacon.device_id] = NearbyComputer{kStudio, clock.now()};
-  test::UiHarness harness([this](Ui& ui) {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({700, 600});
-    ui.begin_window("Home");
-    draw_computers_card(ui, app);
-    ui.end_window();
-  });
+  test::UiHarness harness = test::column_harness(600, [this](Ui& ui) { draw_computers_card(ui, app); });
   harness.frame(3);
-  EXPECT_TRUE(harness.has("Home", "Looking for your other computer"));
+  EXPECT_TRUE(harness.has("w", "Looking for your other computer"));
   EXPECT_TRUE(runtime.starts().empty());
 
-  harness.click("Home", kConnectLabel);
+  harness.click("w", kConnectLabel);
   ASSERT_EQ(runtime.starts().size(), 1u);
   EXPECT_EQ(runtime.starts()[0].pending_route, kStudioRoute);
   EXPECT_EQ(app.notice, "Connecting to Studio Mac…");

@@ -1,7 +1,6 @@
 #include "app/interface/connection_card.h"
 
 #include <gtest/gtest.h>
-#include <imgui.h>
 
 #include <memory>
 #include <string>
@@ -20,7 +19,8 @@ using platform::PermissionKind;
 using platform::PermissionState;
 using platform::PermissionStatus;
 
-constexpr std::string_view kWindow = "Card";
+// The window of test::column_harness.
+constexpr std::string_view kWindow = "w";
 
 net::DiscoveredPeer found(const std::string& device_id, const std::string& name, std::uint8_t host) {
   return test::found_peer(device_id, name, core::IpAddress::v4(192, 168, 1, host));
@@ -28,19 +28,6 @@ net::DiscoveredPeer found(const std::string& device_id, const std::string& name,
 
 void add_nearby(DesktopApp& app, const net::DiscoveredPeer& peer) {
   app.nearby_computers[peer.beacon.device_id] = NearbyComputer{peer, core::Instant{}};
-}
-
-// Draws `body` in a fixed window at a fixed column width.
-test::UiHarness::Draw in_window(float width, std::function<void(Ui&)> body) {
-  return [width, body = std::move(body)](Ui& ui) {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({900, 700});
-    ui.begin_window(kWindow);
-    ui.begin_column(width);
-    body(ui);
-    ui.end_column();
-    ui.end_window();
-  };
 }
 
 TEST(ConnectionCard, StatusLineByTheFirstRuleThatHolds) {
@@ -102,7 +89,7 @@ TEST(ConnectionCard, ConnectedShowsForgetButNeverTheFoundList) {
   app.link_status.state = ConnectionState::Connected;
   app.pointer_state = core::ControlState::Local;
   std::optional<net::DiscoveredPeer> chosen;
-  test::UiHarness harness(in_window(600, [&](Ui& ui) { draw_connection_card(ui, app, chosen); }));
+  test::UiHarness harness = test::column_harness(600, [&](Ui& ui) { draw_connection_card(ui, app, chosen); });
   harness.frame(3);
   EXPECT_TRUE(harness.has(kWindow, "Connected to your other computer"));
   EXPECT_TRUE(harness.has(kWindow, "The pointer is on this computer."));
@@ -137,7 +124,7 @@ TEST(ConnectionCard, FoundComputersListInDeviceIdOrderAndConnectReplacesTheEarli
   add_nearby(app, laptop);
   add_nearby(app, studio);
   std::optional<net::DiscoveredPeer> chosen;
-  test::UiHarness harness(in_window(600, [&](Ui& ui) { draw_connection_card(ui, app, chosen); }));
+  test::UiHarness harness = test::column_harness(600, [&](Ui& ui) { draw_connection_card(ui, app, chosen); });
   harness.frame(3);
   const Rect first = harness.find(kWindow, "Studio Mac").rect;
   const Rect second = harness.find(kWindow, "Laptop").rect;
@@ -164,10 +151,10 @@ TEST(ConnectionCard, ALongFoundNameWrapsAndLeavesRoomForConnect) {
   std::optional<net::DiscoveredPeer> chosen;
   constexpr float kWidth = 420;
   Rect row_start;
-  test::UiHarness harness(in_window(kWidth, [&](Ui& ui) {
+  test::UiHarness harness = test::column_harness(kWidth, [&](Ui& ui) {
     row_start = ui.allocate("row-start", {0, 0});
     draw_found_computer_row(ui, computer, chosen);
-  }));
+  });
   harness.frame(3);
   const Rect label = harness.find(kWindow, name).rect;
   const Rect connect = harness.find(kWindow, kConnectLabel).rect;
@@ -191,7 +178,7 @@ TEST(InputAccessCard, RowsShowEachStateAndOpenSettingsChecksAgain) {
     };
     return parts;
   };
-  test::UiHarness harness(in_window(600, [&](Ui& ui) { draw_input_access_card(ui, app); }));
+  test::UiHarness harness = test::column_harness(600, [&](Ui& ui) { draw_input_access_card(ui, app); });
   harness.frame(3);
   for (std::string_view text : {"Input access", "Allow Velnor to run.", "Accessibility", "Input Monitoring",
                                 "In the list, add or enable Velnor.", "Allowed", "Needs attention"}) {
@@ -208,7 +195,7 @@ TEST(InputAccessCard, RowsShowEachStateAndOpenSettingsChecksAgain) {
 
 TEST(InputAccessCard, AnEmptyListStillExplainsAndAdvises) {
   DesktopApp app;
-  test::UiHarness harness(in_window(600, [&](Ui& ui) { draw_input_access_card(ui, app); }));
+  test::UiHarness harness = test::column_harness(600, [&](Ui& ui) { draw_input_access_card(ui, app); });
   harness.frame(3);
   const Rect title = harness.find(kWindow, "Allow Windows input access").rect;
   const Rect explanation = harness.find(kWindow, "Allow Velnor to see and move your mouse and keyboard.").rect;

@@ -1,7 +1,6 @@
 #include "app/interface/connection_status.h"
 
 #include <gtest/gtest.h>
-#include <imgui.h>
 
 #include <string>
 #include <vector>
@@ -90,17 +89,8 @@ TEST(ConnectionStatus, InputSourceTextNamesTheComputer) {
   EXPECT_EQ(input_source_text("Mac"), "Mac’s mouse & keyboard");
 }
 
-constexpr std::string_view kWindow = "Status";
-
-test::UiHarness::Draw in_window(std::function<void(Ui&)> body) {
-  return [body = std::move(body)](Ui& ui) {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({900, 700});
-    ui.begin_window(kWindow);
-    body(ui);
-    ui.end_window();
-  };
-}
+// The window of test::column_harness.
+constexpr std::string_view kWindow = "w";
 
 TEST(ConnectionStatus, StatusBodyShowsDetailsOnlyWhileConnected) {
   StatusBodyInputs inputs{.title = "Connected to Studio Mac",
@@ -110,7 +100,7 @@ TEST(ConnectionStatus, StatusBodyShowsDetailsOnlyWhileConnected) {
                           .round_trip_ms = 4,
                           .realtime_active = true,
                           .motion = busy_motion()};
-  test::UiHarness harness(in_window([&](Ui& ui) { draw_status_body(ui, inputs); }));
+  test::UiHarness harness = test::column_harness(600, [&](Ui& ui) { draw_status_body(ui, inputs); });
   harness.frame(2);
   EXPECT_TRUE(harness.has(kWindow, inputs.title));
   EXPECT_TRUE(harness.has(kWindow, inputs.subtitle));
@@ -140,13 +130,13 @@ TEST(ConnectionStatus, StatusBodyShowsDetailsOnlyWhileConnected) {
 
 TEST(ConnectionStatus, DismissClearsTheNoticeAndLabelsShowTheirTexts) {
   std::optional<std::string> notice = "Your settings were saved.";
-  test::UiHarness harness(in_window([&](Ui& ui) {
+  test::UiHarness harness = test::column_harness(600, [&](Ui& ui) {
     if (notice) notice_dismiss_button(ui, notice);
     pairing_code_label(ui, "482913");
     input_source_label(ui, "Desk PC");
     draw_push_through_hint(ui);
     draw_screens_card_hint(ui);
-  }));
+  });
   harness.frame(2);
   EXPECT_TRUE(harness.has(kWindow, "482913"));
   EXPECT_TRUE(harness.has(kWindow, "Desk PC’s mouse & keyboard"));
