@@ -458,6 +458,10 @@ void Ui::hand_cursor_on_hover() {
   if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 }
 
+void Ui::push_id(std::string_view id) { ImGui::PushID(id.data(), id.data() + id.size()); }
+
+void Ui::pop_id() { ImGui::PopID(); }
+
 float Ui::animate(std::string_view id, float target, float duration_s) {
   const double now = time();
   auto found = animations_.find(id);

@@ -183,6 +183,9 @@ class Ui {
   // Shown while the last widget is hovered; recorded as a label in the window "tooltip".
   void tooltip_on_hover(std::string_view text);
   void hand_cursor_on_hover();
+  // Widgets between these calls are told apart by `id` from same-labelled ones elsewhere.
+  void push_id(std::string_view id);
+  void pop_id();
   // Moves a value towards `target` over `duration_s` seconds of the interface clock.
   float animate(std::string_view id, float target, float duration_s);
   // The earliest repaint asked for during this frame, in seconds from now.
