@@ -1,6 +1,8 @@
 #include "app/dictation/speech_dictation_service.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <utility>
 #include <variant>
@@ -62,13 +64,14 @@ DictationHudDrawer default_dictation_hud_drawer() {
 
 DictationServiceFactory speech_dictation_service_factory(SpeechDictationOptions options) {
   return [options = std::move(options)](DictationServiceStart start) -> std::unique_ptr<DictationService> {
-    const core::Clock& clock = start.clock != nullptr ? *start.clock : core::system_clock();
     auto downloader = ModelDownloader::create(
         ModelDownloadSetup{.config_folder = start.config_folder, .repository = options.repository, .http = options.http},
         options.spawn);
+    // The engine timing measures real processor time, and the detached recogniser may finish a
+    // recognition after the runtime and its clock are gone.
     SpeechRecognizer recognizer = SpeechRecognizer::start(
-        options.spawn,
-        std::make_unique<WhisperSpeechEngine>(start.config_folder, std::make_unique<WhisperModelLibrary>(clock)));
+        options.spawn, std::make_unique<WhisperSpeechEngine>(
+                           start.config_folder, std::make_unique<WhisperModelLibrary>(core::system_clock())));
     SpeechDictationParts parts{.audio = options.audio,
                                .downloader = std::move(downloader),
                                .recognizer = std::move(recognizer),
