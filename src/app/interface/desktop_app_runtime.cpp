@@ -1,4 +1,4 @@
-#include "app/interface/desktop_app_runtime.h"
+#include "app/interface/desktop_app.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +24,7 @@ void DesktopApp::start_runtime() {
   notice.reset();
   runtime_started_at = clock->now();
 
-  auto handle = RuntimeHandle::start(std::move(copy), pending_connection, pause_reason, config_folder(),
-                                     runtime_parts());
+  auto handle = runtime_starter(std::move(copy), pending_route, pause_reason, config_folder(), runtime_parts());
   if (!handle) {
     std::fprintf(stderr, "start desktop runtime thread: %s\n", handle.error().message().c_str());
     std::abort();
@@ -34,14 +33,14 @@ void DesktopApp::start_runtime() {
 }
 
 void DesktopApp::stop_runtime() {
-  if (pending_prompt) {
-    pending_prompt->refuse();
-    pending_prompt.reset();
+  if (pairing_prompt) {
+    pairing_prompt->refuse();
+    pairing_prompt.reset();
   }
   runtime.reset();
   runtime_status = RuntimeStatus::Stopped;
-  last_link_status = net::LinkStatus{};
-  control_state = core::ControlState::Disconnected;
+  link_status = net::LinkStatus{};
+  pointer_state = core::ControlState::Disconnected;
   pause_reason.reset();
 }
 

@@ -24,6 +24,8 @@ struct FilmPaint {
 
 class Film {
  public:
+  // A film that shows nothing.
+  Film() = default;
   // Never fails: a container that cannot be read gives a film that shows nothing (and a warning).
   static Film load(std::span<const std::uint8_t> container);
 

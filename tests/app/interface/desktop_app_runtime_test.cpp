@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/interface/desktop_app_runtime.h"
+#include "app/interface/desktop_app.h"
 #include "net/sockets/tcp_listener.h"
 #include "platform/mock/mock_adapter.h"
 #include "support/temp_dir.h"
@@ -91,18 +91,18 @@ TEST(DesktopAppRuntime, ARestartKeepsTheSafetyPauseAndRefusesTheWaitingPrompt) {
   ready_to_start_without_a_folder(app);
   app.pause_reason = "Sharing paused from the Windows tray.";
   auto [reply, answer] = core::make_channel<bool>();
-  app.pending_prompt = PairingPrompt{.reply = std::move(reply), .code = "123456", .peer_name = "Mac", .device_id = "x"};
+  app.pairing_prompt = PairingPrompt{.reply = std::move(reply), .code = "123456", .peer_name = "Mac", .device_id = "x"};
 
   app.start_runtime();
   EXPECT_EQ(app.pause_reason, "Sharing paused from the Windows tray.");
-  EXPECT_FALSE(app.pending_prompt);
+  EXPECT_FALSE(app.pairing_prompt);
   EXPECT_EQ(answer.try_recv(), false);
 
   app.stop_runtime();
   EXPECT_FALSE(app.runtime);
   EXPECT_FALSE(app.pause_reason);
   EXPECT_EQ(app.runtime_status, RuntimeStatus::Stopped);
-  EXPECT_EQ(app.control_state, core::ControlState::Disconnected);
+  EXPECT_EQ(app.pointer_state, core::ControlState::Disconnected);
 }
 
 // The link asks the user to confirm a pairing code while nobody reads the interface's events:
