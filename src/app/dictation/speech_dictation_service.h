@@ -66,7 +66,7 @@ struct SpeechDictationOptions {
   // Microphone, download and recogniser threads.
   core::ThreadSpawner spawn = core::system_thread_spawner();
   // None: the platform's renderer.
-  DictationHudDrawer draw_hud;
+  DictationHudDrawer draw_hud{};
 };
 
 // The factory of the program's dictation service: a model downloader over the start record's
