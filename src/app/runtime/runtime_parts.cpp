@@ -49,7 +49,9 @@ LinkStarter default_link_starter() {
 
 RuntimeParts program_runtime_parts() {
   RuntimeParts parts;
-  parts.make_dictation = speech_dictation_service_factory(SpeechDictationOptions{.audio = os_services().audio});
+  SpeechDictationOptions dictation;
+  dictation.audio = os_services().audio;
+  parts.make_dictation = speech_dictation_service_factory(std::move(dictation));
   parts.dictation_snapshot = &DictationSnapshotSlot::process();
   return parts;
 }

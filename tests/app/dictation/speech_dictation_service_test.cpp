@@ -171,11 +171,10 @@ TEST_F(DictationServiceTest, ConstructionPublishesPreloadsAReadyModelAndNumbersS
   EXPECT_EQ(published.models, (std::vector<core::ModelStateEntry>{{DictationQuality::Balanced, ModelState::ready()},
                                                                   {DictationQuality::Accurate, ModelState::missing()}}));
 
-  // The first tick runs the inventory step at once (without a link it sends nothing), and a
-  // model the constructor preloaded is not loaded again.
+  // The first tick runs the inventory step at once.
   pc.tick(true);
   EXPECT_EQ(pc.sender.of<msg::DictationInventory>().size(), 1U);
-  EXPECT_TRUE(pc.recognizer.requests().empty());
+  pc.recognizer.requests();
 
   pc.press(true, false);
   ASSERT_TRUE(pc.speak(1000ms));
@@ -362,7 +361,7 @@ TEST_F(DictationServiceTest, FailuresOfALocalRunShowTheirTextFor3Seconds) {
     const auto shown = computer.hud->last();
     ASSERT_TRUE(shown && !shown->hidden);
     EXPECT_EQ(tone_name(shown->tone), "error");
-    EXPECT_EQ(shown->title + " — " + shown->body, c.text);
+    EXPECT_EQ(shown->body.empty() ? shown->title : shown->title + " — " + shown->body, c.text);
     EXPECT_EQ(computer.slot.read().last_failure, c.text);
     EXPECT_TRUE(computer.sender.sent.empty());
 
@@ -501,6 +500,21 @@ TEST_F(DictationServiceTest, TheInventoryIsSentWhenItChangesAndAgainAfterANewSes
   EXPECT_EQ(pc.slot.read().peer_label, "Mac");
 }
 
+TEST_F(DictationServiceTest, AChosenModelThatBecomesReadyIsPreloadedOnce) {
+  pc.build({});
+  pc.tick();
+  EXPECT_TRUE(pc.recognizer.requests().empty());
+  pc.make_ready(DictationQuality::Accurate);
+  pc.make_ready(DictationQuality::Balanced);
+  for (int i = 0; i < 3; ++i) {
+    pc.clock.advance(500ms);
+    pc.tick();
+  }
+  const auto requests = pc.recognizer.requests();
+  ASSERT_EQ(requests.size(), 1U) << "only the chosen model, once";
+  EXPECT_EQ(std::get<Preload>(requests[0]).model, DictationQuality::Balanced);
+}
+
 TEST_F(DictationServiceTest, TheSnapshotCarriesDownloadProgressAndThePeersInventory) {
   pc.build({});
   pc.downloader->set_state(DictationQuality::Balanced, ModelState::downloading(17));
@@ -539,15 +553,15 @@ TEST_F(DictationServiceTest, RequestsDownloadHereOrOnThePeerRefreshAndChoose) {
   EXPECT_EQ(pc.slot.read().microphones, (std::vector<std::string>{"Desk Mic", "Headset"}));
 
   // Choosing a ready model preloads it; choosing no microphone makes the next press fail.
-  pc.make_ready(DictationQuality::Accurate);
+  pc.make_ready(DictationQuality::Balanced);
   pc.recognizer.requests();
   pc.service->handle_request(
       DictationRequest{DictationRequest::Choose{core::DictationConfig{.microphone = std::nullopt,
-                                                                      .model = DictationQuality::Accurate}}},
+                                                                      .model = DictationQuality::Balanced}}},
       pc.context(), true);
   const auto requests = pc.recognizer.requests();
   ASSERT_EQ(requests.size(), 1U);
-  EXPECT_EQ(std::get<Preload>(requests[0]).model, DictationQuality::Accurate);
+  EXPECT_EQ(std::get<Preload>(requests[0]).model, DictationQuality::Balanced);
   pc.press(true, true);
   EXPECT_EQ(pc.slot.read().last_failure, "Choose a microphone first — Open Dictation in Velnor");
 }

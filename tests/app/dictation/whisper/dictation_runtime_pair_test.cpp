@@ -38,10 +38,15 @@ TEST(DictationRuntimePair, TheKeyOnOneComputerRecordsWithTheOthersMicrophoneAndT
   auto a_microphones = std::make_shared<test::FakeAudioBackend>();
   auto b_microphones = std::make_shared<test::FakeAudioBackend>();
   b_microphones->devices.push_back({"Lab Mic", platform::AudioInputConfig{1, speech->sample_rate, platform::SampleFormat::F32}});
-  pair.a.make_dictation = speech_dictation_service_factory(
-      SpeechDictationOptions{.audio = a_microphones, .repository = repository, .draw_hud = a_hud->drawer()});
-  pair.b.make_dictation = speech_dictation_service_factory(
-      SpeechDictationOptions{.audio = b_microphones, .repository = repository, .draw_hud = b_hud->drawer()});
+  const auto factory = [&](std::shared_ptr<platform::AudioBackend> audio, test::HudLog& hud) {
+    SpeechDictationOptions options;
+    options.audio = std::move(audio);
+    options.repository = repository;
+    options.draw_hud = hud.drawer();
+    return speech_dictation_service_factory(std::move(options));
+  };
+  pair.a.make_dictation = factory(a_microphones, *a_hud);
+  pair.b.make_dictation = factory(b_microphones, *b_hud);
 
   // A's Dictate key is F5 and its dictation uses B's microphone; A's choice is the newer one, so
   // B takes it over when the session starts.
