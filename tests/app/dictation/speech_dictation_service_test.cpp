@@ -601,24 +601,24 @@ TEST(DictationSnapshotSlotTest, AWriterThatFailsSpoilsTheSlot) {
 
 // ---- two computers back to back ----
 
-// The PC and the Mac wired through a link that checks every message and delivers in order.
-class DictationPairTest : public ::testing::Test {
- protected:
-  // Delivers everything sent so far, both ways, until nothing is left.
-  void pump() {
-    while (!pc.sender.outbox.empty() || !mac.sender.outbox.empty()) {
-      while (!pc.sender.outbox.empty()) {
-        auto message = std::move(pc.sender.outbox.front());
-        pc.sender.outbox.pop_front();
-        mac.receive(message);
-      }
-      while (!mac.sender.outbox.empty()) {
-        auto message = std::move(mac.sender.outbox.front());
-        mac.sender.outbox.pop_front();
-        pc.receive(message);
+// Delivers everything the two computers sent so far, in order, both ways, until nothing is left.
+void deliver(Computer& one, Computer& other) {
+  while (!one.sender.outbox.empty() || !other.sender.outbox.empty()) {
+    for (auto* from : {&one, &other}) {
+      Computer& to = from == &one ? other : one;
+      while (!from->sender.outbox.empty()) {
+        auto message = std::move(from->sender.outbox.front());
+        from->sender.outbox.pop_front();
+        to.receive(message);
       }
     }
   }
+}
+
+// The PC and the Mac wired through a link that checks every message and delivers in order.
+class DictationPairTest : public ::testing::Test {
+ protected:
+  void pump() { deliver(pc, mac); }
   void tick_both() {
     pc.tick(link_ready);
     mac.tick(link_ready);
@@ -630,6 +630,15 @@ class DictationPairTest : public ::testing::Test {
     tick_both();
     pc.sender.sent.clear();
     mac.sender.sent.clear();
+  }
+  // The PC's key held with the Mac's microphone: the Mac records a second of speech for the PC.
+  void record_on_the_mac_for_the_pc() {
+    pc.build_with(MicrophoneComputer::Other, "Studio Mic");
+    mac.build_with(MicrophoneComputer::This, "Studio Mic");
+    connect();
+    pc.press(true, true);
+    pump();
+    ASSERT_TRUE(mac.speak(1000ms));
   }
   // The final of the recording the computer runs: its session.
   std::uint64_t answer_final(Computer& recorder, std::string text) {
@@ -672,37 +681,25 @@ TEST_F(DictationPairTest, RoutingFollowsTheMicrophoneAndThePointer) {
     Computer mac_side{"Mac", clock, "Studio Mic"};
     pc_side.build_with(row.microphone, row.microphone == MicrophoneComputer::This ? "Desk Mic" : "Studio Mic");
     mac_side.build_with(MicrophoneComputer::This, "Studio Mic");
-    auto deliver = [&] {
-      while (!pc_side.sender.outbox.empty() || !mac_side.sender.outbox.empty()) {
-        while (!pc_side.sender.outbox.empty()) {
-          mac_side.receive(pc_side.sender.outbox.front());
-          pc_side.sender.outbox.pop_front();
-        }
-        while (!mac_side.sender.outbox.empty()) {
-          pc_side.receive(mac_side.sender.outbox.front());
-          mac_side.sender.outbox.pop_front();
-        }
-      }
-    };
     pc_side.service->set_peer_label("Mac");
     mac_side.service->set_peer_label("PC");
     pc_side.recognizer.requests();
     mac_side.recognizer.requests();
 
     pc_side.press(row.pointer_here, row.link_ready);
-    deliver();
+    deliver(pc_side, mac_side);
     Computer* recorder = row.recorder == "PC" ? &pc_side : row.recorder == "Mac" ? &mac_side : nullptr;
     if (recorder != nullptr) {
       ASSERT_TRUE(recorder->speak(1000ms));
     }
     pc_side.release(row.link_ready);
-    deliver();
+    deliver(pc_side, mac_side);
     if (recorder != nullptr) {
       const auto finals = recorder->recognizer.transcriptions();
       ASSERT_EQ(finals.size(), 1U);
       recorder->recognizer.reply(finals[0].session, "routed", false);
       recorder->tick(row.link_ready);
-      deliver();
+      deliver(pc_side, mac_side);
     }
     Computer& hud_side = row.hud == "PC" ? pc_side : mac_side;
     Computer& other_side = row.hud == "PC" ? mac_side : pc_side;
@@ -761,12 +758,8 @@ TEST_F(DictationPairTest, TheirMicrophoneWithTheTextComingBackRunsThePartsMessag
 }
 
 TEST_F(DictationPairTest, EscapeOnTheRequesterDiscardsTheRecordingOnThePeer) {
-  pc.build_with(MicrophoneComputer::Other, "Studio Mic");
-  mac.build_with(MicrophoneComputer::This, "Studio Mic");
-  connect();
-  pc.press(true, true);
-  pump();
-  ASSERT_TRUE(mac.speak(1000ms));
+  record_on_the_mac_for_the_pc();
+  if (HasFatalFailure()) return;
   pc.service->cancel(pc.context());
   EXPECT_TRUE(pc.hud->last()->hidden);
   pump();
@@ -904,12 +897,8 @@ TEST_F(DictationPairTest, TwoComputersRecordingForEachOtherStopOnlyTheirOwnReque
 }
 
 TEST_F(DictationPairTest, LinkLossWhileTheTextWasToComeBackShowsConnectionLost) {
-  pc.build_with(MicrophoneComputer::Other, "Studio Mic");
-  mac.build_with(MicrophoneComputer::This, "Studio Mic");
-  connect();
-  pc.press(true, true);
-  pump();
-  ASSERT_TRUE(mac.speak(1000ms));
+  record_on_the_mac_for_the_pc();
+  if (HasFatalFailure()) return;
   const std::size_t mac_sent = mac.sender.sent.size();
 
   pc.service->on_link_lost();
@@ -927,12 +916,8 @@ TEST_F(DictationPairTest, LinkLossWhileTheTextWasToComeBackShowsConnectionLost) 
 }
 
 TEST_F(DictationPairTest, LinkLossWhileThePeerTranscribesHidesWritingWithoutAMessage) {
-  pc.build_with(MicrophoneComputer::Other, "Studio Mic");
-  mac.build_with(MicrophoneComputer::This, "Studio Mic");
-  connect();
-  pc.press(true, true);
-  pump();
-  ASSERT_TRUE(mac.speak(1000ms));
+  record_on_the_mac_for_the_pc();
+  if (HasFatalFailure()) return;
   pc.release(true);
   pump();
   ASSERT_EQ(pc.hud->last()->title, "Writing…");
