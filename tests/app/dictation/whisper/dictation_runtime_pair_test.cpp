@@ -91,7 +91,7 @@ TEST(DictationRuntimePair, TheKeyOnOneComputerRecordsWithTheOthersMicrophoneAndT
     const auto last = a_hud->last();
     return last && !last->hidden && last->tone == platform::HudTone::error();
   };
-  ASSERT_TRUE(pair.run_until([&] { return typed_on_a() || failure_on_a(); }, 600s));
+  ASSERT_TRUE(pair.run_until([&] { return typed_on_a() || failure_on_a(); }, std::chrono::minutes(8)));
   EXPECT_FALSE(b_microphones->stream_alive());
   EXPECT_TRUE(a_hud->find("Writing…"));
   if (failure_on_a()) {
