@@ -53,6 +53,8 @@ struct RuntimePairSide {
     record.config_folder = folder;
     record.crossing_effect = false;
     app::RuntimeParts parts;
+    if (make_dictation) parts.make_dictation = make_dictation;
+    parts.dictation_snapshot = &dictation_snapshot;
     parts.make_platform = [this](bool) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {
       platform::MockPlatformOptions options;
       options.cursor = start_cursor;
@@ -106,6 +108,10 @@ struct RuntimePairSide {
   TempDir dir;
   std::filesystem::path folder = dir / "config";
   core::Config settings;
+  // The dictation service each start builds (the idle one when empty; the real one brings the
+  // microphone backend it records from) and the slot it publishes to.
+  app::DictationServiceFactory make_dictation;
+  app::DictationSnapshotSlot dictation_snapshot;
   platform::PixelPoint start_cursor;
   platform::MockAdapter* mock = nullptr;
   std::optional<core::Receiver<app::RuntimeEvent>> prompts;

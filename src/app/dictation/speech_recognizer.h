@@ -74,6 +74,10 @@ class SpeechRecognizer {
   // Starts the detached thread `velnor-transcriber` over `engine`. When the thread cannot be
   // started the refusal is logged and the handle still returned: every submit then fails.
   static SpeechRecognizer start(const core::ThreadSpawner& spawn, std::unique_ptr<SpeechEngine> engine);
+  // A handle over channels whose other ends whoever serves the requests holds, and the abort flag
+  // it reads.
+  SpeechRecognizer(core::Sender<RecognizerRequest> requests, core::Receiver<RecognizerReply> replies,
+                   std::shared_ptr<std::atomic<bool>> abort);
 
   // A final request first raises the abort flag, so a running preview stops for it.
   std::expected<void, SpeechError> submit(RecognizerRequest request);
@@ -83,9 +87,6 @@ class SpeechRecognizer {
   std::optional<RecognizerReply> try_reply();
 
  private:
-  SpeechRecognizer(core::Sender<RecognizerRequest> requests, core::Receiver<RecognizerReply> replies,
-                   std::shared_ptr<std::atomic<bool>> abort);
-
   core::Sender<RecognizerRequest> requests_;
   core::Receiver<RecognizerReply> replies_;
   std::shared_ptr<std::atomic<bool>> abort_;

@@ -182,7 +182,7 @@ struct DesktopApp {
 
   // Where the runtime keeps its files; looked up at every start.
   ConfigFolderLookup config_folder = [] { return config_dir(); };
-  std::function<RuntimeParts()> runtime_parts = [] { return RuntimeParts{}; };
+  std::function<RuntimeParts()> runtime_parts = program_runtime_parts;
   const core::Clock* clock = &core::system_clock();
   RuntimeStarter runtime_starter = RuntimeHandle::start;
   DiscoveryStarter discovery_starter = [](net::Beacon beacon, std::uint16_t port) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/dictation/speech_dictation_service.h"
 #include "net/realtime/quic_realtime_factory.h"
 
 namespace brindlepot::app {
@@ -44,6 +45,15 @@ LinkStarter default_link_starter() {
     if (!config.realtime.listen && !config.realtime.connect) config.realtime = net::quic_realtime_factory();
     return net::PeerLink::start(std::move(config));
   };
+}
+
+RuntimeParts program_runtime_parts() {
+  RuntimeParts parts;
+  SpeechDictationOptions dictation;
+  dictation.audio = os_services().audio;
+  parts.make_dictation = speech_dictation_service_factory(std::move(dictation));
+  parts.dictation_snapshot = &DictationSnapshotSlot::process();
+  return parts;
 }
 
 }  // namespace brindlepot::app

@@ -54,4 +54,8 @@ struct RuntimeParts {
   const net::SecretProtector* identity_protector = &default_identity_protector();
 };
 
+// The program's parts: the defaults, with the real dictation service recording from the OS
+// services' microphones and publishing to the process-wide slot the interface reads.
+RuntimeParts program_runtime_parts();
+
 }  // namespace brindlepot::app

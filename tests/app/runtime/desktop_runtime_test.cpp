@@ -270,6 +270,14 @@ TEST_F(DesktopRuntimeTest, StartsAgainstTheMockPlatformWithAGivenFolder) {
   EXPECT_EQ(mock_->capture_state().capturing.load(), false);
 }
 
+// Runtimes built without a dictation factory open no microphone and start no recogniser.
+TEST(RuntimePartsTest, TheDefaultDictationServiceIsTheIdleOne) {
+  const RuntimeParts parts;
+  EXPECT_EQ(parts.dictation_snapshot, &DictationSnapshotSlot::process());
+  auto service = parts.make_dictation(DictationServiceStart{});
+  EXPECT_NE(dynamic_cast<IdleDictationService*>(service.get()), nullptr);
+}
+
 TEST_F(DesktopRuntimeTest, TwoRuntimesLiveInOneProcess) {
   auto first = start();
   ASSERT_TRUE(first) << first.error().full_message();

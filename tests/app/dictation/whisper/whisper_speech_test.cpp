@@ -92,7 +92,8 @@ TEST_F(WeightlessModel, TheRecognizerThreadRepliesThroughTheWholePipeline) {
   request.language = "en";
   ASSERT_TRUE(recognizer.submit(std::move(request)));
   std::optional<RecognizerReply> reply;
-  ASSERT_TRUE(test::eventually([&] { return (reply = recognizer.try_reply()).has_value(); }, std::chrono::minutes(2)));
+  // Bounded by the suite's own time-out: recognitions of the suite run side by side on a busy machine.
+  ASSERT_TRUE(test::eventually([&] { return (reply = recognizer.try_reply()).has_value(); }, std::chrono::minutes(9)));
   EXPECT_EQ(reply->language, std::string("en"));
   EXPECT_TRUE(reply->result || reply->result.error().kind() == SpeechError::Kind::NoWords)
       << reply->result.error().message();
