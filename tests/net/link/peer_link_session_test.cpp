@@ -466,24 +466,27 @@ TEST_F(TwoComputers, MotionTakesTheQuicChannelWhenItIsUpAndTheReliableLinkOtherw
     until_connected(mac_link);
     ASSERT_TRUE(eventually([&] { return mac_link.status().realtime_active && pc_link.status().realtime_active; }));
 
-    const auto pushed_before = mac_link.status().pushed;
-    // A datagram may be lost: sent again until seen, within a bounded wait.
+    // A datagram may be lost: sent again until seen, within a bounded wait. The reliable queue
+    // also carries heartbeat acknowledgements, so what must not come that way is the motion.
     std::optional<LinkEvent::RealtimeMotion> motion;
+    bool motion_by_queue = false;
     const auto end = std::chrono::steady_clock::now() + 20s;
     while (!motion && std::chrono::steady_clock::now() < end) {
       ASSERT_TRUE(mac_link.send(motion_sample(7)).has_value());
       const auto resend_at = std::chrono::steady_clock::now() + 200ms;
       while (!motion && std::chrono::steady_clock::now() < resend_at) {
         auto event = pc_link.events().recv_for(20ms);
-        if (event && event->get_if<LinkEvent::RealtimeMotion>() != nullptr) {
-          motion = *event->get_if<LinkEvent::RealtimeMotion>();
+        if (!event) continue;
+        if (const auto* realtime = event->get_if<LinkEvent::RealtimeMotion>()) motion = *realtime;
+        if (const auto* message = event->get_if<LinkEvent::Message>()) {
+          motion_by_queue = motion_by_queue || message->message.holds<core::msg::MouseMotion>();
         }
       }
     }
     ASSERT_TRUE(motion.has_value());
     EXPECT_EQ(motion->motion.sequence, 7u);
     EXPECT_EQ(motion->motion.target_dx, 3.5);
-    EXPECT_EQ(mac_link.status().pushed, pushed_before) << "nothing went through the reliable queue";
+    EXPECT_FALSE(motion_by_queue) << "motion went through the reliable queue";
   }
 
   pc.quic = false;
