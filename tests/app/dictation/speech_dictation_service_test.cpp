@@ -118,7 +118,7 @@ struct Computer {
   void release(bool link_ready) { service->on_dictate_key(false, false, context(), link_ready); }
   void receive(const core::Message& message) { service->on_peer_message(message, context()); }
   bool speak(std::chrono::milliseconds length, float amplitude = 0.2F) {
-    return audio->play<float>(tone(length, amplitude));
+    return audio && audio->play<float>(tone(length, amplitude));
   }
   std::vector<std::string> typed() {
     std::vector<std::string> out;
@@ -332,6 +332,12 @@ TEST_F(DictationServiceTest, FailuresOfALocalRunShowTheirTextFor3Seconds) {
        press_speak_release(300ms, 0.2F), "Hold the Dictate key while you speak" + advice},
       {"silence", [](Computer& c) { c.build_with(MicrophoneComputer::This); }, press_speak_release(1000ms, 0.001F),
        "Couldn't hear anything" + advice},
+      {"no audio system",
+       [](Computer& c) {
+         c.audio = nullptr;
+         c.build_with(MicrophoneComputer::This);
+       },
+       press_speak_release(1000ms, 0.2F), "Microphone unavailable — there is no audio system"},
       {"recogniser gone",
        [](Computer& c) {
          c.build_with(MicrophoneComputer::This);
@@ -498,6 +504,18 @@ TEST_F(DictationServiceTest, TheInventoryIsSentWhenItChangesAndAgainAfterANewSes
   pc.tick(true);
   EXPECT_EQ(pc.sender.of<msg::DictationInventory>().size(), 4U) << "the next tick after a new session sends it";
   EXPECT_EQ(pc.slot.read().peer_label, "Mac");
+}
+
+TEST_F(DictationServiceTest, AMicrophoneNameTooLongForThePeerStaysOutOfTheInventoryButNotTheSnapshot) {
+  const std::string long_name(core::kMaxMicrophoneNameBytes + 1, 'm');
+  pc.audio->devices.push_back({long_name, platform::AudioInputConfig{1, 16000, platform::SampleFormat::F32}});
+  pc.build({});
+  pc.tick(true);
+
+  const auto sent = pc.sender.of<msg::DictationInventory>();
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(sent[0].microphones, std::vector<std::string>{"Desk Mic"});
+  EXPECT_EQ(pc.slot.read().microphones, (std::vector<std::string>{"Desk Mic", long_name}));
 }
 
 TEST_F(DictationServiceTest, AChosenModelThatBecomesReadyIsPreloadedOnce) {

@@ -105,6 +105,8 @@ void model_section(Ui& ui, DictationWindowState& state, const DictationSnapshot&
       ui.progress_bar("dictation-model-progress", std::min(static_cast<float>(downloading->percent) / 100.0f, 1.0f),
                       fmt::format("Downloading… {}%", downloading->percent));
       ImGui::PopStyleColor();
+      // Progress arrives in snapshots without any input; keep the bar moving.
+      ui.request_repaint_after(0.5);
       offered = false;
     } else if (std::holds_alternative<core::ModelState::Ready>(shown->value)) {
       coloured_label(ui, kReadyGreen, "\uE184 Ready — works offline");

@@ -208,6 +208,8 @@ TEST_F(DictationWindow, TheDownloadButtonFollowsTheModelStateAndTheRuntime) {
   snapshot_.models[1].second = ModelState::downloading(41);
   harness_.frame();
   EXPECT_FLOAT_EQ(std::stof(widget("Downloading… 41%").value), 0.41f);
+  ASSERT_TRUE(harness_.ui().repaint_after().has_value());
+  EXPECT_LE(*harness_.ui().repaint_after(), 0.5);
 
   snapshot_.models[1].second = ModelState::ready();
   harness_.frame();
