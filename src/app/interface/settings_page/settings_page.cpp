@@ -184,9 +184,12 @@ void show_settings_section(DesktopApp& app, Ui& ui, SettingsSection section) {
 void draw_section_heading(Ui& ui, SettingsSection section) {
   ui.styled_text(settings_section_title(section), {22, palette::kTitleText, false});
   if (!applies_to_both_computers(section)) return;
+  constexpr std::string_view kBadge = "Applies to both computers";
   ui.same_line();
+  // The row wraps: a badge that does not fit beside the title goes under it.
+  if (ui.cursor().x + ui.text_size(kBadge, 13).x + 22 > ui.region_right()) ui.new_line();
   ui.begin_frame_box("shared-badge", {10, 4, 255, {}, 1, opaque(palette::kDeepTeal)});
-  ui.styled_text("Applies to both computers", {13, palette::kAccent, false});
+  ui.styled_text(kBadge, {13, palette::kAccent, false});
   ui.end_frame_box();
 }
 
