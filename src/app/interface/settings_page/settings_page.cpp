@@ -29,14 +29,6 @@ void note(Ui& ui, std::string_view text) { ui.styled_text(text, {13, palette::kB
 // Shared settings change only while sharing runs unpaused; the caller stamps and saves.
 bool shared_change_allowed(const DesktopApp& app) { return app.settings.has_value() && !app.pause_reason; }
 
-// "Mac" for a Mac, "PC" for another known system, "other computer" while unknown: the keyboard
-// editor's names.
-std::string editor_peer_label(const DesktopApp& app) {
-  const auto platform = app.link_status.peer_platform;
-  if (!platform) return "other computer";
-  return *platform == core::Platform::Macos ? "Mac" : "PC";
-}
-
 bool peer_is_mac(const DesktopApp& app) { return other_computer_label(app.link_status.peer_platform) == "Mac"; }
 
 void show_screens_section(DesktopApp& app, Ui& ui, const core::Config& shown) {
@@ -80,7 +72,8 @@ void show_keyboard_shortcuts_section(DesktopApp& app, Ui& ui, const core::Config
     ui.pop_id();
     ui.space(8);
     if (!edit) continue;
-    app.keyboard_editor.open_with(app.settings->keyboard, app.peer_profile, "PC", editor_peer_label(app));
+    app.keyboard_editor.open_with(app.settings->keyboard, app.peer_profile, "PC",
+                                  short_peer_label(app.link_status.peer_platform));
     if (card == 1 && app.keyboard_editor.peer_profile_current) app.keyboard_editor.switch_keyboard(true);
   }
 }
