@@ -114,6 +114,16 @@ void UiHarness::type_into(std::string_view window, std::string_view label, std::
   }
 }
 
+void UiHarness::wheel(app::Point at, float lines) {
+  set_pointer(at, false);
+  frame();
+  {
+    CurrentContext current(context_);
+    ImGui::GetIO().MouseWheel = lines;
+  }
+  frame(2);
+}
+
 void UiHarness::drag(std::string_view window, std::string_view from, std::string_view to) {
   drag_between(centre(find(window, from).rect), centre(find(window, to).rect));
 }

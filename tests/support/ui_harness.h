@@ -58,6 +58,9 @@ class UiHarness {
   void click_at(app::Point at);
   // Clicks the field, then types `text` one character a frame.
   void type_into(std::string_view window, std::string_view label, std::string_view text);
+  // Turns the mouse wheel by `lines` (negative scrolls down) with the pointer at `at`, then lets a
+  // second frame draw the result.
+  void wheel(app::Point at, float lines);
   // Presses on one widget, moves to the other in steps and releases there.
   void drag(std::string_view window, std::string_view from, std::string_view to);
   // The same between two points.

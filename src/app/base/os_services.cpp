@@ -3,6 +3,7 @@
 #include "platform/portaudio_backend.h"
 
 #ifdef _WIN32
+#include "windows/browser_opener.h"
 #include "windows/data_protection.h"
 #include "windows/file_revealer.h"
 #include "windows/instance_guard_ops.h"
@@ -12,6 +13,7 @@
 #include "windows/tray_window.h"
 #include "windows/windows_adapter.h"
 #else
+#include "platform/browser_opener.h"
 #include "platform/file_revealer.h"
 #include "platform/mock/mock_adapter.h"
 #include "platform/posix_private_files.h"
@@ -32,6 +34,7 @@ OsServices make_os_services() {
   services.process_launcher = std::make_unique<windows::Win32ProcessLauncher>();
   services.private_files = std::make_unique<windows::Win32PrivateFiles>();
   services.file_revealer = std::make_unique<windows::Win32FileRevealer>();
+  services.browser_opener = std::make_unique<windows::Win32BrowserOpener>();
   services.make_platform =
       [](bool crossing_effect) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {
     return std::make_unique<windows::WindowsAdapter>(crossing_effect);
@@ -46,6 +49,7 @@ OsServices make_os_services() {
   services.process_launcher = std::make_unique<platform::PosixProcessLauncher>();
   services.private_files = std::make_unique<platform::PosixPrivateFiles>();
   services.file_revealer = std::make_unique<platform::NoFileRevealer>();
+  services.browser_opener = std::make_unique<platform::XdgBrowserOpener>(*services.process_launcher);
   services.make_platform =
       [](bool crossing_effect) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {
     platform::MockPlatformOptions options;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/audio_backend.h"
+#include "platform/browser_opener.h"
 #include "platform/data_protection.h"
 #include "platform/file_revealer.h"
 #include "platform/instance_guard.h"
@@ -30,6 +31,8 @@ struct OsServices {
   std::unique_ptr<platform::ProcessLauncher> process_launcher;
   std::unique_ptr<platform::PrivateFiles> private_files;
   std::unique_ptr<platform::FileRevealer> file_revealer;
+  // Declared after the launcher, which the opener may use.
+  std::unique_ptr<platform::BrowserOpener> browser_opener;
   // Microphones; shared with each recording's thread.
   std::shared_ptr<platform::AudioBackend> audio;
   // The Windows adapter on Windows; elsewhere the mock computer (with its lease watchdog on a

@@ -31,6 +31,11 @@ std::string other_computer_label(std::optional<core::Platform> peer_platform) {
   return windows ? std::string(kWindowsLabel) : "Mac";
 }
 
+std::string short_peer_label(std::optional<core::Platform> peer_platform) {
+  if (!peer_platform) return "other computer";
+  return *peer_platform == core::Platform::Macos ? "Mac" : "PC";
+}
+
 PickerGeometry picker_geometry(float available_width, bool with_cat) {
   const float width = std::min(available_width, 760.0f);
   const float slot_width = std::min((width - 90) / 2, 280.0f);

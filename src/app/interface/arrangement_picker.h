@@ -16,6 +16,9 @@ struct DesktopApp;
 
 // "Mac" unless the other computer reports itself as Windows (or the mock), then "Windows PC".
 std::string other_computer_label(std::optional<core::Platform> peer_platform);
+// The other computer's short name in notices and the keyboard editor: "Mac" for a Mac, "PC" for
+// another known system, "other computer" while unknown.
+std::string short_peer_label(std::optional<core::Platform> peer_platform);
 
 struct PickerGeometry {
   float width = 0;       // W

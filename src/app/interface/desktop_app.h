@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/base/app_error.h"
+#include "app/base/os_services.h"
 #include "app/engine/test_drive_progress.h"
 #include "app/interface/dictation_window/dictation_window_state.h"
 #include "app/interface/feedback_form.h"
@@ -188,6 +189,8 @@ struct DesktopApp {
   DiscoveryStarter discovery_starter = [](net::Beacon beacon, std::uint16_t port) {
     return net::DiscoveryHandle::start(std::move(beacon), port);
   };
+  // The system's services the pages reach (known folders, file manager, browser, launcher).
+  std::function<const OsServices&()> system_services = []() -> const OsServices& { return os_services(); };
   // Where the textures live; none for the plain record.
   TextureStore* textures = nullptr;
   platform::RepaintHandle repaint;

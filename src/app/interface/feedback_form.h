@@ -134,6 +134,8 @@ class FeedbackForm {
   // Empties the message and sets the status to Idle; a running send later overwrites it.
   void reset();
   FeedbackStatus status() const;
+  // Where sends go; the note under the form names its host.
+  const FeedbackEndpoint& endpoint() const { return parts_.endpoint; }
 
  private:
   FeedbackParts parts_;

@@ -8,6 +8,7 @@
 #include "app/interface/desktop_app.h"
 #include "app/interface/interface_glyphs.h"
 #include "app/interface/interface_palette.h"
+#include "app/interface/settings_page/settings_section.h"
 #include "app/interface/status_chips.h"
 #include "app/interface/ui.h"
 
@@ -17,8 +18,8 @@ namespace {
 constexpr float kBadgePictureSide = 22;
 
 // The settings sections the header and footer open.
-constexpr std::uint8_t kScreensSection = 0;
-constexpr std::uint8_t kSendFeedbackSection = 7;
+constexpr std::uint8_t kScreensSection = stored_byte(SettingsSection::Screens);
+constexpr std::uint8_t kSendFeedbackSection = stored_byte(SettingsSection::SendFeedback);
 
 BrandLettering lettering_of(const DesktopApp& app) { return {app.wordmark_texture, app.on_lettering_texture}; }
 
@@ -165,14 +166,16 @@ void draw_overview_row(Ui& ui, DesktopApp& app, bool& open_shortcuts) {
 void draw_footer_links(Ui& ui, DesktopApp& app) {
   if (text_link(ui, "Send feedback")) app.settings_section = kSendFeedbackSection;
   ui.same_line(12);
-  if (text_link(ui, "Run setup again")) {
-    app.preferences.setup_step = 0;
-    app.preferences.setup_complete = false;
-    app.wizard_progress = {};
-    app.setup_wizard_shown = true;
-    app.settings_section = kNoSettingsSection;
-    app.save_setup_progress();
-  }
+  if (text_link(ui, "Run setup again")) run_setup_again(app);
+}
+
+void run_setup_again(DesktopApp& app) {
+  app.preferences.setup_step = 0;
+  app.preferences.setup_complete = false;
+  app.wizard_progress = {};
+  app.setup_wizard_shown = true;
+  app.settings_section = kNoSettingsSection;
+  app.save_setup_progress();
 }
 
 }  // namespace brindlepot::app

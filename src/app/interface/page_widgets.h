@@ -45,5 +45,8 @@ void draw_header_switch(DesktopApp& app, Ui& ui, std::optional<std::string_view>
 void draw_overview_row(Ui& ui, DesktopApp& app, bool& open_shortcuts);
 // The narrow footer: "Send feedback" and "Run setup again".
 void draw_footer_links(Ui& ui, DesktopApp& app);
+// What "Run setup again" does wherever it is offered: the wizard from its first step as a fresh
+// visit, the settings page closed, the progress saved.
+void run_setup_again(DesktopApp& app);
 
 }  // namespace brindlepot::app

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <numbers>
 #include <string>
 
 #include "app/interface/paint_adapter.h"
@@ -51,6 +53,16 @@ class StyledText {
  private:
   bool scaled_ = false;
 };
+
+// Grows the edited string as the toolkit asks, as imgui_stdlib does for its own fields.
+int resize_string(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* value = static_cast<std::string*>(data->UserData);
+    value->resize(static_cast<std::size_t>(data->BufTextLen));
+    data->Buf = value->data();
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -136,6 +148,23 @@ bool Ui::text_field(std::string_view id, std::string& value) {
   return changed;
 }
 
+bool Ui::text_box(std::string_view id, std::string& value, std::string_view hint, float width, int rows) {
+  const std::string label = "##" + text(id);
+  const std::string shown_hint = text(hint);
+  bool changed = false;
+  if (rows <= 1) {
+    ImGui::SetNextItemWidth(width);
+    changed = ImGui::InputTextWithHint(label.c_str(), shown_hint.c_str(), &value);
+  } else {
+    const float height = ImGui::GetTextLineHeight() * static_cast<float>(rows) + ImGui::GetStyle().FramePadding.y * 2;
+    changed = ImGui::InputTextEx(label.c_str(), shown_hint.c_str(), value.data(), static_cast<int>(value.capacity()) + 1,
+                                 {width, height}, static_cast<ImGuiInputTextFlags>(ImGuiInputTextFlags_Multiline) | ImGuiInputTextFlags_CallbackResize,
+                                 resize_string, &value);
+  }
+  record(WidgetKind::TextField, id, value);
+  return changed;
+}
+
 bool Ui::combo(std::string_view label, std::size_t& selected, std::span<const std::string_view> items) {
   bool changed = false;
   const std::string preview = selected < items.size() ? text(items[selected]) : std::string();
@@ -204,6 +233,45 @@ bool Ui::begin_combo(std::string_view id, std::string_view preview, float width)
 }
 
 void Ui::end_combo() { ImGui::EndCombo(); }
+
+void Ui::spinner(std::string_view id, float size) {
+  const Rect area = allocate(id, {size, size});
+  const Point centre{(area.min.x + area.max.x) / 2, (area.min.y + area.max.y) / 2};
+  const float radius = size / 2 - 2;
+  const auto start = static_cast<float>(std::fmod(time() * 4.0, 2 * std::numbers::pi));
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  list.PathArcTo({centre.x, centre.y}, radius, start, start + std::numbers::pi_v<float> * 1.5f, 24);
+  list.PathStroke(ImGui::GetColorU32(ImGuiCol_Text), 0, 2.0f);
+  request_repaint_after(1.0 / 30);
+}
+
+void Ui::grid(std::string_view id, std::span<const GridRow> rows, float min_column_width, Point spacing,
+              const TextStyle& name_style) {
+  float name_width = min_column_width;
+  for (const GridRow& row : rows) name_width = std::max(name_width, text_size(row.name, name_style.size).x);
+  ImGui::PushID(text(id).c_str());
+  ImGui::BeginGroup();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {spacing.x, spacing.y});
+  for (const GridRow& row : rows) {
+    const float left = cursor().x;
+    ImGui::BeginGroup();
+    styled_text(row.name, {name_style.size, name_style.colour, false, name_style.family});
+    ImGui::EndGroup();
+    ImGui::SameLine(0.0f, 0.0f);
+    ImGui::SetCursorScreenPos({left + name_width + spacing.x, ImGui::GetCursorScreenPos().y});
+    ImGui::BeginGroup();
+    ImGui::PushID(text(row.name).c_str());
+    ImGui::PopStyleVar();
+    row.value(*this);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {spacing.x, spacing.y});
+    ImGui::PopID();
+    ImGui::EndGroup();
+  }
+  ImGui::PopStyleVar();
+  ImGui::EndGroup();
+  ImGui::PopID();
+  record(WidgetKind::Area, id);
+}
 
 void Ui::begin_scroll_area(std::string_view id, Point size) {
   ImGui::BeginChild(text(id).c_str(), {size.x, size.y});
@@ -307,11 +375,12 @@ bool Ui::styled_button(std::string_view label, const ButtonStyle& style) {
   ImGui::PushStyleColor(ImGuiCol_Border, straight(style.stroke));
   ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, style.radius);
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, style.stroke_width);
+  ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, {style.align_x, 0.5f});
   const ImVec2 natural = ImGui::CalcTextSize(label.data(), label.data() + label.size(), true);
   const ImVec2 padding = ImGui::GetStyle().FramePadding;
   const ImVec2 size{std::max(style.min_size.x, natural.x + padding.x * 2), std::max(style.min_size.y, natural.y + padding.y * 2)};
   const bool clicked = ImGui::Button(std::string(label).c_str(), size);
-  ImGui::PopStyleVar(2);
+  ImGui::PopStyleVar(3);
   ImGui::PopStyleColor(4);
   record(WidgetKind::Button, label);
   return clicked;

@@ -4,6 +4,7 @@
 // and records the widget (kind, label or id, enabled flag, value, rectangle, window), so tests
 // find widgets by window and label and act on them through the toolkit's input on later frames.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,14 +62,25 @@ struct FrameStyle {
 
 struct ButtonStyle {
   constexpr ButtonStyle(TextStyle text, PremultipliedRgba fill, float radius, float stroke_width = 0,
-                        PremultipliedRgba stroke = {}, Point min_size = {})
-      : text(text), fill(fill), radius(radius), stroke_width(stroke_width), stroke(stroke), min_size(min_size) {}
+                        PremultipliedRgba stroke = {}, Point min_size = {}, float align_x = 0.5f)
+      : text(text), fill(fill), radius(radius), stroke_width(stroke_width), stroke(stroke), min_size(min_size),
+        align_x(align_x) {}
   TextStyle text;
   PremultipliedRgba fill;
   float radius;
   float stroke_width;
   PremultipliedRgba stroke;
   Point min_size;
+  // Where the label sits across the button: 0 at the left, 0.5 centred.
+  float align_x;
+};
+
+class Ui;
+
+// One row of a two-column grid: a name and the widget drawn as its value.
+struct GridRow {
+  std::string_view name;
+  std::function<void(Ui&)> value;
 };
 
 // What the pointer did to an area this frame.
@@ -118,6 +130,9 @@ class Ui {
   void label(std::string_view text);
   bool checkbox(std::string_view label, bool& value);
   bool text_field(std::string_view id, std::string& text);
+  // A text box `width` points wide showing `hint` while empty: one line, or `rows` lines that
+  // scroll. No length limit.
+  bool text_box(std::string_view id, std::string& text, std::string_view hint, float width, int rows = 1);
   bool combo(std::string_view label, std::size_t& selected, std::span<const std::string_view> items);
   bool selectable(std::string_view label, bool selected);
   bool collapsing(std::string_view label);
@@ -129,6 +144,12 @@ class Ui {
   // then calls end_combo.
   bool begin_combo(std::string_view id, std::string_view preview, float width);
   void end_combo();
+  // A turning arc `size` points across on the interface clock; asks for repaints while shown.
+  void spinner(std::string_view id, float size);
+  // Names in the first column (at least `min_column_width` wide, in `name_style`) and the rows'
+  // values beside them, `spacing` apart; recorded as an Area under `id`.
+  void grid(std::string_view id, std::span<const GridRow> rows, float min_column_width, Point spacing,
+            const TextStyle& name_style);
   // A scrolling region of `size` points (0 takes the available extent); what is drawn inside is
   // recorded in the enclosing window.
   void begin_scroll_area(std::string_view id, Point size);

@@ -15,6 +15,7 @@
 #include "core/base/path_display.h"
 #include "zip_reader.h"
 #include "support/fake_clock.h"
+#include "support/fake_os_services.h"
 #include "support/file_util.h"
 #include "support/host_zip_check.h"
 #include "support/temp_dir.h"
@@ -192,15 +193,6 @@ TEST(DiagnosticsFileName, IsTheUtcMinuteOfTheWallClock) {
   for (const Case& c : cases) EXPECT_EQ(diagnostics_file_name(c.unix_seconds), c.name) << c.unix_seconds;
 }
 
-// Known folders a test sets one by one.
-struct ChosenFolders final : platform::KnownFolders {
-  std::optional<std::filesystem::path> desktop_folder, downloads_folder, home_folder;
-  std::optional<std::filesystem::path> per_user_config_base() const override { return std::nullopt; }
-  std::optional<std::filesystem::path> desktop() const override { return desktop_folder; }
-  std::optional<std::filesystem::path> downloads() const override { return downloads_folder; }
-  std::optional<std::filesystem::path> home() const override { return home_folder; }
-};
-
 class ExportTest : public DiagnosticsArchiveTest {
  protected:
   std::filesystem::path made(std::string_view name) const {
@@ -210,7 +202,7 @@ class ExportTest : public DiagnosticsArchiveTest {
   }
 
   test::FakeClock clock_{1'798'761'570'000'000};  // 2026-12-31 23:59:30 UTC
-  ChosenFolders folders_;
+  test::ChosenFolders folders_;
 };
 
 TEST_F(ExportTest, SavesToTheFirstFolderTheSystemGives) {

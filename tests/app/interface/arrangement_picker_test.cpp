@@ -61,6 +61,10 @@ TEST(OtherComputerLabel, IsMacUnlessTheOtherReportsWindows) {
   EXPECT_EQ(other_computer_label(core::Platform::Macos), "Mac");
   EXPECT_EQ(other_computer_label(core::Platform::Windows), "Windows PC");
   EXPECT_EQ(other_computer_label(core::Platform::Mock), "Windows PC");
+  EXPECT_EQ(short_peer_label(std::nullopt), "other computer");
+  EXPECT_EQ(short_peer_label(core::Platform::Macos), "Mac");
+  EXPECT_EQ(short_peer_label(core::Platform::Windows), "PC");
+  EXPECT_EQ(short_peer_label(core::Platform::Mock), "PC");
 }
 
 // A picker 500 points wide with this computer's mouse and keyboard in use, its Mac on the left.

@@ -16,6 +16,7 @@
 #include "core/base/sha256.h"
 #include "support/eventually.h"
 #include "support/fake_clock.h"
+#include "support/fake_os_services.h"
 #include "support/temp_dir.h"
 #ifdef _WIN32
 #include <windows.h>
@@ -67,29 +68,6 @@ class TestPrivateFiles final : public platform::PrivateFiles {
   std::filesystem::path folder_;
 };
 
-// Records what it was asked to start; `during` runs while the caller still holds the file.
-class RecordingLauncher final : public platform::ProcessLauncher {
- public:
-  platform::PlatformResult<> start_detached(const std::filesystem::path& program,
-                                            std::span<const std::string> arguments) override {
-    programs.push_back(program);
-    this->arguments.assign(arguments.begin(), arguments.end());
-    if (during) during(program);
-    return result;
-  }
-  platform::PlatformResult<std::string> run_and_capture(const std::filesystem::path&,
-                                                        std::span<const std::string>) override {
-    return std::string();
-  }
-  std::optional<std::filesystem::path> system_folder() const override { return std::nullopt; }
-  std::optional<std::filesystem::path> windows_folder() const override { return std::nullopt; }
-
-  std::vector<std::filesystem::path> programs;
-  std::vector<std::string> arguments;
-  std::function<void(const std::filesystem::path&)> during;
-  platform::PlatformResult<> result;
-};
-
 std::string digest_of(std::string_view bytes) { return core::to_hex(core::sha256(bytes)); }
 
 class UpdateInstall : public test::UpdateServerTest {
@@ -124,7 +102,7 @@ class UpdateInstall : public test::UpdateServerTest {
   test::TempDir temp_;
   test::FakeClock clock_;
   TestPrivateFiles files_{temp_.path()};
-  RecordingLauncher launcher_;
+  test::RecordingLauncher launcher_;
   std::optional<UpdateService> updates_;  // made once the server is known
 };
 
