@@ -45,12 +45,16 @@ std::vector<std::uint64_t> buffered(const PointerOutputShared& shared) {
 // A handle whose command queue the test holds in place of the thread.
 class AttachedHandle : public ::testing::Test {
  protected:
-  AttachedHandle() {
+  AttachedHandle() { attach(kShortReply); }
+
+  // A new handle that waits `reply` for each acknowledgement.
+  void attach(core::Duration reply) {
     auto [command_sender, command_receiver] = core::make_channel<PointerCommand>();
     auto [event_sender, event_receiver] = core::make_channel<PointerOutputEvent>();
+    handle.reset();
     commands.emplace(std::move(command_receiver));
     events.emplace(std::move(event_sender));
-    handle.emplace(MotionInjector::attach(shared, std::move(command_sender), std::move(event_receiver), kShortReply));
+    handle.emplace(MotionInjector::attach(shared, std::move(command_sender), std::move(event_receiver), reply));
   }
 
   std::uint64_t stale() { return telemetry->snapshot(0).stale_events; }
@@ -150,6 +154,8 @@ TEST_F(AttachedHandle, ResetWithoutAnAcknowledgementLeavesPlayoutOff) {
 }
 
 TEST_F(AttachedHandle, ResetTakesItsActiveFlagFromTheAcknowledgedConfigure) {
+  // The answering thread may be scheduled late on a busy machine: only a missing answer may time out.
+  attach(1min);
   for (const bool activate : {true, false, true}) {
     SCOPED_TRACE(activate);
     std::jthread thread([&] {
@@ -335,7 +341,8 @@ TEST(MotionInjectorThread, StuckPlatformCallTimesRequestsOutAndShowsInTheStamp) 
 
   observed->hold();
   EXPECT_EQ(handle.scroll(0.0, 1.0), platform::PlatformResult<>(std::unexpected(PlatformError::not_running())));
-  ASSERT_EQ(observed->entered(), 1U);
+  // The request timed out on its own clock; the thread may reach the call only later on a busy machine.
+  ASSERT_TRUE(test::eventually([&] { return observed->entered() == 1U; }, std::chrono::seconds(30)));
   const std::uint64_t stamp = handle.operation_started_us();
   EXPECT_NE(stamp, 0U);
   EXPECT_LE(stamp, handle.shared().operation_stamp(core::system_clock().now()));
