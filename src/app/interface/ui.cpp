@@ -25,6 +25,16 @@ ImVec4 straight(Rgb colour) { return {colour.r / 255.0f, colour.g / 255.0f, colo
 
 ImVec4 straight(PremultipliedRgba colour) { return ImGui::ColorConvertU32ToFloat4(toolkit_colour(colour)); }
 
+std::string hex_text(PremultipliedRgba colour) {
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  std::string out = "#";
+  for (const std::uint8_t channel : {colour.r, colour.g, colour.b, colour.a}) {
+    out += kDigits[channel >> 4];
+    out += kDigits[channel & 0xF];
+  }
+  return out;
+}
+
 // The font and colour of one styled widget for as long as it lives.
 class StyledText {
  public:
@@ -136,6 +146,13 @@ bool Ui::text_field(std::string_view id, std::string& value) {
   return changed;
 }
 
+bool Ui::text_field(std::string_view id, std::string& value, std::string_view hint, float width) {
+  ImGui::SetNextItemWidth(width);
+  const bool changed = ImGui::InputTextWithHint(text(id).c_str(), text(hint).c_str(), &value);
+  record(WidgetKind::TextField, id, value);
+  return changed;
+}
+
 bool Ui::combo(std::string_view label, std::size_t& selected, std::span<const std::string_view> items) {
   bool changed = false;
   const std::string preview = selected < items.size() ? text(items[selected]) : std::string();
@@ -172,6 +189,15 @@ void Ui::progress_bar(std::string_view id, float fraction, std::string_view over
   ImGui::ProgressBar(fraction, {-FLT_MIN, 0}, overlay.empty() ? nullptr : shown.c_str());
   ImGui::PopID();
   record(WidgetKind::ProgressBar, overlay.empty() ? id : overlay, std::to_string(fraction));
+}
+
+void Ui::progress_bar(std::string_view id, float fraction, float height, Rgb fill) {
+  ImGui::PushID(text(id).c_str());
+  ImGui::PushStyleColor(ImGuiCol_PlotHistogram, straight(fill));
+  ImGui::ProgressBar(fraction, {-FLT_MIN, height}, "");
+  ImGui::PopStyleColor();
+  ImGui::PopID();
+  record(WidgetKind::ProgressBar, id, std::to_string(fraction));
 }
 
 bool Ui::hyperlink(std::string_view value) {
@@ -313,7 +339,7 @@ bool Ui::styled_button(std::string_view label, const ButtonStyle& style) {
   const bool clicked = ImGui::Button(std::string(label).c_str(), size);
   ImGui::PopStyleVar(2);
   ImGui::PopStyleColor(4);
-  record(WidgetKind::Button, label);
+  record(WidgetKind::Button, label, hex_text(style.fill));
   return clicked;
 }
 
