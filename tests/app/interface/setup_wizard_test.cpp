@@ -145,6 +145,17 @@ TEST_F(SetupWizardTest, AFolderThatCannotBeMadeStaysOnTheFirstStep) {
   EXPECT_EQ(app.preferences.setup_step, 0u);
 }
 
+TEST_F(SetupWizardTest, AnIdentityThatCannotBeReadStaysOnTheFirstStep) {
+  std::filesystem::create_directories(identity_file());  // a folder where the file should be
+  harness.frame();
+  harness.click("w", "Let’s go");
+  EXPECT_FALSE(app.settings);
+  ASSERT_TRUE(app.setup_form.name_error);
+  EXPECT_FALSE(app.setup_form.name_error->empty());
+  EXPECT_EQ(app.preferences.setup_step, 0u);
+  EXPECT_FALSE(std::filesystem::exists(folder() / "desktop-preferences.json"));
+}
+
 TEST_F(SetupWizardTest, WithSettingsOnDiskTheFirstStepTouchesNeitherFile) {
   core::Config settings = core::Config::create("Desk PC", core::Role::Controller, core::ScreenArrangement::MacLeft);
   auto path = config_path(folder());
