@@ -23,12 +23,6 @@ constexpr std::uint8_t kSendFeedbackSection = stored_byte(SettingsSection::SendF
 
 BrandLettering lettering_of(const DesktopApp& app) { return {app.wordmark_texture, app.on_lettering_texture}; }
 
-bool text_link(Ui& ui, std::string_view text) {
-  ui.styled_text(text, {kDefaultFontSize, palette::kBodyText, false});
-  ui.hand_cursor_on_hover();
-  return ui.last_item_clicked();
-}
-
 std::string connected_chip_text(const net::LinkStatus& link) {
   std::string name;
   if (link.peer_device_name) {
@@ -42,6 +36,12 @@ std::string connected_chip_text(const net::LinkStatus& link) {
 }
 
 }  // namespace
+
+bool text_link(Ui& ui, std::string_view text) {
+  ui.styled_text(text, {kDefaultFontSize, palette::kBodyText, false});
+  ui.hand_cursor_on_hover();
+  return ui.last_item_clicked();
+}
 
 void page_title(Ui& ui, std::string_view title, std::string_view subtitle) {
   ui.styled_text(title, {28, palette::kTitleText});

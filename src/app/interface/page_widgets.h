@@ -15,6 +15,8 @@ struct DesktopApp;
 enum class RuntimeStatus : std::uint8_t;
 
 void page_title(Ui& ui, std::string_view title, std::string_view subtitle);
+// A link-style text in the muted colour; true when clicked.
+bool text_link(Ui& ui, std::string_view text);
 void emergency_hint_row(Ui& ui);
 
 // What the sharing badge shows: a word (or the "ON" lettering) in a colour, and a picture.

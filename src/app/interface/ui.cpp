@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/interface/paint_adapter.h"
+#include "core/base/hex.h"
 
 namespace brindlepot::app {
 namespace {
@@ -26,6 +27,11 @@ Rect last_item_rect() {
 ImVec4 straight(Rgb colour) { return {colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1.0f}; }
 
 ImVec4 straight(PremultipliedRgba colour) { return ImGui::ColorConvertU32ToFloat4(toolkit_colour(colour)); }
+
+std::string hex_text(PremultipliedRgba colour) {
+  const std::uint8_t channels[] = {colour.r, colour.g, colour.b, colour.a};
+  return "#" + core::to_hex(channels);
+}
 
 // The font and colour of one styled widget for as long as it lives.
 class StyledText {
@@ -201,6 +207,15 @@ void Ui::progress_bar(std::string_view id, float fraction, std::string_view over
   ImGui::ProgressBar(fraction, {-FLT_MIN, 0}, overlay.empty() ? nullptr : shown.c_str());
   ImGui::PopID();
   record(WidgetKind::ProgressBar, overlay.empty() ? id : overlay, std::to_string(fraction));
+}
+
+void Ui::progress_bar(std::string_view id, float fraction, float height, Rgb fill) {
+  ImGui::PushID(text(id).c_str());
+  ImGui::PushStyleColor(ImGuiCol_PlotHistogram, straight(fill));
+  ImGui::ProgressBar(fraction, {-FLT_MIN, height}, "");
+  ImGui::PopStyleColor();
+  ImGui::PopID();
+  record(WidgetKind::ProgressBar, id, std::to_string(fraction));
 }
 
 bool Ui::hyperlink(std::string_view value) {
@@ -382,7 +397,7 @@ bool Ui::styled_button(std::string_view label, const ButtonStyle& style) {
   const bool clicked = ImGui::Button(std::string(label).c_str(), size);
   ImGui::PopStyleVar(3);
   ImGui::PopStyleColor(4);
-  record(WidgetKind::Button, label);
+  record(WidgetKind::Button, label, hex_text(style.fill));
   return clicked;
 }
 

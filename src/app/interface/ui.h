@@ -93,7 +93,9 @@ struct WidgetRecord {
   WidgetKind kind = WidgetKind::Label;
   std::string label;  // the visible label, or the id of a widget without one
   bool enabled = true;
-  std::string value;  // checkbox "true"/"false", field text, chosen item, progress fraction, …
+  // checkbox "true"/"false", field text, chosen item, progress fraction, a styled button's fill
+  // ("#rrggbbaa", premultiplied), …
+  std::string value;
   Rect rect;
   std::string window;  // the title of the window it is in; "" outside any
 };
@@ -138,6 +140,8 @@ class Ui {
   bool collapsing(std::string_view label);
   // With an overlay text, the record's label is that text.
   void progress_bar(std::string_view id, float fraction, std::string_view overlay = {});
+  // A bar `height` points high filled in `fill`, without text.
+  void progress_bar(std::string_view id, float fraction, float height, Rgb fill);
   bool hyperlink(std::string_view text);
   bool radio_button(std::string_view label, bool active);
   // A combo box showing `preview` closed; while it returns true the caller draws the open list,

@@ -1,0 +1,24 @@
+#include "app/interface/safety_pause_card.h"
+
+#include "app/interface/desktop_app.h"
+#include "app/interface/interface_elements.h"
+#include "app/interface/interface_palette.h"
+#include "app/interface/ui.h"
+
+namespace brindlepot::app {
+
+void draw_safety_pause_card(Ui& ui, DesktopApp& app) {
+  if (!app.pause_reason) return;
+  bool resume = false;
+  card_frame(ui, "safety-pause-card", [&](Ui& inner) {
+    inner.styled_text("Sharing paused for safety", {19, palette::kTitleText});
+    inner.styled_text(*app.pause_reason, {kDefaultFontSize, palette::kBodyText});
+    inner.space(8);
+    inner.begin_disabled(app.link_status.state != net::ConnectionState::Connected);
+    resume = primary_button(inner, "Resume sharing");
+    inner.end_disabled();
+  });
+  if (resume && app.runtime) app.runtime->send(RuntimeCommand::ResumeSharing{});
+}
+
+}  // namespace brindlepot::app
