@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   app::start_logging(config_folder, stderr);
   core::log::info(app::kGuiMainLogTarget, "velnor started");
 
-  const app::WindowOptions options{.title = app::window_title(),
+  const app::MainWindowOptions options{.title = app::window_title(),
                                    .app_id = std::string(app::kWindowAppId),
                                    .icon = app::bundled_app_icon()};
   const auto create = [&services](app::WindowContext& window) -> std::unique_ptr<app::WindowApp> {

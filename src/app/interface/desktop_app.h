@@ -208,6 +208,8 @@ struct DesktopApp {
   void start_discovery();
   // Stops discovery and waits for its threads.
   void stop_discovery();
+  // Starts discovery and the runtime once when `start_pending` is armed, disarming it.
+  void run_pending_start();
 
   // Replaces the permission list with a fresh one from a short-lived platform adapter (none when
   // the adapter cannot be made).

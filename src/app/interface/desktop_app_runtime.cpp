@@ -8,6 +8,13 @@
 
 namespace brindlepot::app {
 
+void DesktopApp::run_pending_start() {
+  if (!start_pending) return;
+  start_pending = false;
+  start_discovery();
+  start_runtime();
+}
+
 void DesktopApp::start_runtime() {
   std::optional<std::string> kept_pause = pause_reason;
   stop_runtime();

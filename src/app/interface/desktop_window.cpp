@@ -35,6 +35,7 @@ void DesktopWindow::logic(WindowFrame& frame) {
       }
     }
   }
+  app.run_pending_start();
   frame.request_repaint_after(kIdleRepaint);
 }
 

@@ -129,7 +129,7 @@ std::string WindowError::message() const {
   return detail_;
 }
 
-std::expected<void, WindowError> run_window(const WindowOptions& options, const WindowAppCreator& create_app,
+std::expected<void, WindowError> run_window(const MainWindowOptions& options, const WindowAppCreator& create_app,
                                             const std::optional<ScreenshotRequest>& screenshot,
                                             const core::Clock& clock) {
   glfwSetErrorCallback(remember_glfw_error);

@@ -39,7 +39,7 @@ class WindowError {
   std::string detail_;
 };
 
-struct WindowOptions {
+struct MainWindowOptions {
   std::string title;
   // The reverse-domain identity the desktop groups the window by.
   std::string app_id;
@@ -109,7 +109,7 @@ inline constexpr std::uint8_t kPanelColour[3] = {8, 14, 25};
 
 // Runs the window until a Close command or an uncancelled close request (or until the
 // screenshot is saved). Fails before the first frame when there is no window system or context.
-std::expected<void, WindowError> run_window(const WindowOptions& options, const WindowAppCreator& create_app,
+std::expected<void, WindowError> run_window(const MainWindowOptions& options, const WindowAppCreator& create_app,
                                             const std::optional<ScreenshotRequest>& screenshot,
                                             const core::Clock& clock);
 

@@ -1,0 +1,74 @@
+#include "app/interface/home_page.h"
+
+#include "app/interface/desktop_app.h"
+#include "app/interface/interface_palette.h"
+#include "app/interface/page_widgets.h"
+#include "app/interface/settings_page/settings_page.h"
+#include "app/interface/settings_page/settings_section.h"
+#include "app/interface/ui.h"
+
+namespace brindlepot::app {
+namespace {
+
+constexpr FrameStyle kSectionCardStyle{26, 22, 20, opaque(palette::kChipFill), 1, opaque(palette::kTileEdge)};
+
+SettingsSection open_section(const DesktopApp& app) { return static_cast<SettingsSection>(app.settings_section); }
+
+void show_settings(DesktopApp& app, Ui& ui) {
+  page_header(app, ui, kSettingsPageLabel);
+  ui.space(14);
+  if (ui.available_width() >= kWideSettingsWidth) {
+    draw_settings_frame(app, ui);
+    return;
+  }
+  draw_settings_nav_row(ui, app, true);
+  ui.space(10);
+  draw_section_card(app, ui, open_section(app));
+}
+
+void show_home(DesktopApp& app, Ui& ui) {
+  page_header(app, ui, std::nullopt);
+  ui.space(14);
+  if (ui.available_width() >= kWideFooterWidth) {
+    draw_home_footer(app, ui);
+  } else {
+    emergency_hint_row(ui);
+    draw_footer_links(ui, app);
+  }
+}
+
+}  // namespace
+
+void draw_section_card(DesktopApp& app, Ui& ui, SettingsSection section) {
+  ui.begin_frame_box("section-card", kSectionCardStyle);
+  draw_settings_body(ui, section, app);
+  ui.end_frame_box();
+}
+
+void draw_settings_frame(DesktopApp& app, Ui& ui) {
+  ui.begin_column(kSectionListWidth);
+  show_settings_section_list(app, ui, app.settings_section);
+  ui.end_column();
+  ui.same_line(12);
+  ui.begin_group();
+  draw_section_card(app, ui, open_section(app));
+  ui.end_group();
+}
+
+void draw_home_footer(DesktopApp& app, Ui& ui) {
+  if (text_link(ui, "Run setup again")) run_setup_again(app);
+  ui.same_line(12);
+  if (text_link(ui, "Send feedback")) app.settings_section = static_cast<std::uint8_t>(SettingsSection::SendFeedback);
+  ui.same_line(12);
+  emergency_hint_row(ui);
+}
+
+void HomePage::show(DesktopApp& app, Ui& ui) const {
+  if (app.settings_section == kNoSettingsSection) {
+    show_home(app, ui);
+  } else {
+    show_settings(app, ui);
+  }
+}
+
+}  // namespace brindlepot::app

@@ -1,0 +1,306 @@
+#include "app/interface/page_router.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/interface/agreement_page.h"
+#include "app/interface/desktop_app.h"
+#include "app/interface/home_page.h"
+#include "app/interface/settings_page/settings_page.h"
+#include "app/interface/settings_page/settings_section.h"
+#include "app/interface/setup_wizard.h"
+#include "app/interface/ui.h"
+#include "app/interface/window_shell.h"
+#include "app/paths/legal_acceptance.h"
+#include "support/fake_clock.h"
+#include "support/scripted_discovery.h"
+#include "support/scripted_runtime.h"
+#include "support/temp_dir.h"
+#include "support/ui_harness.h"
+
+namespace brindlepot::app {
+namespace {
+
+// Keeps what the pages asked of the window.
+class RecordingFrame final : public WindowFrame {
+ public:
+  bool close_requested() const override { return false; }
+  void send(ViewportCommand command) override { commands.push_back(command.kind); }
+  void request_repaint_after(std::chrono::milliseconds) override {}
+  std::vector<ViewportCommand::Kind> commands;
+};
+
+bool is_header_switch(const WidgetRecord& widget) {
+  return widget.kind == WidgetKind::Button &&
+         (widget.label.ends_with("  Settings") || widget.label.ends_with("  Home"));
+}
+
+// The main window's page column over a tall display, the runtime and discovery scripted, time on
+// a fake clock and a configuration folder of its own.
+class PageRouterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app.clock = &clock;
+    app.config_folder = [folder = folder()] { return std::expected<std::filesystem::path, AppError>(folder); };
+  }
+
+  std::filesystem::path folder() const { return dir.path() / "config"; }
+  void with_settings() {
+    app.settings = core::Config::create("Desk PC", core::Role::Controller, core::ScreenArrangement::MacLeft);
+  }
+  void accept() {
+    harness.click("w", kAgreementCheckbox);
+    harness.click("w", kAcceptButton);
+  }
+  bool shows_agreement() const { return harness.has("w", kAcceptButton); }
+  bool shows_wizard() const { return harness.has("w", kSetupPageLabel); }
+  bool shows_home() const { return harness.has("w", "Run setup again") && !harness.has("w", kSettingsPageLabel); }
+  bool has_header_switch() const { return std::ranges::any_of(harness.widgets(), is_header_switch); }
+
+  test::TempDir dir;
+  test::FakeClock clock;
+  DesktopApp app;
+  test::ScriptedRuntime runtime{app};
+  test::ScriptedDiscovery discovery{app};
+  RecordingFrame frame;
+  test::UiHarness harness{[this](Ui& ui) {
+                            ImGui::SetNextWindowPos({0, 0});
+                            ImGui::SetNextWindowSize({820, 1600});
+                            ui.begin_window("w");
+                            const PageColumn column = page_column(ui.available_width());
+                            draw_page_column(app, ui, frame, column.inset, column.width);
+                            ui.end_window();
+                          },
+                          {.display_size = {820, 1600}}};
+};
+
+TEST_F(PageRouterTest, AcceptingWithSettingsShowsHomeAtOnceAndStartsEverythingOnce) {
+  with_settings();
+  app.setup_wizard_shown = false;
+  harness.frame();
+  ASSERT_TRUE(shows_agreement());
+  EXPECT_FALSE(harness.has("w", "Run setup again"));
+
+  accept();
+  EXPECT_TRUE(app.agreement_accepted);
+  EXPECT_TRUE(app.start_pending);
+  EXPECT_FALSE(app.agreement_error);
+  EXPECT_TRUE(LegalAcceptance::is_current_in(folder()));
+  harness.frame();
+  EXPECT_TRUE(shows_home());
+  EXPECT_FALSE(shows_agreement());
+
+  // Two logic steps: the armed start runs once.
+  app.run_pending_start();
+  app.run_pending_start();
+  EXPECT_EQ(runtime.starts().size(), 1u);
+  EXPECT_EQ(discovery.starts().size(), 1u);
+  EXPECT_FALSE(app.start_pending);
+}
+
+TEST_F(PageRouterTest, AcceptingWithoutSettingsLeadsToTheWizardWithoutAStart) {
+  harness.frame();
+  accept();
+  EXPECT_TRUE(app.agreement_accepted);
+  EXPECT_FALSE(app.start_pending);
+  harness.frame();
+  EXPECT_TRUE(shows_wizard());
+  EXPECT_FALSE(shows_agreement());
+}
+
+TEST_F(PageRouterTest, AnUntickedBoxKeepsAcceptDisabledAndRecordsNothing) {
+  with_settings();
+  harness.frame();
+  EXPECT_FALSE(harness.find("w", kAcceptButton).enabled);
+  harness.click("w", kAcceptButton);
+  EXPECT_FALSE(app.agreement_accepted);
+  EXPECT_FALSE(std::filesystem::exists(folder() / "legal-acceptance.json"));
+  EXPECT_TRUE(shows_agreement());
+
+  harness.click("w", kAgreementCheckbox);
+  EXPECT_TRUE(harness.find("w", kAcceptButton).enabled);
+}
+
+TEST_F(PageRouterTest, AFailedWriteShowsTheErrorAndKeepsThePage) {
+  with_settings();
+  // A file where the folder should be: nothing can be written below it.
+  std::ofstream(folder()) << "not a folder";
+  harness.frame();
+  accept();
+  EXPECT_FALSE(app.agreement_accepted);
+  EXPECT_FALSE(app.start_pending);
+  ASSERT_TRUE(app.agreement_error);
+  EXPECT_TRUE(app.agreement_error->starts_with(kAcceptanceErrorPrefix)) << *app.agreement_error;
+  EXPECT_GT(app.agreement_error->size(), kAcceptanceErrorPrefix.size());
+  harness.frame();
+  EXPECT_TRUE(shows_agreement());
+  EXPECT_TRUE(harness.has("w", *app.agreement_error));
+  // The button stays usable for another try.
+  EXPECT_TRUE(harness.find("w", kAcceptButton).enabled);
+}
+
+TEST_F(PageRouterTest, ExitQuitsThroughTheCloseCommand) {
+  harness.frame();
+  harness.click("w", kExitButton);
+  EXPECT_TRUE(app.quitting);
+  EXPECT_EQ(frame.commands, std::vector{ViewportCommand::Kind::Close});
+  EXPECT_FALSE(app.agreement_accepted);
+}
+
+TEST_F(PageRouterTest, AcceptedWithoutSettingsShowsTheWizardFromItsFirstStep) {
+  app.agreement_accepted = true;
+  app.preferences.setup_complete = true;
+  app.preferences.setup_step = 4;
+  harness.frame();
+  EXPECT_TRUE(shows_wizard());
+  EXPECT_EQ(current_setup_step(app), 0u);
+}
+
+TEST_F(PageRouterTest, RunSetupAgainLeadsToAWizardWithoutTheHeaderSwitch) {
+  with_settings();
+  app.agreement_accepted = true;
+
+  app.setup_wizard_shown = false;
+  harness.frame();
+  ASSERT_TRUE(shows_home());
+  EXPECT_TRUE(has_header_switch());
+  harness.click("w", "Run setup again");
+  harness.frame();
+  EXPECT_TRUE(shows_wizard());
+  EXPECT_FALSE(has_header_switch());
+  EXPECT_EQ(app.settings_section, kNoSettingsSection);
+
+  // From the settings page: its General section offers the same.
+  app.setup_wizard_shown = false;
+  app.settings_section = stored_byte(SettingsSection::General);
+  harness.frame();
+  ASSERT_TRUE(harness.has("w", kSettingsPageLabel));
+  harness.click("w", "Run setup again");
+  harness.frame();
+  EXPECT_TRUE(shows_wizard());
+  EXPECT_FALSE(has_header_switch());
+  EXPECT_EQ(app.settings_section, kNoSettingsSection);
+}
+
+TEST(PageColumn, StaysWithinItsBoundsAndShrinksToNothing) {
+  struct Case {
+    float available;
+    PageColumn column;
+  };
+  const Case cases[] = {
+      {0, {12, 0}},      {10, {12, 0}},       {30, {15, 0}},      {40, {16, 8}},
+      {500, {16, 468}},  {892, {16, 860}},    {893, {16.5, 860}}, {2000, {570, 860}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(page_column(c.available), c.column) << c.available;
+  }
+}
+
+TEST(PageColumn, DrawsTheColumnAfterTheRoundedInset) {
+  DesktopApp app;
+  RecordingFrame frame;
+  float left = 0;
+  test::UiHarness harness([&](Ui& ui) {
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({400, 1600});
+    ui.begin_window("w");
+    left = ui.cursor().x;
+    draw_page_column(app, ui, frame, 12.3f, 300);
+    ui.end_window();
+  });
+  harness.frame();
+  // 12.3 rounds to 12 + 10/32; the toolkit places widgets on whole points.
+  EXPECT_NEAR(harness.find("w", kAcceptButton).rect.min.x - left, 12.3125f, 0.5f);
+  EXPECT_LE(harness.find("w", kExitButton).rect.max.x - left, 12.3125f + 300);
+}
+
+TEST(AgreementHero, StepTable) {
+  struct Case {
+    double dt;
+    float k;
+  };
+  const Case cases[] = {{-1, 0}, {0, 0}, {0.09, 0.5f}, {0.18, 1}, {0.25, 1}, {2, 1}};
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(hero_step(c.dt), c.k) << c.dt;
+}
+
+TEST(AgreementHero, FirstFrameKeepsTheLevelsAndAStallLandsOnTheTargets) {
+  DesktopApp app;
+  app.hero_level_a = 0.9F;
+  app.hero_level_b = 0.1F;
+  test::UiHarness harness = test::column_harness(600, [&app](Ui& ui) { draw_agreement_hero(ui, app); });
+  harness.frame();
+  EXPECT_EQ(app.hero_level_a, 0.9F);
+  EXPECT_EQ(app.hero_level_b, 0.1F);
+  ASSERT_TRUE(harness.ui().repaint_after());
+  EXPECT_LE(*harness.ui().repaint_after(), kHeroRepaintSeconds);
+
+  harness.set_frame_time(1.0f / 60.0f);
+  harness.frame();
+  EXPECT_LT(app.hero_level_a, 0.9F);
+  EXPECT_GT(app.hero_level_a, kHeroTargetA);
+
+  harness.set_frame_time(2.0f);
+  harness.frame();
+  EXPECT_EQ(app.hero_level_a, kHeroTargetA);
+  EXPECT_EQ(app.hero_level_b, kHeroTargetB);
+  EXPECT_TRUE(harness.has("w", kAgreementHeading));
+  EXPECT_TRUE(harness.has("w", kAgreementSubheading));
+}
+
+// The settings page with a section open in a column of `width` points.
+struct SettingsAt {
+  explicit SettingsAt(float width)
+      : harness(test::column_harness(width, [this](Ui& ui) { HomePage{}.show(app, ui); }, {1400, 2400})) {
+    app.settings = core::Config::create("Desk PC", core::Role::Controller, core::ScreenArrangement::MacLeft);
+    app.agreement_accepted = true;
+    app.settings_section = stored_byte(SettingsSection::Screens);
+    harness.frame();
+  }
+  DesktopApp app;
+  test::UiHarness harness;
+};
+
+TEST(SettingsFrame, StacksBelow620AndSitsSideBySideFrom620) {
+  for (const float width : {619.0f, 620.0f}) {
+    SettingsAt page(width);
+    const Rect last_row = page.harness.find("w", "About").rect;
+    const Rect badge = page.harness.find("w", "Applies to both computers").rect;
+    if (width < kWideSettingsWidth) {
+      EXPECT_GT(badge.min.y, last_row.max.y) << width;
+    } else {
+      EXPECT_GE(badge.min.x, last_row.min.x + kSectionListWidth + 12) << width;
+      EXPECT_LT(badge.min.y, last_row.min.y) << width;
+    }
+  }
+}
+
+TEST(HomeFooter, OneRowFrom640Points) {
+  for (const float width : {639.0f, 640.0f}) {
+    DesktopApp app;
+    app.settings = core::Config::create("Desk PC", core::Role::Controller, core::ScreenArrangement::MacLeft);
+    app.agreement_accepted = true;
+    test::UiHarness harness =
+        test::column_harness(width, [&app](Ui& ui) { HomePage{}.show(app, ui); }, {1400, 2400});
+    harness.frame();
+    const Rect setup = harness.find("w", "Run setup again").rect;
+    const Rect feedback = harness.find("w", "Send feedback").rect;
+    if (width < kWideFooterWidth) {
+      EXPECT_LT(feedback.min.x, setup.min.x) << width;
+    } else {
+      EXPECT_LT(setup.min.x, feedback.min.x) << width;
+      EXPECT_FLOAT_EQ(setup.min.y, feedback.min.y) << width;
+    }
+    harness.click("w", "Send feedback");
+    EXPECT_EQ(app.settings_section, stored_byte(SettingsSection::SendFeedback)) << width;
+  }
+}
+
+}  // namespace
+}  // namespace brindlepot::app
