@@ -1,6 +1,7 @@
 #include "app/interface/home_page.h"
 
 #include "app/interface/desktop_app.h"
+#include "app/interface/home_notice_cards.h"
 #include "app/interface/interface_palette.h"
 #include "app/interface/page_widgets.h"
 #include "app/interface/settings_page/settings_page.h"
@@ -17,6 +18,7 @@ SettingsSection open_section(const DesktopApp& app) { return static_cast<Setting
 void show_settings(DesktopApp& app, Ui& ui) {
   page_header(app, ui, kSettingsPageLabel);
   ui.space(14);
+  home_notice_cards(app, ui);
   if (ui.available_width() >= kWideSettingsWidth) {
     draw_settings_frame(app, ui);
     return;
@@ -29,6 +31,7 @@ void show_settings(DesktopApp& app, Ui& ui) {
 void show_home(DesktopApp& app, Ui& ui) {
   page_header(app, ui, std::nullopt);
   ui.space(14);
+  home_notice_cards(app, ui);
   if (ui.available_width() >= kWideFooterWidth) {
     draw_home_footer(app, ui);
   } else {

@@ -5,6 +5,7 @@
 
 namespace brindlepot::app::glyph {
 
+inline constexpr std::string_view kArrowCircleUp = "\uE030";
 inline constexpr std::string_view kCircularArrow = "\uE036";
 inline constexpr std::string_view kReturnArrow = "\uE08A";
 inline constexpr std::string_view kArrowsLeftRight = "\uE0A0";

@@ -11,11 +11,10 @@ void draw_safety_pause_card(Ui& ui, DesktopApp& app) {
   if (!app.pause_reason) return;
   bool resume = false;
   card_frame(ui, "safety-pause-card", [&](Ui& inner) {
-    inner.styled_text("Sharing paused for safety", {19, palette::kTitleText});
-    inner.styled_text(*app.pause_reason, {kDefaultFontSize, palette::kBodyText});
-    inner.space(8);
+    inner.styled_text("Sharing paused for safety", {kDefaultFontSize, palette::kWarning});
+    inner.styled_text(*app.pause_reason, {kDefaultFontSize, palette::kTitleText});
     inner.begin_disabled(app.link_status.state != net::ConnectionState::Connected);
-    resume = primary_button(inner, "Resume sharing");
+    resume = inner.styled_button("Resume sharing", {{kDefaultFontSize, palette::kTitleText, false}, opaque(palette::kDeepTeal), 0});
     inner.end_disabled();
   });
   if (resume && app.runtime) app.runtime->send(RuntimeCommand::ResumeSharing{});
