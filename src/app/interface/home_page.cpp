@@ -1,6 +1,13 @@
 #include "app/interface/home_page.h"
 
+#include <algorithm>
+
+#include "app/interface/arrangement_picker.h"
+#include "app/interface/computers_card.h"
+#include "app/interface/connection_status.h"
 #include "app/interface/desktop_app.h"
+#include "app/interface/interface_elements.h"
+#include "app/interface/status_chips.h"
 #include "app/interface/home_notice_cards.h"
 #include "app/interface/interface_palette.h"
 #include "app/interface/page_widgets.h"
@@ -21,26 +28,56 @@ void show_settings(DesktopApp& app, Ui& ui) {
   home_notice_cards(app, ui);
   if (ui.available_width() >= kWideSettingsWidth) {
     draw_settings_frame(app, ui);
-    return;
+  } else {
+    draw_settings_nav_row(ui, app, true);
+    ui.space(10);
+    draw_section_card(app, ui, open_section(app));
   }
-  draw_settings_nav_row(ui, app, true);
-  ui.space(10);
-  draw_section_card(app, ui, open_section(app));
+  ui.space(20);
 }
 
 void show_home(DesktopApp& app, Ui& ui) {
   page_header(app, ui, std::nullopt);
   ui.space(14);
   home_notice_cards(app, ui);
+  if (app.link_status.state != net::ConnectionState::Connected) {
+    draw_computers_card(ui, app);
+    ui.space(14);
+  }
+  card_frame(ui, "screens-card", [&app](Ui& inner) { draw_screens_card(inner, app); });
+  ui.space(14);
+  bool open_shortcuts = false;
+  draw_overview_row(ui, app, open_shortcuts);
+  if (open_shortcuts) app.settings_section = stored_byte(SettingsSection::KeyboardShortcuts);
+  ui.space(14);
+  const bool stopped = app.runtime_status == RuntimeStatus::Stopped || app.runtime_status == RuntimeStatus::Error;
+  if (stopped && app.settings && primary_button(ui, kTurnOnButton)) {
+    app.refresh_permissions();
+    app.start_runtime();
+  }
+  ui.space(10);
   if (ui.available_width() >= kWideFooterWidth) {
     draw_home_footer(app, ui);
   } else {
     emergency_hint_row(ui);
+    ui.space(6);
     draw_footer_links(ui, app);
   }
+  ui.space(20);
 }
 
 }  // namespace
+
+void draw_screens_card(Ui& ui, DesktopApp& app) {
+  ui.begin_group();
+  ui.styled_text(kScreensCardHeading, {20, palette::kTitleText, false});
+  ui.same_line();
+  draw_push_through_hint(ui);
+  ui.end_group();
+  ui.space(6);
+  ScreenArrangementPicker{.interactive = true, .with_cat = false}.show(app, ui);
+  draw_screens_card_hint(ui);
+}
 
 void draw_section_card(DesktopApp& app, Ui& ui, SettingsSection section) {
   ui.begin_frame_box("section-card", kSectionCardStyle);

@@ -15,6 +15,11 @@ enum class SettingsSection : std::uint8_t;
 inline constexpr std::string_view kSettingsPageLabel = "settings";
 inline constexpr float kWideSettingsWidth = 620;
 inline constexpr float kWideFooterWidth = 640;
+inline constexpr std::string_view kTurnOnButton = "Turn Velnor on";
+inline constexpr std::string_view kScreensCardHeading = "Your screens";
+
+// "Your screens": heading with the push-through hint, the arrangement picker and its explanation.
+void draw_screens_card(Ui& ui, DesktopApp& app);
 
 // One section in its card: heading, scope badge and body.
 void draw_section_card(DesktopApp& app, Ui& ui, SettingsSection section);

@@ -302,5 +302,61 @@ TEST(HomeFooter, OneRowFrom640Points) {
   }
 }
 
+// Home with settings and the agreement, the runtime and discovery scripted.
+class HomePageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app.clock = &clock;
+    app.agreement_accepted = true;
+    app.settings = core::Config::create("Desk PC", core::Role::Controller, core::ScreenArrangement::MacLeft);
+    app.config_folder = [folder = dir.path()] { return std::expected<std::filesystem::path, AppError>(folder); };
+  }
+  bool lists_computers() const { return harness.has("w", "connection-card"); }
+
+  test::TempDir dir;
+  test::FakeClock clock;
+  DesktopApp app;
+  test::ScriptedRuntime runtime{app};
+  test::ScriptedDiscovery discovery{app};
+  test::UiHarness harness =
+      test::column_harness(700, [this](Ui& ui) { HomePage{}.show(app, ui); }, {1400, 2400});
+};
+
+TEST_F(HomePageTest, TheComputerListGoesWhileConnected) {
+  harness.frame();
+  EXPECT_TRUE(lists_computers());
+  app.link_status.state = net::ConnectionState::Connected;
+  harness.frame();
+  EXPECT_FALSE(lists_computers());
+  EXPECT_TRUE(harness.has("w", kScreensCardHeading));
+  app.link_status.state = net::ConnectionState::Idle;
+  harness.frame();
+  EXPECT_TRUE(lists_computers());
+}
+
+TEST_F(HomePageTest, TurnOnOnlyWhileStoppedOrFailedWithSettings) {
+  struct Case {
+    RuntimeStatus status;
+    bool settings;
+    bool offered;
+  };
+  const Case cases[] = {{RuntimeStatus::Stopped, true, true},   {RuntimeStatus::Error, true, true},
+                        {RuntimeStatus::Starting, true, false}, {RuntimeStatus::Running, true, false},
+                        {RuntimeStatus::Stopped, false, false}};
+  for (const Case& c : cases) {
+    app.runtime_status = c.status;
+    if (!c.settings) app.settings.reset();
+    harness.frame();
+    EXPECT_EQ(harness.has("w", kTurnOnButton), c.offered) << static_cast<int>(c.status) << c.settings;
+  }
+}
+
+TEST_F(HomePageTest, TurnOnStartsTheRuntime) {
+  harness.frame();
+  harness.click("w", kTurnOnButton);
+  EXPECT_EQ(runtime.starts().size(), 1u);
+  EXPECT_EQ(app.runtime_status, RuntimeStatus::Starting);
+}
+
 }  // namespace
 }  // namespace brindlepot::app
