@@ -1,20 +1,13 @@
 #include "app/interface/page_router.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "app/interface/agreement_page.h"
 #include "app/interface/desktop_app.h"
 #include "app/interface/home_page.h"
 #include "app/interface/setup_wizard.h"
+#include "app/interface/status_chips.h"
 #include "app/interface/ui.h"
 
 namespace brindlepot::app {
-
-PageColumn page_column(float available) {
-  const float width = std::min(std::max(available - 32.0f, 0.0f), kMaxColumnWidth);
-  return {std::max((available - width) * 0.5f, kMinColumnInset), width};
-}
 
 void PageRouter::show(DesktopApp& app, Ui& ui, WindowFrame& frame) const {
   ui.space(28);
@@ -29,11 +22,8 @@ void PageRouter::show(DesktopApp& app, Ui& ui, WindowFrame& frame) const {
   ui.space(24);
 }
 
-void draw_page_column(DesktopApp& app, Ui& ui, WindowFrame& frame, float inset, float column_width) {
-  ui.space_x(std::round(inset * 32.0f) / 32.0f);
-  ui.begin_column(column_width);
-  PageRouter{}.show(app, ui, frame);
-  ui.end_column();
+void draw_routed_column(DesktopApp& app, Ui& ui, WindowFrame& frame) {
+  draw_content_column(ui, [&](Ui& inner) { PageRouter{}.show(app, inner, frame); });
 }
 
 }  // namespace brindlepot::app

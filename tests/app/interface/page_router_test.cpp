@@ -74,8 +74,7 @@ class PageRouterTest : public ::testing::Test {
                             ImGui::SetNextWindowPos({0, 0});
                             ImGui::SetNextWindowSize({820, 1600});
                             ui.begin_window("w");
-                            const PageColumn column = page_column(ui.available_width());
-                            draw_page_column(app, ui, frame, column.inset, column.width);
+                            draw_routed_column(app, ui, frame);
                             ui.end_window();
                           },
                           {.display_size = {820, 1600}}};
@@ -187,38 +186,6 @@ TEST_F(PageRouterTest, RunSetupAgainLeadsToAWizardWithoutTheHeaderSwitch) {
   EXPECT_TRUE(shows_wizard());
   EXPECT_FALSE(has_header_switch());
   EXPECT_EQ(app.settings_section, kNoSettingsSection);
-}
-
-TEST(PageColumn, StaysWithinItsBoundsAndShrinksToNothing) {
-  struct Case {
-    float available;
-    PageColumn column;
-  };
-  const Case cases[] = {
-      {0, {12, 0}},      {10, {12, 0}},       {30, {15, 0}},      {40, {16, 8}},
-      {500, {16, 468}},  {892, {16, 860}},    {893, {16.5, 860}}, {2000, {570, 860}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(page_column(c.available), c.column) << c.available;
-  }
-}
-
-TEST(PageColumn, DrawsTheColumnAfterTheRoundedInset) {
-  DesktopApp app;
-  RecordingFrame frame;
-  float left = 0;
-  test::UiHarness harness([&](Ui& ui) {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({400, 1600});
-    ui.begin_window("w");
-    left = ui.cursor().x;
-    draw_page_column(app, ui, frame, 12.3f, 300);
-    ui.end_window();
-  });
-  harness.frame();
-  // 12.3 rounds to 12 + 10/32; the toolkit places widgets on whole points.
-  EXPECT_NEAR(harness.find("w", kAcceptButton).rect.min.x - left, 12.3125f, 0.5f);
-  EXPECT_LE(harness.find("w", kExitButton).rect.max.x - left, 12.3125f + 300);
 }
 
 TEST(AgreementHero, StepTable) {
