@@ -19,14 +19,17 @@ float hero_step(double dt) {
   return static_cast<float>(std::clamp(k, 0.0, 1.0));
 }
 
-void draw_agreement_hero(Ui& ui, DesktopApp& app) {
-  const double now = ui.time();
+void ease_hero_levels(DesktopApp& app, double now, float target_a, float target_b) {
   const double dt = app.hero_clock ? now - *app.hero_clock : 0.0;
   app.hero_clock = now;
   const float k = hero_step(dt);
   // lerp lands exactly on the target at k = 1, so a frame after a stall settles the levels.
-  app.hero_level_a = std::lerp(app.hero_level_a, kHeroTargetA, k);
-  app.hero_level_b = std::lerp(app.hero_level_b, kHeroTargetB, k);
+  app.hero_level_a = std::lerp(app.hero_level_a, target_a, k);
+  app.hero_level_b = std::lerp(app.hero_level_b, target_b, k);
+}
+
+void draw_agreement_hero(Ui& ui, DesktopApp& app) {
+  ease_hero_levels(app, ui.time(), kHeroTargetA, kHeroTargetB);
   ui.request_repaint_after(kHeroRepaintSeconds);
 
   hero_emblem(ui, {app.brand_icon_texture, app.neon_textures}, 54, app.hero_level_a, app.hero_level_b);

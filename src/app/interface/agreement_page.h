@@ -32,6 +32,10 @@ inline constexpr double kHeroRepaintSeconds = 0.033;
 // The share of the remaining gap a frame `dt` seconds after the previous one closes.
 float hero_step(double dt);
 
+// Moves the hero's two levels towards their targets by the step of the time since the previous
+// call (none on the first), and remembers `now`. The page glows and the agreement hero share them.
+void ease_hero_levels(DesktopApp& app, double now, float target_a, float target_b);
+
 // Eases the hero's levels on the interface clock, then draws the emblem and the titles.
 void draw_agreement_hero(Ui& ui, DesktopApp& app);
 

@@ -13,6 +13,7 @@
 #include "app/interface/agreement_page.h"
 #include "app/interface/desktop_app.h"
 #include "app/interface/home_page.h"
+#include "app/interface/page_frame.h"
 #include "app/interface/settings_page/settings_page.h"
 #include "app/interface/settings_page/settings_section.h"
 #include "app/interface/setup_wizard.h"
@@ -323,6 +324,90 @@ TEST_F(HomePageTest, TurnOnStartsTheRuntime) {
   harness.click("w", kTurnOnButton);
   EXPECT_EQ(runtime.starts().size(), 1u);
   EXPECT_EQ(app.runtime_status, RuntimeStatus::Starting);
+}
+
+// The page frame over a connected pair, drawn in the window "w".
+class PageFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app.agreement_accepted = true;
+    app.settings = core::Config::create("Desk PC", core::Role::Controller, core::ScreenArrangement::WindowsLeft);
+    app.link_status.state = net::ConnectionState::Connected;
+    app.runtime_status = RuntimeStatus::Running;
+    app.clock = &clock;
+  }
+
+  test::FakeClock clock;
+  DesktopApp app;
+  RecordingFrame frame;
+  test::UiHarness harness{[this](Ui& ui) {
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({820, 720});
+    ui.begin_window("w");
+    draw_page_frame(app, ui, frame);
+    ui.end_window();
+  }};
+};
+
+TEST_F(PageFrameTest, ThePointerOnTheMacRightOfThisComputerFavoursTheLeftGlow) {
+  app.pointer_state = core::ControlState::Remote;
+  harness.frame();
+  EXPECT_EQ(app.hero_level_a, 0.22F) << "the first frame does not move";
+  EXPECT_EQ(app.hero_level_b, 0.5F);
+  ASSERT_TRUE(harness.ui().repaint_after());
+  EXPECT_LE(*harness.ui().repaint_after(), kHeroRepaintSeconds);
+
+  harness.set_frame_time(2.0f);
+  harness.frame();
+  EXPECT_EQ(app.hero_level_a, 1.0F);
+  EXPECT_EQ(app.hero_level_b, 1.0F);
+  const std::array<Glow, 2> glows = page_glows(app, 0, 0, 820);
+  EXPECT_FLOAT_EQ(glows[0].intensity, 1.15f * 100 / 255);
+  EXPECT_FLOAT_EQ(glows[1].intensity, 0.85f * 100 / 255);
+  EXPECT_EQ(glows[0].radius, kPageGlowRadius);
+
+  // A pause sends both back.
+  app.pause_reason = "The screen is locked.";
+  harness.frame();
+  EXPECT_EQ(app.hero_level_a, 0.22F);
+  EXPECT_EQ(app.hero_level_b, 0.5F);
+}
+
+TEST_F(PageFrameTest, TargetsFollowTheSideHoldingThePointer) {
+  struct Case {
+    core::ScreenArrangement layout;
+    core::ControlState pointer;
+    GlowTargets targets;
+  };
+  using core::ControlState;
+  using core::ScreenArrangement;
+  const Case cases[] = {
+      {ScreenArrangement::WindowsLeft, ControlState::TransitioningToRemote, {1, 1}},
+      {ScreenArrangement::MacLeft, ControlState::Remote, {1, 0}},
+      {ScreenArrangement::WindowsLeft, ControlState::Local, {1, 0}},
+      {ScreenArrangement::MacLeft, ControlState::TransitioningToLocal, {1, 1}},
+      {ScreenArrangement::MacLeft, ControlState::EmergencyReleased, {0.22F, 0.5F}},
+  };
+  for (const Case& c : cases) {
+    app.settings->layout = c.layout;
+    app.pointer_state = c.pointer;
+    EXPECT_EQ(glow_targets(app), c.targets) << static_cast<int>(c.pointer);
+  }
+  app.link_status.state = net::ConnectionState::Connecting;
+  EXPECT_EQ(glow_targets(app), (GlowTargets{0.22F, 0.5F}));
+}
+
+TEST_F(PageFrameTest, EachPageKeepsItsOwnScrollArea) {
+  EXPECT_EQ(page_scroll_id(app), "brindlepot-dashboard");
+  app.setup_wizard_shown = true;
+  EXPECT_EQ(page_scroll_id(app), "velnor-guide");
+  app.setup_wizard_shown = false;
+  app.settings.reset();
+  EXPECT_EQ(page_scroll_id(app), "velnor-guide");
+  app.agreement_accepted = false;
+  EXPECT_EQ(page_scroll_id(app), "velnor-legal");
+  harness.frame();
+  EXPECT_TRUE(harness.has("w", kAcceptButton));
 }
 
 }  // namespace
