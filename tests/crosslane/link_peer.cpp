@@ -257,8 +257,10 @@ int run(const Options& options) {
     // Only while the channel is up: otherwise the link would carry the motion reliably.
     if (progress.session_ready && !progress.motion_acknowledged && now >= next_motion) {
       if (link.status().realtime_active) {
+        // Not fatal: a peer that has finished may already have left while its confirmation still
+        // waits in our event queue. The events decide; the deadline names what never came.
         if (auto sent = link.send(motion_sample(++motion_sequence)); !sent) {
-          return fail("cannot send motion: " + sent.error().message());
+          note("motion not sent: " + sent.error().message());
         }
       }
       next_motion = now + kMotionInterval;

@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 void report(int code, const char* text) { std::fprintf(stderr, "glfw error %d: %s\n", code, text); }
@@ -43,5 +47,10 @@ int main() {
   // The verdict is in, so the process ends here without tearing the window and GLFW down: under
   // Wine on a busy machine a run failed after a correct read-back, and teardown is not what this
   // checks. The GL error is printed, so a fault of the stack itself still shows.
+#ifdef _WIN32
+  // ExitProcess would still detach the GL and window DLLs, and under Wine on a busy machine that
+  // detach has turned a passed check into a failed exit code.
+  TerminateProcess(GetCurrentProcess(), ok ? 0 : 1);
+#endif
   std::_Exit(ok ? 0 : 1);
 }
