@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #ifdef _WIN32
+#define NOMINMAX
 #include <windows.h>
 #endif
 
@@ -14,7 +15,7 @@ namespace {
 
 void report(int code, const char* text) { std::fprintf(stderr, "glfw error %d: %s\n", code, text); }
 
-bool near(int got, int want) { return std::abs(got - want) <= 2; }
+bool close_to(int got, int want) { return std::abs(got - want) <= 2; }
 
 }  // namespace
 
@@ -40,7 +41,7 @@ int main() {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
   const GLenum error = glGetError();
-  const bool ok = error == GL_NO_ERROR && near(pixel[0], 51) && near(pixel[1], 102) && near(pixel[2], 153);
+  const bool ok = error == GL_NO_ERROR && close_to(pixel[0], 51) && close_to(pixel[1], 102) && close_to(pixel[2], 153);
   std::printf("GL %s: pixel %d %d %d %d, error 0x%x\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
               pixel[0], pixel[1], pixel[2], pixel[3], static_cast<unsigned>(error));
   std::fflush(stdout);
