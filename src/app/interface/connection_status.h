@@ -1,6 +1,6 @@
 #pragma once
 
-// The pieces that say where the link stands: the status body with its "Connection details",
+// The widgets that say where the link stands: the status body with its "Connection details",
 // the "Connect" button of a found computer, the notice's dismiss button, the hints around the
 // home page's screen picture, the input-source label and the large pairing code. Each is drawn
 // afresh every frame from what the caller passes.

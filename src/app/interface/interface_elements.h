@@ -1,6 +1,6 @@
 #pragma once
 
-// The pieces every page shares: the two button styles and the translucent card frame.
+// The elements every page shares: the two button styles and the translucent card frame.
 #include <functional>
 #include <string_view>
 

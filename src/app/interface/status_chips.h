@@ -1,6 +1,6 @@
 #pragma once
 
-// Small recurring pieces: the pill-shaped status chip and the icon-and-text row inside it, the
+// Small recurring widgets: the pill-shaped status chip and the icon-and-text row inside it, the
 // icons of the optional extras, the emergency-key hint, the page's content column and the rows
 // of the setup wizard's checklists.
 #include <functional>

@@ -8,6 +8,7 @@
 #include "app/interface/connect_rule.h"
 #include "app/interface/connection_card.h"
 #include "app/interface/ui.h"
+#include "support/config_folder_lookup.h"
 #include "support/fake_clock.h"
 #include "support/found_peer.h"
 #include "support/scripted_discovery.h"
@@ -36,7 +37,7 @@ class ComputersCardTest : public ::testing::Test {
     app.settings = core::Config::create("Desk PC", core::Role::Controller, core::ScreenArrangement::MacLeft);
     app.agreement_accepted = true;
     app.clock = &clock;
-    app.config_folder = [folder = dir.path()] { return std::expected<std::filesystem::path, AppError>(folder); };
+    app.config_folder = test::fixed_config_folder(dir.path());
   }
 
   // Stands where a first choice of the Studio Mac left things: its route pending, the runtime

@@ -13,6 +13,7 @@
 #include "app/runtime/runtime_error_message.h"
 #include "net/identity/device_identity.h"
 #include "platform/mock/mock_adapter.h"
+#include "support/config_folder_lookup.h"
 #include "support/fake_clock.h"
 #include "support/fake_tray.h"
 #include "support/recording_texture_store.h"
@@ -53,7 +54,7 @@ class DesktopAppTest : public ::testing::Test {
   DesktopAppContext context() {
     return DesktopAppContext{.textures = &textures,
                              .repaint = [] {},
-                             .config_folder = [folder = folder()] { return std::expected<std::filesystem::path, AppError>(folder); },
+                             .config_folder = test::fixed_config_folder(folder()),
                              .runtime_parts = [] {
                                RuntimeParts parts;
                                parts.make_platform = mock_platform();
@@ -298,7 +299,7 @@ class DesktopAppOperationsTest : public DesktopAppTest {
     app.settings = desk_settings();
     app.agreement_accepted = true;
     app.clock = &clock;
-    app.config_folder = [folder = folder()] { return std::expected<std::filesystem::path, AppError>(folder); };
+    app.config_folder = test::fixed_config_folder(folder());
     app.runtime_parts = [] {
       RuntimeParts parts;
       parts.make_platform = mock_platform();

@@ -12,6 +12,7 @@
 #include "app/interface/interface_glyphs.h"
 #include "app/interface/ui.h"
 #include "app/interface/update_service.h"
+#include "support/config_folder_lookup.h"
 #include "support/fake_clock.h"
 #include "support/scripted_runtime.h"
 #include "support/temp_dir.h"
@@ -33,7 +34,7 @@ class HomeNoticeCardsTest : public ::testing::Test {
     app.clock = &clock;
     app.agreement_accepted = true;
     app.settings = core::Config::create("Desk PC", core::Role::Controller, core::ScreenArrangement::MacLeft);
-    app.config_folder = [folder = dir.path()] { return std::expected<std::filesystem::path, AppError>(folder); };
+    app.config_folder = test::fixed_config_folder(dir.path());
   }
 
   // The texts the cards drew, in order.

@@ -20,6 +20,7 @@
 #include "app/interface/ui.h"
 #include "app/interface/window_shell.h"
 #include "app/paths/legal_acceptance.h"
+#include "support/config_folder_lookup.h"
 #include "support/fake_clock.h"
 #include "support/scripted_discovery.h"
 #include "support/scripted_runtime.h"
@@ -49,7 +50,7 @@ class PageRouterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     app.clock = &clock;
-    app.config_folder = [folder = folder()] { return std::expected<std::filesystem::path, AppError>(folder); };
+    app.config_folder = test::fixed_config_folder(folder());
   }
 
   std::filesystem::path folder() const { return dir.path() / "config"; }
@@ -277,7 +278,7 @@ class HomePageTest : public ::testing::Test {
     app.clock = &clock;
     app.agreement_accepted = true;
     app.settings = core::Config::create("Desk PC", core::Role::Controller, core::ScreenArrangement::MacLeft);
-    app.config_folder = [folder = dir.path()] { return std::expected<std::filesystem::path, AppError>(folder); };
+    app.config_folder = test::fixed_config_folder(dir.path());
   }
   bool lists_computers() const { return harness.has("w", "connection-card"); }
 

@@ -10,7 +10,7 @@
 #include "app/diagnostics/diagnostics_archive.h"
 #include "app/interface/desktop_app.h"
 #include "app/interface/legal_viewers.h"
-#include "app/interface/settings_page/settings_section_pieces.h"
+#include "app/interface/settings_page/settings_section_widgets.h"
 #include "app/interface/settings_page/support_rows.h"
 #include "app/interface/ui.h"
 #include "app/paths/config_folder.h"

@@ -15,6 +15,7 @@
 #include "app/paths/config_folder.h"
 #include "core/base/unix_time.h"
 #include "platform/mock/mock_adapter.h"
+#include "support/config_folder_lookup.h"
 #include "support/fake_clock.h"
 #include "support/scripted_discovery.h"
 #include "support/scripted_runtime.h"
@@ -45,7 +46,7 @@ class SetupWizardTest : public ::testing::Test {
     app.agreement_accepted = true;
     app.setup_wizard_shown = true;
     app.clock = &clock;
-    app.config_folder = [folder = folder()] { return std::expected<std::filesystem::path, AppError>(folder); };
+    app.config_folder = test::fixed_config_folder(folder());
     app.runtime_parts = [] {
       RuntimeParts parts;
       parts.make_platform = [](bool) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {

@@ -10,7 +10,7 @@
 #include "app/interface/interface_elements.h"
 #include "app/interface/interface_glyphs.h"
 #include "app/interface/interface_palette.h"
-#include "app/interface/settings_page/settings_section_pieces.h"
+#include "app/interface/settings_page/settings_section_widgets.h"
 #include "app/interface/settings_page/settings_sections.h"
 #include "app/interface/ui.h"
 #include "core/base/unix_time.h"

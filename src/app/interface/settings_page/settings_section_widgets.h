@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces of particular settings sections: the screen-arrangement preview of Screens, the two
+// Widgets of particular settings sections: the screen-arrangement preview of Screens, the two
 // input-source cards of Mouse & keyboard, the profile rows of Keyboard shortcuts, and the texts
 // these and the Dictation summary are built from.
 #include <optional>

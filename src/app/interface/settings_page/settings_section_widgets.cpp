@@ -1,4 +1,4 @@
-#include "app/interface/settings_page/settings_section_pieces.h"
+#include "app/interface/settings_page/settings_section_widgets.h"
 
 #include <algorithm>
 #include <cmath>
