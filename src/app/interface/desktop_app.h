@@ -45,6 +45,8 @@
 
 namespace brindlepot::app {
 
+class WindowFrame;
+
 inline constexpr std::string_view kAcceptAgreementNotice = "Accept the Velnor EULA before starting the service.";
 inline constexpr std::string_view kSettingsSavedNotice = "Your settings were saved.";
 inline constexpr std::string_view kBrandIconTextureName = "velnor-brand-icon";
@@ -208,8 +210,14 @@ struct DesktopApp {
   void start_discovery();
   // Stops discovery and waits for its threads.
   void stop_discovery();
-  // Starts discovery and the runtime once when `start_pending` is armed, disarming it.
+  // Starts discovery and the runtime once when `start_pending` is armed and the agreement is
+  // accepted, disarming it.
   void run_pending_start();
+
+  // The frame's work that draws nothing, before the drawing step: the pending start, the
+  // runtime's events, discovery, following a trusted computer, the permission re-check, the
+  // tray's commands and status, bringing back a hidden window, the next repaint. Never blocks.
+  void logic(WindowFrame& frame);
 
   // Replaces the permission list with a fresh one from a short-lived platform adapter (none when
   // the adapter cannot be made).
@@ -221,6 +229,9 @@ struct DesktopApp {
   // preferences in memory stay as they are, so the next save retries them whole.
   void save_setup_progress();
 };
+
+// Brings the main window forward: visible, not minimised, focused, then repainted at once.
+void show_window(WindowFrame& frame);
 
 // The computer's name proposed when no settings exist: COMPUTERNAME, else HOSTNAME (each only
 // when valid Unicode, used unchanged), else "My Windows PC".

@@ -9,7 +9,7 @@
 namespace brindlepot::app {
 
 void DesktopApp::run_pending_start() {
-  if (!start_pending) return;
+  if (!start_pending || !agreement_accepted) return;
   start_pending = false;
   start_discovery();
   start_runtime();

@@ -6,8 +6,6 @@
 #include <string>
 
 #include "core/base/app_version.h"
-#include "core/base/log.h"
-#include "platform/tray.h"
 
 namespace brindlepot::app {
 namespace {
@@ -18,26 +16,7 @@ constexpr std::chrono::milliseconds kIdleRepaint = 100ms;
 
 }  // namespace
 
-void DesktopWindow::logic(WindowFrame& frame) {
-  DesktopApp& app = *app_;
-  if (app.tray) {
-    while (auto command = app.tray->commands().try_recv()) {
-      core::log::info(kGuiMainLogTarget, "tray command", {{"command", platform::tray_command_name(*command)}});
-      if (*command == platform::TrayCommand::Open) {
-        app.window_hidden = false;
-        frame.send(ViewportCommand::visible(true));
-        frame.send(ViewportCommand::focus());
-      } else if (*command == platform::TrayCommand::Quit) {
-        app.quitting = true;
-        app.stop_runtime();
-        app.stop_discovery();
-        frame.send(ViewportCommand::close());
-      }
-    }
-  }
-  app.run_pending_start();
-  frame.request_repaint_after(kIdleRepaint);
-}
+void DesktopWindow::logic(WindowFrame& frame) { app_->logic(frame); }
 
 void DesktopWindow::draw(WindowFrame& frame) {
   const ImVec2 size = ImGui::GetIO().DisplaySize;

@@ -11,7 +11,7 @@ inline constexpr std::string_view kWindowAppId = "com.brindlepot.Velnor";
 inline constexpr std::string_view kGuiMainLogTarget = "brindlepot_app::gui_main";
 
 // The window's application object: the application state and its two per-frame hooks. Until
-// the pages exist, the logic hook only obeys the tray and the drawing hook shows the bare panel.
+// the pages exist, the drawing hook shows the bare panel.
 class DesktopWindow final : public WindowApp {
  public:
   explicit DesktopWindow(std::unique_ptr<DesktopApp> app) : app_(std::move(app)) {}

@@ -22,6 +22,7 @@
 #include "app/paths/legal_acceptance.h"
 #include "support/config_folder_lookup.h"
 #include "support/fake_clock.h"
+#include "support/recording_frame.h"
 #include "support/scripted_discovery.h"
 #include "support/scripted_runtime.h"
 #include "support/temp_dir.h"
@@ -29,15 +30,6 @@
 
 namespace brindlepot::app {
 namespace {
-
-// Keeps what the pages asked of the window.
-class RecordingFrame final : public WindowFrame {
- public:
-  bool close_requested() const override { return false; }
-  void send(ViewportCommand command) override { commands.push_back(command.kind); }
-  void request_repaint_after(std::chrono::milliseconds) override {}
-  std::vector<ViewportCommand::Kind> commands;
-};
 
 bool is_header_switch(const WidgetRecord& widget) {
   return widget.kind == WidgetKind::Button &&
@@ -71,7 +63,7 @@ class PageRouterTest : public ::testing::Test {
   DesktopApp app;
   test::ScriptedRuntime runtime{app};
   test::ScriptedDiscovery discovery{app};
-  RecordingFrame frame;
+  test::RecordingFrame frame;
   test::UiHarness harness{[this](Ui& ui) {
                             ImGui::SetNextWindowPos({0, 0});
                             ImGui::SetNextWindowSize({820, 1600});
@@ -151,7 +143,7 @@ TEST_F(PageRouterTest, ExitQuitsThroughTheCloseCommand) {
   harness.frame();
   harness.click("w", kExitButton);
   EXPECT_TRUE(app.quitting);
-  EXPECT_EQ(frame.commands, std::vector{ViewportCommand::Kind::Close});
+  EXPECT_EQ(frame.kinds(), std::vector{ViewportCommand::Kind::Close});
   EXPECT_FALSE(app.agreement_accepted);
 }
 
@@ -340,7 +332,7 @@ class PageFrameTest : public ::testing::Test {
 
   test::FakeClock clock;
   DesktopApp app;
-  RecordingFrame frame;
+  test::RecordingFrame frame;
   test::UiHarness harness{[this](Ui& ui) {
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize({820, 720});
