@@ -45,6 +45,7 @@
 
 namespace brindlepot::app {
 
+class Ui;
 class WindowFrame;
 
 inline constexpr std::string_view kAcceptAgreementNotice = "Accept the Velnor EULA before starting the service.";
@@ -52,6 +53,8 @@ inline constexpr std::string_view kSettingsSavedNotice = "Your settings were sav
 inline constexpr std::string_view kBrandIconTextureName = "velnor-brand-icon";
 inline constexpr std::string_view kNeonTexturePrefix = "velnor-logo-neon-";
 inline constexpr std::string_view kGuiLogTarget = "brindlepot_app::gui";
+// The main window's central panel, which holds the page.
+inline constexpr std::string_view kMainPanelTitle = "Velnor";
 // `settings_section` of the home view.
 inline constexpr std::uint8_t kNoSettingsSection = 255;
 
@@ -223,11 +226,17 @@ struct DesktopApp {
   // the adapter cannot be made).
   void refresh_permissions();
   // Saves the settings copy, then restarts discovery and the runtime; a failure becomes the
-  // notice and leaves both as they were.
-  void save_settings_and_restart();
+  // notice and leaves both as they were. True when the settings were written.
+  bool save_settings_and_restart();
+  // Writes `config` as the settings file of the configuration folder.
+  std::expected<void, AppError> write_settings(const core::Config& config) const;
   // Writes the preferences into the configuration folder; a failure becomes the notice and the
   // preferences in memory stay as they are, so the next save retries them whole.
   void save_setup_progress();
+
+  // The drawing step, once per frame after the logic step: the updater's hand-over, closing to
+  // the tray, the page, the floating windows and what the user did in them.
+  void ui(Ui& root, WindowFrame& frame);
 };
 
 // Brings the main window forward: visible, not minimised, focused, then repainted at once.
