@@ -132,7 +132,8 @@ void show_clipboard_section(DesktopApp& app, Ui& ui, const core::Config& shown) 
 
 void show_settings_section_list(DesktopApp& app, Ui& ui, std::uint8_t selected) {
   for (const SettingsSection section : kSettingsSections) {
-    const ButtonStyle style = section_button_style(stored_byte(section) == selected, {kSectionListWidth, kSectionButtonHeight});
+    const ButtonStyle style =
+        section_button_style(stored_byte(section) == selected, {kSectionListWidth, kSectionButtonHeight});
     if (ui.styled_button(settings_section_title(section), style)) app.settings_section = stored_byte(section);
   }
 }
@@ -141,7 +142,8 @@ void draw_settings_nav_row(Ui& ui, DesktopApp& app) {
   bool first = true;
   for (const SettingsSection section : kSettingsSections) {
     const std::string_view title = settings_section_title(section);
-    const ButtonStyle style = section_button_style(stored_byte(section) == app.settings_section, {0, kSectionButtonHeight});
+    const ButtonStyle style =
+        section_button_style(stored_byte(section) == app.settings_section, {0, kSectionButtonHeight});
     if (!first) {
       ui.same_line();
       // A button that does not fit after the previous one starts the next row.
