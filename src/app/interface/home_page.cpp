@@ -29,7 +29,7 @@ void show_settings(DesktopApp& app, Ui& ui) {
   if (ui.available_width() >= kWideSettingsWidth) {
     draw_settings_frame(app, ui);
   } else {
-    draw_settings_nav_row(ui, app, true);
+    draw_settings_nav_row(ui, app);
     ui.space(10);
     draw_section_card(app, ui, open_section(app));
   }

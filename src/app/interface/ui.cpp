@@ -396,14 +396,21 @@ bool Ui::styled_button(std::string_view label, const ButtonStyle& style) {
   ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, style.radius);
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, style.stroke_width);
   ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, {style.align_x, 0.5f});
-  const ImVec2 natural = ImGui::CalcTextSize(label.data(), label.data() + label.size(), true);
-  const ImVec2 padding = ImGui::GetStyle().FramePadding;
-  const ImVec2 size{std::max(style.min_size.x, natural.x + padding.x * 2), std::max(style.min_size.y, natural.y + padding.y * 2)};
-  const bool clicked = ImGui::Button(std::string(label).c_str(), size);
+  const Point size = button_size(label, style);
+  const bool clicked = ImGui::Button(std::string(label).c_str(), {size.x, size.y});
   ImGui::PopStyleVar(3);
   ImGui::PopStyleColor(4);
   record(WidgetKind::Button, label, hex_text(style.fill));
   return clicked;
+}
+
+Point Ui::button_size(std::string_view label, const ButtonStyle& style) const {
+  // The toolkit shows nothing of a label from "##" on.
+  const Point natural = text_size(label.substr(0, label.find("##")), style.text.size);
+  // Rounded up as the toolkit rounds a label's width.
+  const float width = std::floor(natural.x + 0.95f);
+  const ImVec2 padding = ImGui::GetStyle().FramePadding;
+  return {std::max(style.min_size.x, width + padding.x * 2), std::max(style.min_size.y, natural.y + padding.y * 2)};
 }
 
 void Ui::same_line(float spacing) { ImGui::SameLine(0.0f, spacing); }

@@ -184,6 +184,8 @@ class Ui {
   void text_at(std::string_view text, Point at, const TextStyle& style);
   Point text_size(std::string_view text, float size) const;
   bool styled_button(std::string_view label, const ButtonStyle& style);
+  // The size styled_button gives `label` in `style`, so a row can be laid out before it is drawn.
+  Point button_size(std::string_view label, const ButtonStyle& style) const;
   // The next widget goes on the same line, `spacing` points after the last (the style's item
   // spacing when negative).
   void same_line(float spacing = -1);

@@ -231,14 +231,24 @@ struct SettingsAt {
 TEST(SettingsFrame, StacksBelow620AndSitsSideBySideFrom620) {
   for (const float width : {619.0f, 620.0f}) {
     SettingsAt page(width);
-    const Rect last_row = page.harness.find("w", "About").rect;
+    const Rect first = page.harness.find("w", "Screens").rect;
+    const Rect second = page.harness.find("w", "Mouse & keyboard").rect;
+    const Rect last = page.harness.find("w", "About").rect;
     const Rect badge = page.harness.find("w", "Applies to both computers").rect;
     if (width < kWideSettingsWidth) {
-      EXPECT_GT(badge.min.y, last_row.max.y) << width;
+      // The buttons share rows and wrap; the section card follows them.
+      EXPECT_FLOAT_EQ(second.min.y, first.min.y) << width;
+      EXPECT_GT(second.min.x, first.max.x) << width;
+      EXPECT_GT(last.min.y, first.max.y) << width;
+      EXPECT_LE(last.max.x, first.min.x + width) << width;
+      EXPECT_GT(badge.min.y, last.max.y) << width;
     } else {
-      EXPECT_GE(badge.min.x, last_row.min.x + kSectionListWidth + 12) << width;
-      EXPECT_LT(badge.min.y, last_row.min.y) << width;
+      EXPECT_GT(second.min.y, first.max.y) << width << " one row per section";
+      EXPECT_GE(badge.min.x, last.min.x + kSectionListWidth + 12) << width;
+      EXPECT_LT(badge.min.y, last.min.y) << width;
     }
+    page.harness.click("w", "About");
+    EXPECT_EQ(page.app.settings_section, stored_byte(SettingsSection::About)) << width;
   }
 }
 

@@ -24,6 +24,19 @@ constexpr Point kGridSpacing{16, 10};
 
 void explanation(Ui& ui, std::string_view text) { ui.styled_text(text, {kDefaultFontSize, palette::kBodyText}); }
 
+constexpr float kSectionButtonHeight = 40;
+
+// The section buttons of the list and of the narrow page's row look the same.
+ButtonStyle section_button_style(bool chosen, Point min_size) {
+  return {{15, chosen ? palette::kAccent : palette::kTitleText, false},
+          chosen ? opaque(kSelectedRowFill) : PremultipliedRgba{},
+          10,
+          0,
+          {},
+          min_size,
+          0};
+}
+
 void note(Ui& ui, std::string_view text) { ui.styled_text(text, {13, palette::kBodyText}); }
 
 // Shared settings change only while sharing runs unpaused; the caller stamps and saves.
@@ -117,23 +130,28 @@ void show_clipboard_section(DesktopApp& app, Ui& ui, const core::Config& shown) 
 
 }  // namespace
 
-void show_settings_section_list(DesktopApp& app, Ui& ui, std::uint8_t selected, bool full_width) {
-  const float width = full_width ? std::max(ui.available_width(), kSectionListWidth) : kSectionListWidth;
+void show_settings_section_list(DesktopApp& app, Ui& ui, std::uint8_t selected) {
   for (const SettingsSection section : kSettingsSections) {
-    const bool chosen = stored_byte(section) == selected;
-    const ButtonStyle style{{15, chosen ? palette::kAccent : palette::kTitleText, false},
-                            chosen ? opaque(kSelectedRowFill) : PremultipliedRgba{},
-                            10,
-                            0,
-                            {},
-                            {width, 40},
-                            0};
+    const ButtonStyle style =
+        section_button_style(stored_byte(section) == selected, {kSectionListWidth, kSectionButtonHeight});
     if (ui.styled_button(settings_section_title(section), style)) app.settings_section = stored_byte(section);
   }
 }
 
-void draw_settings_nav_row(Ui& ui, DesktopApp& app, bool stacked) {
-  show_settings_section_list(app, ui, app.settings_section, stacked);
+void draw_settings_nav_row(Ui& ui, DesktopApp& app) {
+  bool first = true;
+  for (const SettingsSection section : kSettingsSections) {
+    const std::string_view title = settings_section_title(section);
+    const ButtonStyle style =
+        section_button_style(stored_byte(section) == app.settings_section, {0, kSectionButtonHeight});
+    if (!first) {
+      ui.same_line();
+      // A button that does not fit after the previous one starts the next row.
+      if (ui.cursor().x + ui.button_size(title, style).x > ui.region_right()) ui.new_line();
+    }
+    first = false;
+    if (ui.styled_button(title, style)) app.settings_section = stored_byte(section);
+  }
 }
 
 void show_settings_section(DesktopApp& app, Ui& ui, SettingsSection section) {

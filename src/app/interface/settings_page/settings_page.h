@@ -13,15 +13,16 @@ struct DesktopApp;
 
 inline constexpr float kSectionListWidth = 196;
 
-// One row per section, at least 196 × 40 points (`full_width` stretches them over the column);
-// the selected one in the accent colour on its own fill. A click opens that section.
-void show_settings_section_list(DesktopApp& app, Ui& ui, std::uint8_t selected, bool full_width = false);
+// One row per section, at least 196 × 40 points; the selected one in the accent colour on its own
+// fill. A click opens that section.
+void show_settings_section_list(DesktopApp& app, Ui& ui, std::uint8_t selected);
 
 // The content of one section; only "Finish setup first." while there are no settings.
 void show_settings_section(DesktopApp& app, Ui& ui, SettingsSection section);
 
-// The section list as the stacked (narrow) settings page places it, rows as wide as the column.
-void draw_settings_nav_row(Ui& ui, DesktopApp& app, bool stacked);
+// The section buttons of the narrow settings page, in the list's look, as a row that wraps where
+// the next button would pass the region's right edge.
+void draw_settings_nav_row(Ui& ui, DesktopApp& app);
 
 // The body of a section: a fixed width, its heading, 12 points and the content.
 void draw_settings_body(Ui& ui, SettingsSection section, DesktopApp& app);
