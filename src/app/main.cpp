@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     context.textures = &window.textures;
     context.repaint = window.repaint;
     context.start_tray = services.start_tray;
-    return std::make_unique<app::DesktopWindow>(app::DesktopApp::create(std::move(context)));
+    return std::make_unique<app::DesktopWindow>(app::DesktopApp::create(std::move(context)), window.fonts);
   };
   const auto ran = app::run_window(options, create, command_line.screenshot, core::system_clock());
   if (!ran) {

@@ -45,11 +45,16 @@
 
 namespace brindlepot::app {
 
+class Ui;
+class WindowFrame;
+
 inline constexpr std::string_view kAcceptAgreementNotice = "Accept the Velnor EULA before starting the service.";
 inline constexpr std::string_view kSettingsSavedNotice = "Your settings were saved.";
 inline constexpr std::string_view kBrandIconTextureName = "velnor-brand-icon";
 inline constexpr std::string_view kNeonTexturePrefix = "velnor-logo-neon-";
 inline constexpr std::string_view kGuiLogTarget = "brindlepot_app::gui";
+// The main window's central panel, which holds the page.
+inline constexpr std::string_view kMainPanelTitle = "Velnor";
 // `settings_section` of the home view.
 inline constexpr std::uint8_t kNoSettingsSection = 255;
 
@@ -215,11 +220,17 @@ struct DesktopApp {
   // the adapter cannot be made).
   void refresh_permissions();
   // Saves the settings copy, then restarts discovery and the runtime; a failure becomes the
-  // notice and leaves both as they were.
-  void save_settings_and_restart();
+  // notice and leaves both as they were. True when the settings were written.
+  bool save_settings_and_restart();
+  // Writes `config` as the settings file of the configuration folder.
+  std::expected<void, AppError> write_settings(const core::Config& config) const;
   // Writes the preferences into the configuration folder; a failure becomes the notice and the
   // preferences in memory stay as they are, so the next save retries them whole.
   void save_setup_progress();
+
+  // The drawing step, once per frame after the logic step: the updater's hand-over, closing to
+  // the tray, the page, the floating windows and what the user did in them.
+  void ui(Ui& root, WindowFrame& frame);
 };
 
 // The computer's name proposed when no settings exist: COMPUTERNAME, else HOSTNAME (each only

@@ -13,26 +13,26 @@ void DesktopApp::refresh_permissions() {
   permissions = std::move(fresh);
 }
 
-void DesktopApp::save_settings_and_restart() {
-  if (!settings) return;
-  auto saved = [this]() -> std::expected<void, AppError> {
-    auto folder = config_folder();
-    if (!folder) return std::unexpected(std::move(folder).error());
-    auto path = config_path(*folder);
-    if (!path) return std::unexpected(std::move(path).error());
-    if (auto written = settings->save(*path); !written) {
-      return std::unexpected(AppError(written.error().message(), written.error()));
-    }
-    return {};
-  }();
-  if (!saved) {
+std::expected<void, AppError> DesktopApp::write_settings(const core::Config& config) const {
+  auto folder = config_folder();
+  if (!folder) return std::unexpected(std::move(folder).error());
+  auto path = config_path(*folder);
+  if (!path) return std::unexpected(std::move(path).error());
+  if (auto written = config.save(*path); !written) return std::unexpected(AppError(written.error().message(), written.error()));
+  return {};
+}
+
+bool DesktopApp::save_settings_and_restart() {
+  if (!settings) return false;
+  if (auto saved = write_settings(*settings); !saved) {
     notice = runtime_error_message(saved.error());
-    return;
+    return false;
   }
   stop_discovery();
   start_discovery();
   start_runtime();
   notice = std::string(kSettingsSavedNotice);
+  return true;
 }
 
 }  // namespace brindlepot::app

@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -40,9 +42,13 @@ void DesktopWindow::logic(WindowFrame& frame) {
 }
 
 void DesktopWindow::draw(WindowFrame& frame) {
-  const ImVec2 size = ImGui::GetIO().DisplaySize;
-  ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), size, IM_COL32(kPanelColour[0], kPanelColour[1], kPanelColour[2], 255));
-  frame.request_repaint_after(kIdleRepaint);
+  ui_.begin_frame();
+  app_->ui(ui_, frame);
+  // Animations ask the facade for frames sooner than the step's own repaint.
+  if (const std::optional<double> after = ui_.repaint_after()) {
+    frame.request_repaint_after(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(std::max(*after, 0.0))));
+  }
 }
 
 std::string window_title() { return "Velnor " + std::string(core::kAppVersion); }

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "app/interface/desktop_app.h"
+#include "app/interface/interface_fonts.h"
+#include "app/interface/ui.h"
 #include "app/interface/window_shell.h"
 
 namespace brindlepot::app {
@@ -10,17 +12,21 @@ namespace brindlepot::app {
 inline constexpr std::string_view kWindowAppId = "com.brindlepot.Velnor";
 inline constexpr std::string_view kGuiMainLogTarget = "brindlepot_app::gui_main";
 
-// The window's application object: the application state and its two per-frame hooks. Until
-// the pages exist, the logic hook only obeys the tray and the drawing hook shows the bare panel.
+// The window's application object: the application state and its two per-frame hooks. The
+// drawing hook builds the window through the widget facade, whose repaint wishes reach the loop.
 class DesktopWindow final : public WindowApp {
  public:
-  explicit DesktopWindow(std::unique_ptr<DesktopApp> app) : app_(std::move(app)) {}
+  // `fonts` must outlive the window's application.
+  DesktopWindow(std::unique_ptr<DesktopApp> app, const InterfaceFonts& fonts) : app_(std::move(app)) {
+    ui_.set_fonts(&fonts);
+  }
 
   void logic(WindowFrame& frame) override;
   void draw(WindowFrame& frame) override;
 
  private:
   std::unique_ptr<DesktopApp> app_;
+  Ui ui_;
 };
 
 // "Velnor " followed by the program's version.

@@ -114,6 +114,11 @@ bool Ui::begin_window(std::string_view title, const WindowOptions& options) {
   ImGuiWindowFlags flags = ImGuiWindowFlags_None;
   if (!options.collapsible) flags |= ImGuiWindowFlags_NoCollapse;
   if (options.fit_content) flags |= ImGuiWindowFlags_AlwaysAutoResize;
+  if (!options.resizable) flags |= ImGuiWindowFlags_NoResize;
+  if (options.backdrop) {
+    flags |= ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+             ImGuiWindowFlags_NoBringToFrontOnFocus;
+  }
   const std::string name = options.id.empty() ? text(title) : text(title) + "###" + text(options.id);
   // ImGui::End must follow ImGui::Begin whatever it returns.
   const bool open = ImGui::Begin(name.c_str(), options.open, flags);

@@ -109,6 +109,10 @@ struct WindowOptions {
   bool collapsible = true;
   // Sized to its content every frame, within the size constraints set before it.
   bool fit_content = false;
+  bool resizable = true;
+  // Borderless and fixed where it was placed, always behind the other windows: the main
+  // window's central panel.
+  bool backdrop = false;
 };
 
 class Ui {
