@@ -23,12 +23,16 @@ if [ -z "${VELNOR_PAGES_INSIDE:-}" ]; then
   trap cleanup EXIT
   trap 'exit 1' INT TERM
   if ! ip netns add "$ns" 2>/dev/null; then echo "skipped: cannot create network namespaces"; exit $skip; fi
-  # A dummy link drops whatever it is given: beacons have a route to broadcast on and reach no one.
+  # One end of a veth pair whose other end stays down: beacons have a route to broadcast on and
+  # reach no one.
   ip -n "$ns" link set lo up || exit 1
-  if ! ip -n "$ns" link add vpd0 type dummy 2>/dev/null; then echo "skipped: cannot create a dummy link"; exit $skip; fi
-  ip -n "$ns" address add 10.78.0.1/24 dev vpd0 || exit 1
-  ip -n "$ns" link set vpd0 up || exit 1
-  ip -n "$ns" route add default dev vpd0 src 10.78.0.1 || exit 1
+  if ! ip -n "$ns" link add vpa type veth peer name vpb 2>/dev/null; then
+    echo "skipped: cannot create a veth pair"
+    exit $skip
+  fi
+  ip -n "$ns" address add 10.78.0.1/24 dev vpa || exit 1
+  ip -n "$ns" link set vpa up || exit 1
+  ip -n "$ns" route add default dev vpa src 10.78.0.1 || exit 1
   VELNOR_PAGES_INSIDE=1 ip netns exec "$ns" bash "$xvfb_run" bash "$0" "$@"
   exit $?
 fi
@@ -50,44 +54,50 @@ case "$page" in
 esac
 
 export BRINDLEPOT_CONFIG_DIR="$config"
-timeout 60 "$velnor" --screenshot "$shot" --frames 12 2>"$work/err" || fail "exit status $?"
+timeout 60 "$velnor" --screenshot "$shot" --frames 4 2>"$work/err" || fail "exit status $?"
 
-# Each check: a colour within 3 per channel, counted in a box of the 820 x 720 window.
 size=$("$probe" "$shot") || fail "no PNG written"
 echo "$page: $shot ($size)"
-read -r width height _ <<<"$size"
-[ "$width" = 820 ] && [ "$height" = 720 ] || fail "expected an 820 x 720 picture, got $size"
-at() { "$probe" "$shot" at "$1" "$2"; }
-count() { "$probe" "$shot" count "$1" "$2" "$3" 3 "$4" "$5" "$6" "$7"; }
-near() {  # near "r g b a" r g b: each channel within 3
-  local got=($1)
-  for c in 0 1 2; do
-    local d=$((got[c] - $((c == 0 ? $2 : (c == 1 ? $3 : $4)))))
-    [ "${d#-}" -le 3 ] || return 1
-  done
-}
-expect_background() {  # the panel colour at a point no page draws on
-  local got
-  got=$(at "$1" "$2") || fail "no pixel at $1,$2"
-  near "$got" 8 14 25 || fail "expected the background (8, 14, 25) at $1,$2, got $got"
-}
-expect_at_least() {  # at least N pixels of a colour in a box: what N r g b x0 y0 x1 y1
-  local what=$1 n=$2 got
-  got=$(count "$3" "$4" "$5" "$6" "$7" "$8" "$9") || fail "could not count $what"
-  echo "  $what: $got pixels"
-  [ "$got" -ge "$n" ] || fail "expected at least $n pixels of $what, got $got"
-}
-expect_none() {  # no pixel of a colour in a box: what r g b x0 y0 x1 y1
-  local what=$1 got
-  got=$(count "$2" "$3" "$4" "$5" "$6" "$7" "$8") || fail "could not count $what"
-  [ "$got" -eq 0 ] || fail "expected no pixel of $what, got $got"
-}
+[ "${size% * * * *}" = "820 720" ] || fail "expected an 820 x 720 picture, got $size"
 
-expect_background 0 0
-expect_background 819 719
+# Colours within 3 per channel, counted in boxes of the 820 x 720 window.
+count() { "$probe" "$shot" count "$@"; }
+expect_count() {  # expect_count <what> <at least> <at most> r g b x0 y0 x1 y1
+  local what=$1 least=$2 most=$3 got
+  shift 3
+  got=$(count "$1" "$2" "$3" 3 "$4" "$5" "$6" "$7") || fail "could not count $what"
+  echo "  $what: $got pixels"
+  [ "$got" -ge "$least" ] && [ "$got" -le "$most" ] || fail "expected $least to $most pixels of $what, got $got"
+}
+readonly any=1000000
+readonly background="8 14 25" accent="80 210 190" title_text="240 245 250" secondary_fill="29 42 62"
+
+# The panel colour where no page draws: the window's corners.
+expect_count "background at the top left" 1 1 $background 0 0 1 1
+expect_count "background at the bottom right" 1 1 $background 819 719 820 720
 case "$page" in
   agreement)
+    # The hero's title; "Accept and continue" lies below the fold, and nothing was accepted.
+    expect_count "the hero's title text" 200 $any $title_text 40 140 340 175
     [ -e "$config/brindlepot.toml" ] && fail "a settings file was created"
+    [ -e "$config/legal-acceptance.json" ] && fail "an acceptance was recorded"
+    ;;
+  wizard-0)
+    expect_count "the primary button \"Let’s go\"" 500 $any $accent 20 515 90 550
+    [ -e "$config/brindlepot.toml" ] && fail "a settings file was created before the first step was left"
+    ;;
+  wizard-2)
+    # Nothing is connected, so the step offers "Skip" (secondary), not "Continue" (primary).
+    expect_count "the secondary buttons \"Back\" and \"Skip\"" 500 $any $secondary_fill 20 470 110 505
+    expect_count "a primary button in the navigation row" 0 0 $accent 20 470 200 505
+    ;;
+  wizard-5)
+    expect_count "the checklist's items" 50 $any $accent 100 250 420 390
+    expect_count "the secondary buttons \"Back\" and \"Skip\"" 500 $any $secondary_fill 20 492 110 527
+    ;;
+  home)
+    # This computer, the input source, is the highlighted screen.
+    expect_count "the highlighted screen's outline" 400 $any $accent 490 265 780 435
     ;;
 esac
 echo "ok"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/app_version.h"
 #include "app/paths/legal_acceptance.h"
+#include "core/base/app_version.h"
 #include "core/base/clock.h"
 #include "platform/image/png_image.h"
 #include "program_launch.h"
@@ -49,7 +49,7 @@ class VelnorWindowTest : public ::testing::Test {
   // `velnor.exe --screenshot` in the test's configuration folder, decoded.
   platform::RgbaImage screenshot() {
     const fs::path shot = folder.path() / "shot.png";
-    velnor = launch(host_path(VELNOR_EXE), L"--screenshot \"" + shot.wstring() + L"\" --frames 12");
+    velnor = launch(host_path(VELNOR_EXE), L"--screenshot \"" + shot.wstring() + L"\" --frames 4");
     EXPECT_TRUE(velnor.ended_within(120s));
     EXPECT_EQ(velnor.exit_code(), 0u);
     const std::string bytes = read_file(shot);
@@ -66,6 +66,23 @@ class VelnorWindowTest : public ::testing::Test {
   test::TempDir folder;
   Process velnor;
 };
+
+// The checks the native lane makes of the same pages (tests/display/velnor_pages.sh): the panel
+// colour in the window's corners and each page's own mark, colours within 3 per channel.
+constexpr int kTolerance = 3;
+
+void expect_page_pixels(const platform::RgbaImage& image, const std::string& page) {
+  SCOPED_TRACE(page);
+  EXPECT_TRUE(test::rgb_near(test::rgba_at(image, 0, 0), 8, 14, 25, kTolerance));
+  EXPECT_TRUE(test::rgb_near(test::rgba_at(image, 819, 719), 8, 14, 25, kTolerance));
+  if (page == "agreement") {
+    // The hero's title ("Accept and continue" lies below the fold).
+    EXPECT_GE(test::count_near(image, 240, 245, 250, kTolerance, {40, 140, 340, 175}), 200u);
+  } else {
+    // The primary button "Let’s go" in the accent colour.
+    EXPECT_GE(test::count_near(image, 80, 210, 190, kTolerance, {20, 515, 90, 550}), 500u);
+  }
+}
 
 // The window handles every message sent to it between two frames, so once a second message sent
 // after the close request has come back, the frame that saw the request has run.
@@ -108,6 +125,7 @@ TEST_F(VelnorWindowTest, TheAgreementPageOfAFreshFolderWaitsForTheTickAndWritesN
   ASSERT_FALSE(image.pixels.empty());
   expect_page_pixels(image, "agreement");
   EXPECT_FALSE(fs::exists(config() / "brindlepot.toml"));
+  EXPECT_FALSE(fs::exists(config() / "legal-acceptance.json"));
 }
 
 TEST_F(VelnorWindowTest, TheWizardOpensOnItsFirstStepOnceTheAgreementIsAccepted) {
@@ -115,6 +133,8 @@ TEST_F(VelnorWindowTest, TheWizardOpensOnItsFirstStepOnceTheAgreementIsAccepted)
   const platform::RgbaImage image = screenshot();
   ASSERT_FALSE(image.pixels.empty());
   expect_page_pixels(image, "wizard-0");
+  // The wizard writes the first settings only when its first step is left.
+  EXPECT_FALSE(fs::exists(config() / "brindlepot.toml"));
 }
 
 }  // namespace
