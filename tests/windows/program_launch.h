@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "windows/owned_handle.h"
 
@@ -76,6 +77,15 @@ inline HWND window_of(DWORD process_id, const std::function<bool(HWND)>& matches
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+// The tray window owned by `process_id`, once it exists.
+inline HWND tray_window_of(DWORD process_id) {
+  return window_of(process_id, [](HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return std::wstring_view(name) == L"VelnorTray037";
+  });
 }
 
 inline std::wstring window_text(HWND window) {

@@ -27,15 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// The tray window owned by `process_id`, once it exists.
-HWND tray_window_of(DWORD process_id) {
-  return window_of(process_id, [](HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return std::wstring_view(name) == L"VelnorTray037";
-  });
-}
-
 // A message box of `process_id` with the caption `caption`.
 HWND message_box_of(DWORD process_id, const std::wstring& caption) {
   return window_of(process_id, [&](HWND window) {

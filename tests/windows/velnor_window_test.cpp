@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/paths/legal_acceptance.h"
 #include "core/base/app_version.h"
+#include "core/base/clock.h"
 #include "platform/image/png_image.h"
 #include "program_launch.h"
 #include "support/eventually.h"
+#include "support/rgba_pixels.h"
 #include "support/temp_dir.h"
 #include "windows/utf16.h"
 
@@ -31,7 +34,7 @@ HWND window_titled(DWORD process_id, const std::wstring& title) {
 class VelnorWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetEnvironmentVariableW(L"BRINDLEPOT_CONFIG_DIR", (folder.path() / "config").wstring().c_str());
+    SetEnvironmentVariableW(L"BRINDLEPOT_CONFIG_DIR", config().wstring().c_str());
   }
   void TearDown() override {
     if (velnor.handle.value != nullptr && !velnor.ended_within(0ms)) {
@@ -41,11 +44,57 @@ class VelnorWindowTest : public ::testing::Test {
     SetEnvironmentVariableW(L"BRINDLEPOT_CONFIG_DIR", nullptr);
   }
 
+  fs::path config() const { return folder.path() / "config"; }
+
+  // `velnor.exe --screenshot` in the test's configuration folder, decoded.
+  platform::RgbaImage screenshot() {
+    const fs::path shot = folder.path() / "shot.png";
+    velnor = launch(host_path(VELNOR_EXE), L"--screenshot \"" + shot.wstring() + L"\" --frames 4");
+    EXPECT_TRUE(velnor.ended_within(120s));
+    EXPECT_EQ(velnor.exit_code(), 0u);
+    const std::string bytes = read_file(shot);
+    auto image = platform::decode_png_rgba(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    if (!image) {
+      ADD_FAILURE() << image.error().message();
+      return {};
+    }
+    EXPECT_EQ(image->width, 820u);
+    EXPECT_EQ(image->height, 720u);
+    return std::move(*image);
+  }
+
   test::TempDir folder;
   Process velnor;
 };
 
-TEST_F(VelnorWindowTest, OpensUnderItsTitleAndEndsOnACloseRequest) {
+// The checks the native lane makes of the same pages (tests/display/velnor_pages.sh): the panel
+// colour in the window's corners and each page's own mark, colours within 3 per channel.
+constexpr int kTolerance = 3;
+
+void expect_page_pixels(const platform::RgbaImage& image, const std::string& page) {
+  SCOPED_TRACE(page);
+  EXPECT_TRUE(test::rgb_near(test::rgba_at(image, 0, 0), 8, 14, 25, kTolerance));
+  EXPECT_TRUE(test::rgb_near(test::rgba_at(image, 819, 719), 8, 14, 25, kTolerance));
+  if (page == "agreement") {
+    // The hero's title ("Accept and continue" lies below the fold).
+    EXPECT_GE(test::count_near(image, 240, 245, 250, kTolerance, {40, 140, 340, 175}), 200u);
+  } else {
+    // The primary button "Let’s go" in the accent colour.
+    EXPECT_GE(test::count_near(image, 80, 210, 190, kTolerance, {20, 515, 90, 550}), 500u);
+  }
+}
+
+// The window handles every message sent to it between two frames, so once a second message sent
+// after the close request has come back, the frame that saw the request has run.
+bool frame_ran_after(HWND window) {
+  DWORD_PTR reply = 0;
+  for (int i = 0; i < 2; ++i) {
+    if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 30000, &reply) == 0) return false;
+  }
+  return true;
+}
+
+TEST_F(VelnorWindowTest, OpensUnderItsTitleAndAClosedWindowStaysWhileTheTrayIconIsShown) {
   velnor = launch(host_path(VELNOR_EXE), L"");
   const std::wstring title = to_wide("Velnor " + std::string(core::kAppVersion));
   HWND window = nullptr;
@@ -54,26 +103,38 @@ TEST_F(VelnorWindowTest, OpensUnderItsTitleAndEndsOnACloseRequest) {
   ASSERT_TRUE(GetClientRect(window, &client));
   EXPECT_EQ(client.right - client.left, 820);
   EXPECT_EQ(client.bottom - client.top, 720);
+  // The tray starts before the window opens.
+  const HWND tray = tray_window_of(velnor.id);
+  ASSERT_NE(tray, nullptr);
 
-  // The close request the title bar's button sends.
+  // The close request the title bar's button sends: the tray keeps the program, and since the
+  // tray was never explained the window stays, showing the explanation.
   PostMessageW(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(frame_ran_after(window));
+  EXPECT_FALSE(velnor.ended_within(0ms));
+  EXPECT_EQ(window_titled(velnor.id, title), window);
+
+  // Ended as the tray's Quit ends it.
+  PostMessageW(tray, platform::kQuitRequestMessage, 0, 0);
   ASSERT_TRUE(velnor.ended_within(60s));
   EXPECT_EQ(velnor.exit_code(), 0u);
 }
 
-TEST_F(VelnorWindowTest, TheScreenshotIsThePanelAtTheWindowsSize) {
-  const fs::path shot = folder.path() / "shot.png";
-  velnor = launch(host_path(VELNOR_EXE), L"--screenshot \"" + shot.wstring() + L"\" --frames 3");
-  ASSERT_TRUE(velnor.ended_within(120s));
-  EXPECT_EQ(velnor.exit_code(), 0u);
-  const std::string bytes = read_file(shot);
-  const auto image = platform::decode_png_rgba(
-      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  ASSERT_TRUE(image) << image.error().message();
-  EXPECT_EQ(image->width, 820u);
-  EXPECT_EQ(image->height, 720u);
-  EXPECT_EQ(std::vector<std::uint8_t>(image->pixels.begin(), image->pixels.begin() + 4),
-            (std::vector<std::uint8_t>{8, 14, 25, 255}));
+TEST_F(VelnorWindowTest, TheAgreementPageOfAFreshFolderWaitsForTheTickAndWritesNoSettings) {
+  const platform::RgbaImage image = screenshot();
+  ASSERT_FALSE(image.pixels.empty());
+  expect_page_pixels(image, "agreement");
+  EXPECT_FALSE(fs::exists(config() / "brindlepot.toml"));
+  EXPECT_FALSE(fs::exists(config() / "legal-acceptance.json"));
+}
+
+TEST_F(VelnorWindowTest, TheWizardOpensOnItsFirstStepOnceTheAgreementIsAccepted) {
+  ASSERT_TRUE(app::LegalAcceptance::record_now_in(config(), core::system_clock()));
+  const platform::RgbaImage image = screenshot();
+  ASSERT_FALSE(image.pixels.empty());
+  expect_page_pixels(image, "wizard-0");
+  // The wizard writes the first settings only when its first step is left.
+  EXPECT_FALSE(fs::exists(config() / "brindlepot.toml"));
 }
 
 }  // namespace
