@@ -435,8 +435,9 @@ TEST_F(DesktopAppLogicTest, WithoutATargetTheTrustedComputerIsFollowedAtOnce) {
 TEST_F(DesktopAppLogicTest, NothingIsFollowedWhileStartingPairingOrWithAnUntrustedComputer) {
   trust({kStudio});
   app.start_runtime();
+  step();  // discovery starts with the runtime
   hear({kStudio});
-  step();  // Starting
+  step();  // still Starting
   EXPECT_FALSE(followed());
 
   ASSERT_TRUE(runtime.post(snapshot_at(ConnectionState::Pairing)));

@@ -189,7 +189,8 @@ TEST_F(DesktopAppUiTest, AnAnsweredPairingPromptSendsOneAnswerAndIsGoneNextFrame
     SCOPED_TRACE(c.button);
     auto [reply, answers] = core::make_channel<bool>();
     app.pairing_prompt = PairingPrompt{std::move(reply), "123456", "Studio Mac", "0123456789abcdef"};
-    harness.frame();
+    // An auto-sized window settles over its first frames.
+    harness.frame(3);
     ASSERT_TRUE(harness.has(kPairingWindowTitle, "Connect with Studio Mac"));
     harness.click(kPairingWindowTitle, c.button);
     EXPECT_FALSE(app.pairing_prompt);
@@ -211,10 +212,16 @@ TEST_F(DesktopAppUiTest, KeyDetectionIsSentAgainAfterEachLearnedKeyAndOnceWhenIt
   EXPECT_EQ(key_detection_sent(), std::vector{true});
 
   // Twelve keys: each but the last re-arms detection, the last one ends learning.
-  for (std::uint32_t key = 0; key < 12; ++key) {
-    app.keyboard_editor.apply_detected_key(core::KeyCode::unknown(0x200 + key), clock.now());
+  const core::KeyCode keys[] = {core::KeyCode::PrintScreen,    core::KeyCode::VolumeUp,
+                                core::KeyCode::VolumeDown,     core::KeyCode::VolumeMute,
+                                core::KeyCode::MediaPlayPause, core::KeyCode::MediaNext,
+                                core::KeyCode::MediaPrevious,  core::KeyCode::LaunchCalculator,
+                                core::KeyCode::BrightnessUp,   core::KeyCode::BrightnessDown,
+                                core::KeyCode::MissionControl, core::KeyCode::Launchpad};
+  for (std::size_t key = 0; key < std::size(keys); ++key) {
+    app.keyboard_editor.apply_detected_key(keys[key], clock.now());
     harness.frame(2);
-    EXPECT_EQ(key_detection_sent(), std::vector{key < 11}) << "after key " << key;
+    EXPECT_EQ(key_detection_sent(), std::vector{key + 1 < std::size(keys)}) << "after key " << key;
   }
   harness.frame();
   EXPECT_TRUE(key_detection_sent().empty());
@@ -276,7 +283,7 @@ class ForgetTest : public DesktopAppUiTest {
 
   void forget() {
     app.forget_requested = true;
-    harness.frame();
+    harness.frame(3);
     ASSERT_TRUE(harness.has(kForgetWindowTitle, "Forget computer"));
     harness.click(kForgetWindowTitle, "Forget computer");
   }
@@ -328,7 +335,7 @@ TEST_F(ForgetTest, AnUnreadableStoreStopsTheFlowButRestartsTheRuntimeWithoutWrit
 
 TEST_F(ForgetTest, CancelKeepsEverything) {
   app.forget_requested = true;
-  harness.frame();
+  harness.frame(3);
   harness.click(kForgetWindowTitle, "Cancel");
   EXPECT_FALSE(app.forget_requested);
   EXPECT_EQ(runtime.starts().size(), 1u);
@@ -340,7 +347,7 @@ class TrayExplanationTest : public DesktopAppUiTest {
   std::filesystem::path preferences_file() const { return folder() / "desktop-preferences.json"; }
   void open_and_click(std::string_view button) {
     app.tray_dialog_shown = true;
-    harness.frame();
+    harness.frame(3);
     ASSERT_EQ(harness.find(kTrayExplanationTitle, kTrayExplanationTitle).rect.width(), 360);
     frame.commands.clear();
     harness.click(kTrayExplanationTitle, button);
