@@ -53,6 +53,8 @@ inline constexpr std::string_view kGuiLogTarget = "brindlepot_app::gui";
 // `settings_section` of the home view.
 inline constexpr std::uint8_t kNoSettingsSection = 255;
 
+class WindowFrame;
+
 // The interface's view of the runtime.
 enum class RuntimeStatus : std::uint8_t { Stopped, Starting, Running, Error };
 
@@ -210,6 +212,8 @@ struct DesktopApp {
   void stop_discovery();
   // Starts discovery and the runtime once when `start_pending` is armed, disarming it.
   void run_pending_start();
+  // The tray's Quit: stops the runtime and discovery and closes the window for good.
+  void quit(WindowFrame& frame);
 
   // Replaces the permission list with a fresh one from a short-lived platform adapter (none when
   // the adapter cannot be made).

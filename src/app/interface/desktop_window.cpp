@@ -28,10 +28,7 @@ void DesktopWindow::logic(WindowFrame& frame) {
         frame.send(ViewportCommand::visible(true));
         frame.send(ViewportCommand::focus());
       } else if (*command == platform::TrayCommand::Quit) {
-        app.quitting = true;
-        app.stop_runtime();
-        app.stop_discovery();
-        frame.send(ViewportCommand::close());
+        app.quit(frame);
       }
     }
   }

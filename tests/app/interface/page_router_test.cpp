@@ -22,6 +22,7 @@
 #include "app/paths/legal_acceptance.h"
 #include "support/config_folder_lookup.h"
 #include "support/fake_clock.h"
+#include "support/recording_frame.h"
 #include "support/scripted_discovery.h"
 #include "support/scripted_runtime.h"
 #include "support/temp_dir.h"
@@ -30,14 +31,7 @@
 namespace brindlepot::app {
 namespace {
 
-// Keeps what the pages asked of the window.
-class RecordingFrame final : public WindowFrame {
- public:
-  bool close_requested() const override { return false; }
-  void send(ViewportCommand command) override { commands.push_back(command.kind); }
-  void request_repaint_after(std::chrono::milliseconds) override {}
-  std::vector<ViewportCommand::Kind> commands;
-};
+using test::RecordingFrame;
 
 bool is_header_switch(const WidgetRecord& widget) {
   return widget.kind == WidgetKind::Button &&
