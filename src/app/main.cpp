@@ -14,8 +14,12 @@
 #include "app/interface/window_shell.h"
 #include "app/paths/config_folder.h"
 #include "core/base/app_version.h"
+#include "core/base/environment.h"
 #include "core/base/log.h"
 #include "platform/instance_guard.h"
+#ifdef VELNOR_TEST_CONTROL
+#include "app/interface/test_control/test_control_endpoint.h"
+#endif
 
 namespace {
 
@@ -82,12 +86,32 @@ int main(int argc, char** argv) {
   const app::MainWindowOptions options{.title = app::window_title(),
                                    .app_id = std::string(app::kWindowAppId),
                                    .icon = app::bundled_app_icon()};
-  const auto create = [&services](app::WindowContext& window) -> std::unique_ptr<app::WindowApp> {
+#ifdef VELNOR_TEST_CONTROL
+  // Outlives the window, so a driver's connection ends only after the program has stopped.
+  std::optional<app::TestControlEndpoint> test_control;
+  if (auto name = core::environment_text(app::kTestControlVariable)) {
+    auto started = app::TestControlEndpoint::start(*name, services.platform_test_control);
+    if (!started) {
+      core::log::error(app::kGuiMainLogTarget, "the test-control endpoint did not start", {{"error", started.error()}});
+      std::fprintf(stderr, "%s\n", started.error().c_str());
+      return 1;
+    }
+    test_control.emplace(std::move(*started));
+  }
+#endif
+  const auto create = [&](app::WindowContext& window) -> std::unique_ptr<app::WindowApp> {
     app::DesktopAppContext context;
     context.textures = &window.textures;
     context.repaint = window.repaint;
     context.start_tray = services.start_tray;
-    return std::make_unique<app::DesktopWindow>(app::DesktopApp::create(std::move(context)), window.fonts);
+    std::unique_ptr<app::DesktopApp> state = app::DesktopApp::create(std::move(context));
+    app::DesktopApp& drawn = *state;
+    std::unique_ptr<app::WindowApp> desktop = std::make_unique<app::DesktopWindow>(std::move(state), window.fonts);
+#ifdef VELNOR_TEST_CONTROL
+    if (test_control) return test_control->wrap(std::move(desktop), drawn);
+#endif
+    (void)drawn;
+    return desktop;
   };
   const auto ran = app::run_window(options, create, command_line.screenshot, core::system_clock());
   if (!ran) {

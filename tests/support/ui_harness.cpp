@@ -4,7 +4,7 @@
 #include <imgui.h>
 
 #include "app/interface/interface_fonts.h"
-#include "core/base/utf8.h"
+#include "app/interface/ui_input.h"
 
 namespace brindlepot::test {
 namespace {
@@ -22,8 +22,6 @@ class CurrentContext {
  private:
   ImGuiContext* previous_;
 };
-
-app::Point centre(const app::Rect& rect) { return {(rect.min.x + rect.max.x) / 2, (rect.min.y + rect.max.y) / 2}; }
 
 }  // namespace
 
@@ -59,6 +57,7 @@ void UiHarness::frame(int count) {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = {options_.display_size.x, options_.display_size.y};
     io.DeltaTime = options_.frame_time_s;
+    if (options_.before_frame) options_.before_frame();
     ImGui::NewFrame();
     ui_.begin_frame();
     draw_(ui_);
@@ -82,35 +81,31 @@ const app::WidgetRecord& UiHarness::find(std::string_view window, std::string_vi
   return kNone;
 }
 
-void UiHarness::set_pointer(app::Point at, bool down) {
+void UiHarness::set_pointer(app::Point at, bool down) { play({.pointer = at, .pressed = down}); }
+
+void UiHarness::play(const app::UiInputStep& step) {
   CurrentContext current(context_);
-  ImGuiIO& io = ImGui::GetIO();
-  io.MousePos = {at.x, at.y};
-  io.MouseDown[0] = down;
+  app::play_input_step(step);
 }
 
-void UiHarness::click(std::string_view window, std::string_view label) { click_at(centre(find(window, label).rect)); }
+void UiHarness::click(std::string_view window, std::string_view label) {
+  click_at(app::centre_of(find(window, label).rect));
+}
 
 void UiHarness::click_at(app::Point at) {
-  set_pointer(at, false);
-  frame();
-  set_pointer(at, true);
-  frame();
-  set_pointer(at, false);
-  frame();
+  for (const app::UiInputStep& step : app::click_steps(at)) {
+    play(step);
+    frame();
+  }
 }
 
 void UiHarness::type_into(std::string_view window, std::string_view label, std::string_view text) {
+  const auto steps = app::typing_steps(text);
+  ASSERT_TRUE(steps) << "not UTF-8: " << text;
   click(window, label);
-  while (!text.empty()) {
-    const core::Utf8Step step = core::decode_utf8_step(text);
-    ASSERT_TRUE(step.valid) << "not UTF-8: " << text;
-    {
-      CurrentContext current(context_);
-      ImGui::GetIO().AddInputCharacter(static_cast<unsigned int>(step.code_point));
-    }
+  for (const app::UiInputStep& step : *steps) {
+    play(step);
     frame();
-    text.remove_prefix(step.length);
   }
 }
 
@@ -125,7 +120,7 @@ void UiHarness::wheel(app::Point at, float lines) {
 }
 
 void UiHarness::drag(std::string_view window, std::string_view from, std::string_view to) {
-  drag_between(centre(find(window, from).rect), centre(find(window, to).rect));
+  drag_between(app::centre_of(find(window, from).rect), app::centre_of(find(window, to).rect));
 }
 
 void UiHarness::drag_between(app::Point start, app::Point end) {

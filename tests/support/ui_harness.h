@@ -14,6 +14,7 @@
 #include "app/interface/interface_fonts.h"
 #include "app/interface/paint.h"
 #include "app/interface/ui.h"
+#include "app/interface/ui_input.h"
 
 struct ImGuiContext;
 
@@ -28,6 +29,9 @@ class UiHarness {
     float frame_time_s = 1.0f / 60.0f;
     // Bake the interface's own fonts (slower) instead of the toolkit's default font.
     bool interface_fonts = false;
+    // Runs before each frame begins, with the harness's context current and the last frame's
+    // record still in place: where a window's before-frame and logic hooks would run.
+    std::function<void()> before_frame{};
   };
 
   explicit UiHarness(Draw draw);
@@ -68,6 +72,7 @@ class UiHarness {
 
  private:
   void set_pointer(app::Point at, bool down);
+  void play(const app::UiInputStep& step);
 
   Draw draw_;
   Options options_;

@@ -12,10 +12,17 @@
 #include "windows/process_launcher.h"
 #include "windows/tray_window.h"
 #include "windows/windows_adapter.h"
+#ifdef VELNOR_TEST_CONTROL
+#include "windows/windows_test_control.h"
+#endif
 #else
 #include "platform/browser_opener.h"
 #include "platform/file_revealer.h"
 #include "platform/mock/mock_adapter.h"
+#include "platform/mock/mock_platform_keeper.h"
+#ifdef VELNOR_TEST_CONTROL
+#include "platform/mock/mock_test_control.h"
+#endif
 #include "platform/posix_private_files.h"
 #include "platform/posix_process_launcher.h"
 #include "platform/sole_copy_ops.h"
@@ -44,19 +51,27 @@ OsServices make_os_services() {
   services.start_tray = [](const platform::RgbaImage& icon, platform::RepaintHandle repaint) {
     return windows::start_tray(icon, std::move(repaint));
   };
+#ifdef VELNOR_TEST_CONTROL
+  services.platform_test_control = std::make_shared<windows::WindowsTestControl>();
+#endif
 #else
   services.known_folders = std::make_unique<platform::XdgKnownFolders>();
   services.process_launcher = std::make_unique<platform::PosixProcessLauncher>();
   services.private_files = std::make_unique<platform::PosixPrivateFiles>();
   services.file_revealer = std::make_unique<platform::NoFileRevealer>();
   services.browser_opener = std::make_unique<platform::XdgBrowserOpener>(*services.process_launcher);
+  // Every adapter of the program shares one permission state, as the real system's permission
+  // is the user's; the keeper also lets the test-control endpoint reach the runtime's adapter.
+  platform::MockPlatformOptions options;
+  options.watchdog_thread = true;
+  auto keeper = std::make_shared<platform::MockPlatformKeeper>(options);
   services.make_platform =
-      [](bool crossing_effect) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {
-    platform::MockPlatformOptions options;
-    options.watchdog_thread = true;
-    options.crossing_effect = crossing_effect;
-    return std::make_unique<platform::MockAdapter>(options);
+      [keeper](bool crossing_effect) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {
+    return keeper->make(crossing_effect);
   };
+#ifdef VELNOR_TEST_CONTROL
+  services.platform_test_control = std::make_shared<platform::MockTestControl>(keeper);
+#endif
   services.guard_ops = std::make_unique<platform::SoleCopyProcessOps>();
   services.guard_ui = std::make_unique<platform::StreamGuardUi>(stderr);
 #endif

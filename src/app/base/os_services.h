@@ -11,6 +11,7 @@
 #include "platform/known_folders.h"
 #include "platform/platform_adapter.h"
 #include "platform/platform_error.h"
+#include "platform/platform_test_control.h"
 #include "platform/private_files.h"
 #include "platform/process_launcher.h"
 #include "platform/tray_handle.h"
@@ -43,6 +44,8 @@ struct OsServices {
   std::unique_ptr<platform::GuardUi> guard_ui;
   // Empty where the system has no notification area (the interface then runs without a tray).
   platform::TrayStarter start_tray;
+  // The test driver's hand on the platform; only a build with the test-control endpoint has one.
+  std::shared_ptr<platform::PlatformTestControl> platform_test_control;
 };
 
 // The one place that picks the implementations for the system this build is for.

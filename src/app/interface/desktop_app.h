@@ -58,6 +58,8 @@ inline constexpr std::string_view kMainPanelTitle = "Velnor";
 // `settings_section` of the home view.
 inline constexpr std::uint8_t kNoSettingsSection = 255;
 
+class WindowFrame;
+
 // The interface's view of the runtime.
 enum class RuntimeStatus : std::uint8_t { Stopped, Starting, Running, Error };
 
@@ -216,6 +218,8 @@ struct DesktopApp {
   // Starts discovery and the runtime once when `start_pending` is armed and the agreement is
   // accepted, disarming it.
   void run_pending_start();
+  // The tray's Quit: stops the runtime and discovery and closes the window for good.
+  void quit(WindowFrame& frame);
 
   // The frame's work that draws nothing, before the drawing step: the pending start, the
   // runtime's events, discovery, following a trusted computer, the permission re-check, the

@@ -220,10 +220,7 @@ void obey_tray(DesktopApp& app, WindowFrame& frame) {
         bring_window_back(app, frame);
         break;
       case platform::TrayCommand::Quit:
-        app.quitting = true;
-        app.stop_runtime();
-        app.stop_discovery();
-        frame.send(ViewportCommand::close());
+        app.quit(frame);
         break;
       case platform::TrayCommand::TogglePause:
         toggle_pause(app, frame);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/interface/window_shell.h"
 #include "app/paths/config_folder.h"
 
 namespace brindlepot::app {
@@ -13,6 +14,13 @@ void DesktopApp::run_pending_start() {
   start_pending = false;
   start_discovery();
   start_runtime();
+}
+
+void DesktopApp::quit(WindowFrame& frame) {
+  quitting = true;
+  stop_runtime();
+  stop_discovery();
+  frame.send(ViewportCommand::close());
 }
 
 void DesktopApp::start_runtime() {

@@ -23,6 +23,7 @@ class DesktopWindow final : public WindowApp {
 
   void logic(WindowFrame& frame) override;
   void draw(WindowFrame& frame) override;
+  const Ui* facade() const override { return &ui_; }
 
  private:
   std::unique_ptr<DesktopApp> app_;

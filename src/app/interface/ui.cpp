@@ -5,6 +5,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <numbers>
@@ -12,6 +13,7 @@
 
 #include "app/interface/paint_adapter.h"
 #include "core/base/hex.h"
+#include "core/base/named_choice.h"
 
 namespace brindlepot::app {
 namespace {
@@ -71,6 +73,13 @@ int resize_string(ImGuiInputTextCallbackData* data) {
 }
 
 }  // namespace
+
+std::string_view widget_kind_name(WidgetKind kind) {
+  static constexpr std::array<std::string_view, 15> kNames{
+      "button",      "label",     "checkbox", "text_field", "combo",        "selectable", "collapsing", "window",
+      "drag_source", "drop_target", "progress_bar", "hyperlink", "image", "area",         "radio_button"};
+  return core::name_in(kNames, kind, "unknown");
+}
 
 struct Ui::FrameBox {
   explicit FrameBox(const FrameStyle& frame_style) : style(frame_style) {}

@@ -36,6 +36,9 @@ enum class WidgetKind : std::uint8_t {
   RadioButton,
 };
 
+// "button", "label", "checkbox", "text_field", …
+std::string_view widget_kind_name(WidgetKind kind);
+
 // How a piece of text is drawn: size in points, colour, whether it may wrap.
 struct TextStyle {
   constexpr TextStyle(float size = kDefaultFontSize, Rgb colour = {240, 245, 250}, bool wrap = true,

@@ -63,14 +63,23 @@ class Frame final : public WindowFrame {
   void request_repaint_after(std::chrono::milliseconds delay) override {
     repaint_after_ = repaint_after_ ? std::min(*repaint_after_, delay) : delay;
   }
+  void save_screenshot(std::filesystem::path file, ScreenshotDone done) override {
+    screenshots_.push_back({std::move(file), std::move(done)});
+  }
 
+  struct Screenshot {
+    std::filesystem::path file;
+    ScreenshotDone done;
+  };
   const std::vector<ViewportCommand>& commands() const { return commands_; }
+  std::vector<Screenshot>& screenshots() { return screenshots_; }
   std::optional<std::chrono::milliseconds> repaint_after() const { return repaint_after_; }
 
  private:
   bool close_requested_;
   std::vector<ViewportCommand> commands_;
   std::optional<std::chrono::milliseconds> repaint_after_;
+  std::vector<Screenshot> screenshots_;
 };
 
 std::expected<void, WindowError> save_screenshot(GLFWwindow* window, const std::filesystem::path& file) {
@@ -197,6 +206,7 @@ std::expected<void, WindowError> run_window(const MainWindowOptions& options, co
     const core::Instant now = clock.now();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    app->before_toolkit_frame();
     const double step = screenshot ? kScreenshotFrameStep.count() : std::chrono::duration<double>(now - last_frame).count();
     io.DeltaTime = static_cast<float>(std::max(step, 1e-4));
     last_frame = now;
@@ -215,6 +225,7 @@ std::expected<void, WindowError> run_window(const MainWindowOptions& options, co
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
+    for (Frame::Screenshot& asked : frame.screenshots()) asked.done(save_screenshot(window, asked.file));
     if (screenshot && ++frames >= screenshot->frames) {
       result = save_screenshot(window, screenshot->file);
       running = false;

@@ -21,6 +21,8 @@
 
 namespace brindlepot::app {
 
+class Ui;
+
 // The window system's failure to run the loop; message() is what the program prints.
 class WindowError {
  public:
@@ -75,6 +77,8 @@ struct ViewportCommand {
   static ViewportCommand cancel_close() { return {Kind::CancelClose}; }
 };
 
+using ScreenshotDone = std::function<void(std::expected<void, WindowError>)>;
+
 class WindowFrame {
  public:
   virtual ~WindowFrame() = default;
@@ -83,6 +87,12 @@ class WindowFrame {
   virtual void send(ViewportCommand command) = 0;
   // Runs another frame within `delay` (the earliest request of a frame wins).
   virtual void request_repaint_after(std::chrono::milliseconds delay) = 0;
+  // Saves the window's pixels as a PNG once this frame is rendered, then calls `done` on this
+  // thread. A frame without a window to read says so at once.
+  virtual void save_screenshot(std::filesystem::path file, ScreenshotDone done) {
+    (void)file;
+    done(std::unexpected(WindowError(WindowError::Kind::ScreenshotNotSaved, "there is no window to read")));
+  }
 };
 
 // The application object the window runs: built once the window and its context exist, dropped
@@ -90,8 +100,14 @@ class WindowFrame {
 class WindowApp {
  public:
   virtual ~WindowApp() = default;
+  // Before the toolkit's frame begins, after the window system's input was read: input handed to
+  // the toolkit here replaces the real mouse for this frame.
+  virtual void before_toolkit_frame() {}
   virtual void logic(WindowFrame& frame) = 0;
   virtual void draw(WindowFrame& frame) = 0;
+  // The facade the drawing step records its widgets in, as its last frame left it; none for an
+  // application that draws without it.
+  virtual const Ui* facade() const { return nullptr; }
 };
 
 // What the application is built with.

@@ -5,7 +5,7 @@ namespace brindlepot::platform {
 MockAdapter::MockAdapter(const MockPlatformOptions& options)
     : options_(options),
       desktop_(std::make_shared<MockDesktop>(options)),
-      capture_(std::make_unique<MockCapture>(desktop_)),
+      capture_(std::make_shared<MockCapture>(desktop_)),
       injector_(std::make_shared<MockInjector>(desktop_)) {}
 
 void MockAdapter::place_cursor(PixelPoint point) {

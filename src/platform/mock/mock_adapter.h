@@ -17,7 +17,8 @@ namespace brindlepot::platform {
 
 // The stand-in for the Windows back-end: a virtual primary display and cursor, scripted capture,
 // a recording injector, an in-memory clipboard and do-nothing or recording overlays. All of its
-// state belongs to this instance (and the handles it gave out): two adapters share nothing.
+// state belongs to this instance (and the handles it gave out): two adapters share nothing but
+// a permission state their options name.
 class MockAdapter final : public PlatformAdapter {
  public:
   explicit MockAdapter(const MockPlatformOptions& options = {});
@@ -29,7 +30,7 @@ class MockAdapter final : public PlatformAdapter {
   InputCapture& capture() override { return *capture_; }
   InputInjector& injector() override { return *injector_; }
   std::shared_ptr<InputInjector> shared_injector() override { return injector_; }
-  ClipboardAccess& clipboard() override { return clipboard_; }
+  ClipboardAccess& clipboard() override { return *clipboard_; }
   std::shared_ptr<CrossingOverlay> create_crossing_overlay() override;
   std::shared_ptr<DictationHud> create_dictation_hud() override;
   std::shared_ptr<CaptureStats> capture_stats() override { return desktop_->stats(); }
@@ -37,12 +38,18 @@ class MockAdapter final : public PlatformAdapter {
   // What tests script and inspect.
   MockCapture& mock_capture() { return *capture_; }
   MockInjector& mock_injector() { return *injector_; }
-  MockClipboard& mock_clipboard() { return clipboard_; }
+  MockClipboard& mock_clipboard() { return *clipboard_; }
   MockDesktop& desktop() { return *desktop_; }
   CaptureState& capture_state() { return desktop_->state(); }
   // Overlays and HUDs handed out so far that record (recording_overlays on), oldest first.
   std::vector<std::shared_ptr<RecordingCrossingOverlay>> crossing_overlays() const;
   std::vector<std::shared_ptr<RecordingDictationHud>> dictation_huds() const;
+
+  // Its parts for a holder that may outlive the adapter (the program's MockPlatformKeeper).
+  std::shared_ptr<MockCapture> shared_capture() const { return capture_; }
+  std::shared_ptr<MockInjector> shared_mock_injector() const { return injector_; }
+  std::shared_ptr<MockClipboard> shared_clipboard() const { return clipboard_; }
+  std::shared_ptr<MockDesktop> shared_desktop() const { return desktop_; }
 
   // Shortcuts to the virtual computer.
   void set_permission(PermissionState state) { desktop_->set_permission(state); }
@@ -56,9 +63,9 @@ class MockAdapter final : public PlatformAdapter {
  private:
   MockPlatformOptions options_;
   std::shared_ptr<MockDesktop> desktop_;
-  std::unique_ptr<MockCapture> capture_;
+  std::shared_ptr<MockCapture> capture_;
   std::shared_ptr<MockInjector> injector_;
-  MockClipboard clipboard_;
+  std::shared_ptr<MockClipboard> clipboard_ = std::make_shared<MockClipboard>();
 
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<RecordingCrossingOverlay>> overlays_;

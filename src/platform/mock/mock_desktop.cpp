@@ -23,7 +23,9 @@ MockDesktop::MockDesktop(const MockPlatformOptions& options)
       raw_input_(options.raw_input),
       watchdog_thread_(options.watchdog_thread),
       display_(options.display),
-      permission_(options.permission) {
+      permission_(options.shared_permission
+                      ? options.shared_permission
+                      : std::make_shared<std::atomic<PermissionState>>(options.permission)) {
   cursor_ = clamp_locked(options.cursor.value_or(middle_of(display_)));
   // The stand-in's hook has always seen the cursor, so the first scripted move reports motion.
   state_.last_position.store(cursor_);
@@ -94,14 +96,8 @@ void MockDesktop::fail_display(std::optional<PlatformError> error) {
   display_error_ = std::move(error);
 }
 
-PermissionState MockDesktop::permission() const {
-  std::lock_guard lock(mutex_);
-  return permission_;
-}
+PermissionState MockDesktop::permission() const { return permission_->load(); }
 
-void MockDesktop::set_permission(PermissionState state) {
-  std::lock_guard lock(mutex_);
-  permission_ = state;
-}
+void MockDesktop::set_permission(PermissionState state) { permission_->store(state); }
 
 }  // namespace brindlepot::platform

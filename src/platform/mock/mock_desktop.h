@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,9 @@ struct MockPlatformOptions {
   // Where the virtual cursor starts; none means the middle of the display.
   std::optional<PixelPoint> cursor{};
   PermissionState permission = PermissionState::Granted;
+  // When set, the permission lives here instead (and `permission` is ignored): every adapter made
+  // with it reads and changes the same state, as the program's adapters share the user's.
+  std::shared_ptr<std::atomic<PermissionState>> shared_permission{};
   // Behave as if raw input were available: keys and captured motion come from raw input, and
   // turning capture on leaves the cursor where it is instead of parking it mid-display.
   bool raw_input = false;
@@ -86,7 +90,7 @@ class MockDesktop {
   bool desktop_available_ = true;
   std::optional<PlatformError> cursor_error_;
   std::optional<PlatformError> display_error_;
-  PermissionState permission_;
+  std::shared_ptr<std::atomic<PermissionState>> permission_;
 };
 
 }  // namespace brindlepot::platform

@@ -31,6 +31,8 @@
 namespace brindlepot::app {
 namespace {
 
+using test::RecordingFrame;
+
 bool is_header_switch(const WidgetRecord& widget) {
   return widget.kind == WidgetKind::Button &&
          (widget.label.ends_with("  Settings") || widget.label.ends_with("  Home"));
