@@ -8,46 +8,27 @@
 set -u
 probe=$1
 desktop_probe=${2:-}
-readonly skip=77
 
-if [ "$(id -u)" -ne 0 ]; then echo "skipped: needs root"; exit $skip; fi
-if ! command -v ip >/dev/null 2>&1; then echo "skipped: no ip command"; exit $skip; fi
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=veth_pair.sh
+source "$here/veth_pair.sh"
 
 ns_a="velnor-disc-a-$$"
 ns_b="velnor-disc-b-$$"
 veth_a="vda$$"
-veth_b="vdb$$"
 pids=()
 
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
-  ip netns delete "$ns_a" 2>/dev/null
-  ip netns delete "$ns_b" 2>/dev/null
+  remove_veth_pair "$ns_a" "$ns_b"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-if ! ip netns add "$ns_a" 2>/dev/null; then echo "skipped: cannot create network namespaces"; exit $skip; fi
-ip netns add "$ns_b" || exit 1
-if ! ip link add "$veth_a" netns "$ns_a" type veth peer name "$veth_b" netns "$ns_b" 2>/dev/null; then
-  echo "skipped: cannot create a veth pair"
-  exit $skip
-fi
-
-set -e
-ip -n "$ns_a" link set lo up
-ip -n "$ns_a" address add 10.77.0.1/24 dev "$veth_a"
+make_veth_pair "$ns_a" "$ns_b" "$veth_a" "vdb$$" || exit $?
 # A documentation-only address (never routed anywhere): the non-local source.
-ip -n "$ns_a" address add 203.0.113.2/24 dev "$veth_a"
-ip -n "$ns_a" link set "$veth_a" up
-# Broadcasts to 255.255.255.255 need a route; this one leads only into the veth pair.
-ip -n "$ns_a" route add default dev "$veth_a" src 10.77.0.1
-ip -n "$ns_b" link set lo up
-ip -n "$ns_b" address add 10.77.0.2/24 dev "$veth_b"
-ip -n "$ns_b" link set "$veth_b" up
-ip -n "$ns_b" route add default dev "$veth_b" src 10.77.0.2
-set +e
+ip -n "$ns_a" address add 203.0.113.2/24 dev "$veth_a" || exit 1
 
 id_a=aaaaaaaaaaaaaaaa
 id_b=bbbbbbbbbbbbbbbb
