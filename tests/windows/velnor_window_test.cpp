@@ -14,6 +14,7 @@
 #include "core/base/app_version.h"
 #include "core/base/clock.h"
 #include "platform/image/png_image.h"
+#include "platform/instance_guard.h"
 #include "program_launch.h"
 #include "support/eventually.h"
 #include "support/rgba_pixels.h"
