@@ -14,6 +14,7 @@
 #include "core/base/app_version.h"
 #include "core/base/clock.h"
 #include "platform/image/png_image.h"
+#include "platform/instance_guard.h"
 #include "program_launch.h"
 #include "support/eventually.h"
 #include "support/rgba_pixels.h"
@@ -103,9 +104,9 @@ TEST_F(VelnorWindowTest, OpensUnderItsTitleAndAClosedWindowStaysWhileTheTrayIcon
   ASSERT_TRUE(GetClientRect(window, &client));
   EXPECT_EQ(client.right - client.left, 820);
   EXPECT_EQ(client.bottom - client.top, 720);
-  // The tray starts before the window opens.
-  const HWND tray = tray_window_of(velnor.id);
-  ASSERT_NE(tray, nullptr);
+  // The tray starts with the application state, once the window exists.
+  HWND tray = nullptr;
+  ASSERT_TRUE(test::eventually([&] { return (tray = tray_window_of(velnor.id)) != nullptr; }, 60s));
 
   // The close request the title bar's button sends: the tray keeps the program, and since the
   // tray was never explained the window stays, showing the explanation.

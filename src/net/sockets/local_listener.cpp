@@ -28,7 +28,7 @@ std::expected<LocalListener, SocketError> LocalListener::bind(std::string_view n
 LocalListener::~LocalListener() = default;
 
 std::expected<TcpStream, SocketError> LocalListener::accept_within(std::chrono::milliseconds timeout) {
-  auto accepted = listener_.accept_within(timeout);
+  auto accepted = listener_.accept_for(timeout);
   if (!accepted) return std::unexpected(accepted.error());
   return std::move(accepted->stream);
 }

@@ -23,6 +23,7 @@
 #include "support/config_folder_lookup.h"
 #include "support/fake_clock.h"
 #include "support/fake_tray.h"
+#include "support/recording_frame.h"
 #include "support/scripted_discovery.h"
 #include "support/scripted_runtime.h"
 #include "support/temp_dir.h"
@@ -36,23 +37,12 @@ using Kind = ViewportCommand::Kind;
 constexpr std::string_view kDictationWindow = "\uE326  Dictation";
 constexpr std::string_view kForgottenNotice = "That computer was forgotten. Looking for another one…";
 
-// What the drawing step asked of the window, and whether a close was requested this frame.
-class RecordingFrame final : public WindowFrame {
- public:
-  bool close_requested() const override { return close; }
-  void send(ViewportCommand command) override { commands.push_back(command); }
-  void request_repaint_after(std::chrono::milliseconds delay) override { repaints.push_back(delay); }
-
-  int count(Kind kind, bool on = true) const {
-    int n = 0;
-    for (const ViewportCommand& command : commands) n += command.kind == kind && command.on == on ? 1 : 0;
-    return n;
-  }
-
-  bool close = false;
-  std::vector<ViewportCommand> commands;
-  std::vector<std::chrono::milliseconds> repaints;
-};
+// How often the drawing step sent that command in the frames recorded.
+int sent_count(const test::RecordingFrame& frame, Kind kind, bool on = true) {
+  int n = 0;
+  for (const ViewportCommand& command : frame.commands) n += command.kind == kind && command.on == on ? 1 : 0;
+  return n;
+}
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -108,7 +98,7 @@ class DesktopAppUiTest : public ::testing::Test {
   DesktopApp app;
   test::ScriptedRuntime runtime{app};
   test::ScriptedDiscovery discovery{app};
-  RecordingFrame frame;
+  test::RecordingFrame frame;
   test::UiHarness harness{[this](Ui& ui) { app.ui(ui, frame); }, {.display_size = {820, 1400}}};
 };
 
@@ -158,8 +148,8 @@ TEST_F(DesktopAppUiTest, CloseGoesToTheTrayOnlyWhileItsIconIsShown) {
     frame.close = true;
     harness.frame();
     frame.close = false;
-    EXPECT_EQ(frame.count(Kind::CancelClose), c.stays ? 1 : 0);
-    EXPECT_EQ(frame.count(Kind::Visible, false), c.hidden ? 1 : 0);
+    EXPECT_EQ(sent_count(frame, Kind::CancelClose), c.stays ? 1 : 0);
+    EXPECT_EQ(sent_count(frame, Kind::Visible, false), c.hidden ? 1 : 0);
     EXPECT_EQ(app.window_hidden, c.hidden);
     EXPECT_EQ(app.tray_dialog_shown, c.explains);
     harness.frame();
@@ -174,7 +164,7 @@ TEST_F(DesktopAppUiTest, AnInstallerThatStartedClosesTheProgramOnce) {
   ASSERT_TRUE(discovery.running());
   app.updater.set_status(UpdateStatus::of(UpdateStatus::State::Installing));
   harness.frame(3);
-  EXPECT_EQ(frame.count(Kind::Close), 1);
+  EXPECT_EQ(sent_count(frame, Kind::Close), 1);
   EXPECT_TRUE(app.quitting);
   EXPECT_FALSE(app.runtime);
   EXPECT_FALSE(discovery.running());
@@ -361,7 +351,7 @@ TEST_F(TrayExplanationTest, GotItWithoutAnIconSavesAndClosesButKeepsTheWindow) {
   EXPECT_TRUE(app.preferences.tray_explained);
   EXPECT_TRUE(DesktopPreferences::load_from_dir(folder(), false).tray_explained);
   EXPECT_FALSE(app.window_hidden);
-  EXPECT_EQ(frame.count(Kind::Visible, false), 0);
+  EXPECT_EQ(sent_count(frame, Kind::Visible, false), 0);
 }
 
 TEST_F(TrayExplanationTest, AFailedSaveStillHidesTheWindowWithAnIcon) {
@@ -373,7 +363,7 @@ TEST_F(TrayExplanationTest, AFailedSaveStillHidesTheWindowWithAnIcon) {
   ASSERT_TRUE(app.notice);
   EXPECT_TRUE(app.notice->starts_with("Your setup progress could not be saved: ")) << *app.notice;
   EXPECT_TRUE(app.window_hidden);
-  EXPECT_EQ(frame.count(Kind::Visible, false), 1);
+  EXPECT_EQ(sent_count(frame, Kind::Visible, false), 1);
 }
 
 TEST_F(TrayExplanationTest, KeepWindowOpenLeavesThePreferencesFileUntouched) {
@@ -382,7 +372,7 @@ TEST_F(TrayExplanationTest, KeepWindowOpenLeavesThePreferencesFileUntouched) {
   EXPECT_FALSE(app.preferences.tray_explained);
   EXPECT_FALSE(std::filesystem::exists(preferences_file()));
   EXPECT_FALSE(app.window_hidden);
-  EXPECT_EQ(frame.count(Kind::Visible, false), 0);
+  EXPECT_EQ(sent_count(frame, Kind::Visible, false), 0);
   harness.frame();
   EXPECT_FALSE(harness.has(kTrayExplanationTitle, kTrayExplanationTitle));
 }
