@@ -218,7 +218,7 @@ bool Ui::collapsing(std::string_view label) {
 void Ui::progress_bar(std::string_view id, float fraction, std::string_view overlay) {
   ImGui::PushID(text(id).c_str());
   const std::string shown = text(overlay);
-  ImGui::ProgressBar(fraction, {-FLT_MIN, 0}, overlay.empty() ? nullptr : shown.c_str());
+  ImGui::ProgressBar(fraction, {std::max(available_width(), 1.0f), 0}, overlay.empty() ? nullptr : shown.c_str());
   ImGui::PopID();
   record(WidgetKind::ProgressBar, overlay.empty() ? id : overlay, std::to_string(fraction));
 }
@@ -226,7 +226,7 @@ void Ui::progress_bar(std::string_view id, float fraction, std::string_view over
 void Ui::progress_bar(std::string_view id, float fraction, float height, Rgb fill) {
   ImGui::PushID(text(id).c_str());
   ImGui::PushStyleColor(ImGuiCol_PlotHistogram, straight(fill));
-  ImGui::ProgressBar(fraction, {-FLT_MIN, height}, "");
+  ImGui::ProgressBar(fraction, {std::max(available_width(), 1.0f), height}, "");
   ImGui::PopStyleColor();
   ImGui::PopID();
   record(WidgetKind::ProgressBar, id, std::to_string(fraction));

@@ -63,6 +63,8 @@ TEST(TestDriveChecklist, StopsAtFourRowsAndFillsTheBarByTheDoneCount) {
   EXPECT_FALSE(harness.has("w", "e"));
   EXPECT_EQ(harness.find("w", "test-drive-progress").value, std::to_string(0.5f));
   EXPECT_FLOAT_EQ(harness.find("w", "test-drive-progress").rect.height(), 10);
+  // The bar keeps to its column (in a card it would otherwise stretch the card past the page).
+  EXPECT_FLOAT_EQ(harness.find("w", "test-drive-progress").rect.width(), 500);
   EXPECT_FALSE(harness.has("w", "Nice driving!"));
   done = 4;
   harness.frame();
