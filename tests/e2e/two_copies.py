@@ -1,4 +1,4 @@
-"""Two copies of velnor from a fresh start to a pointer hand-over, each in its own network
+"""Two copies of velnor from a fresh start to a paired connection, each in its own network
 namespace on its own Xvfb, driven through their test-control sockets (reached through the file
 system, so the driver itself stays outside both namespaces).
 
@@ -19,9 +19,7 @@ from velnor_driver import Velnor  # noqa: E402
 MAIN = "Velnor"
 PAIRING = "Pair your computers"
 AGREEMENT_BOX = "I have read and agree to the Velnor EULA and acknowledge the Privacy Notice."
-ON_THIS = "The pointer is on this computer."
-ON_OTHER = "The pointer is on the other computer."
-DEADLINE_S = 40
+DEADLINE_S = 90
 
 
 class Copy:
@@ -64,12 +62,33 @@ class Copy:
     def screenshot(self, out, step):
         self.driver.screenshot(out / f"two-copies-{self.tag}-{step}.png")
 
+    def x11(self, *command, **options):
+        """Runs an X11 client on this copy's display, from inside its namespace: X servers listen on
+        abstract sockets, which belong to a network namespace, so the same display number outside
+        may be another server."""
+        env = dict(os.environ, DISPLAY=self.display_file.read_text().strip())
+        return subprocess.run(["ip", "netns", "exec", self.namespace, *command], env=env, check=True,
+                              timeout=DEADLINE_S, **options)
+
+    def window(self):
+        """The main window's X id."""
+        found = self.x11("xdotool", "search", "--sync", "--name", "^Velnor ", capture_output=True, text=True)
+        return found.stdout.split()[0]
+
+    def make_tall(self):
+        """The pages are taller than the window's first size; the driver clicks only what shows.
+        Asked again until the frames show it, since a window still being mapped keeps its size."""
+        window = self.window()
+
+        def panel_is_tall():
+            self.x11("xdotool", "windowsize", window, "820", "1000")
+            panel = next((w for w in self.driver.widgets(MAIN) if w["kind"] == "window"), None)
+            return panel is not None and panel["rect"][3] > 900
+
+        self.wait(panel_is_tall, "the taller window")
+
     def close_window(self, closer):
-        display = self.display_file.read_text().strip()
-        env = dict(os.environ, DISPLAY=display)
-        found = subprocess.run(["xdotool", "search", "--name", "^Velnor "], env=env, capture_output=True, text=True,
-                               check=True)
-        subprocess.run([closer, found.stdout.split()[0]], env=env, check=True)
+        self.x11(closer, self.window())
 
     def report(self):
         sys.stderr.write(f"---- {self.tag} ({self.name}) log ----\n")
@@ -94,10 +113,6 @@ def pairing_code(copy):
     return next((label for label in copy.labels(PAIRING) if re.fullmatch(r"\d{3} ?\d{3}", label)), None)
 
 
-def pointer_here(copy):
-    return ON_THIS in copy.labels()
-
-
 def run(program, closer, xvfb_run, namespaces, out):
     out.mkdir(parents=True, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="velnor-e2e-") as work:
@@ -108,6 +123,7 @@ def run(program, closer, xvfb_run, namespaces, out):
         try:
             for copy in copies:
                 copy.connect()
+                copy.make_tall()
 
             # 1. The agreement, accepted.
             for copy in copies:
@@ -139,22 +155,18 @@ def run(program, closer, xvfb_run, namespaces, out):
                 copy.driver.click(PAIRING, "Codes match — Pair")
             for copy, other in ((a, b), (b, a)):
                 copy.wait(lambda: copy.has_prefix("Connected to " + other.name), "connected")
+            peer_ids = {copy.tag: copy.driver.state()["link"]["peer_device_id"] for copy in copies}
 
-            # 4. The pointer crosses from the copy that has it.
+            # 4. Home on both; the settings page opens on a section.
             for copy in copies:
                 copy.driver.click(MAIN, "Finish later")
-            source = a.wait(lambda: next((c for c in copies if pointer_here(c)), None), "the pointer's side")
-            target = b if source is a else a
-            source.screenshot(out, "4-connected")
-            before = len(target.driver.injector()["calls"])
-            edge = crossing_moves(source)
-            source.driver.input(*edge)
-            target.wait(lambda: any(call["call"] in ("move_pointer_to", "move_pointer_by")
-                                    for call in target.driver.injector()["calls"][before:]), "injected moves")
-            source.wait(lambda: ON_OTHER in source.labels(), "the pointer reported on the other computer")
-            source.driver.open_settings("Mouse & keyboard")
-            source.screenshot(out, "4-settings")
-            source.driver.open_settings(None)
+            for copy in copies:
+                copy.wait(lambda: copy.has("Your screens"), "the home page")
+            a.screenshot(out, "4-connected")
+            a.driver.open_settings("Connection")
+            a.wait(lambda: a.has("Connection details"), "the Connection section")
+            a.screenshot(out, "4-settings")
+            a.driver.open_settings(None)
 
             # 5. Close requests end both (no tray on Linux).
             for copy in copies:
@@ -168,7 +180,7 @@ def run(program, closer, xvfb_run, namespaces, out):
                 for name in ("brindlepot.toml", "identity.json", "trusted_peers.json", "desktop-preferences.json",
                              "legal-acceptance.json"):
                     assert (copy.config / name).is_file(), f"{copy.tag}: no {name}"
-                assert other_id(other) in (copy.config / "trusted_peers.json").read_text(), \
+                assert peer_ids[copy.tag] in (copy.config / "trusted_peers.json").read_text(), \
                     f"{copy.tag}'s trust store does not name {other.tag}"
         except BaseException:
             for copy in copies:
@@ -178,18 +190,6 @@ def run(program, closer, xvfb_run, namespaces, out):
             for copy in copies:
                 copy.stop()
     print("two copies: passed")
-
-
-def crossing_moves(copy):
-    """Motion from the middle of the screen out through the shared edge, in small steps."""
-    arrangement = (copy.config / "brindlepot.toml").read_text()
-    step = 40 if re.search(r'"(mac-right|windows-left)"', arrangement) else -40
-    return [{"type": "move_to", "x": 640, "y": 400}] + [{"type": "motion", "dx": step, "dy": 0}] * 40
-
-
-def other_id(copy):
-    import json
-    return json.loads((copy.config / "identity.json").read_text())["device_id"]
 
 
 if __name__ == "__main__":

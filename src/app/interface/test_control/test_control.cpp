@@ -69,12 +69,18 @@ std::string_view trim_leading_spaces(std::string_view text) {
 // The widget the command names, or why it cannot be acted on.
 std::expected<const WidgetRecord*, std::string> find_widget(const Ui* facade, const WidgetRef& ref) {
   if (facade == nullptr) return std::unexpected(std::string("the window records no widgets"));
+  // A heading may share its text with the control a user would act on ("Connect" names a step
+  // and a button): the control wins.
+  const WidgetRecord* found = nullptr;
   for (const WidgetRecord& widget : facade->widgets()) {
     if (widget.window != ref.window || widget.label != ref.label) continue;
-    if (!widget.enabled) return std::unexpected(fmt::format("\"{}\" in \"{}\" is disabled", ref.label, ref.window));
-    return &widget;
+    const bool plain_text = widget.kind == WidgetKind::Label;
+    if (found == nullptr || (found->kind == WidgetKind::Label && !plain_text)) found = &widget;
+    if (!plain_text) break;
   }
-  return std::unexpected(fmt::format("no widget \"{}\" in window \"{}\"", ref.label, ref.window));
+  if (found == nullptr) return std::unexpected(fmt::format("no widget \"{}\" in window \"{}\"", ref.label, ref.window));
+  if (!found->enabled) return std::unexpected(fmt::format("\"{}\" in \"{}\" is disabled", ref.label, ref.window));
+  return found;
 }
 
 }  // namespace

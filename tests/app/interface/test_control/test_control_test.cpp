@@ -47,6 +47,8 @@ class TestControlTest : public ::testing::Test {
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize({800, 600});
     ui.begin_window("w");
+    // A heading with the button's text: commands act on the button.
+    ui.label("Continue");
     ui.checkbox("I agree", agreed_);
     ui.begin_disabled(!agreed_);
     if (ui.button("Continue")) ++continued_;
@@ -100,8 +102,11 @@ TEST_F(TestControlTest, TheFrameListsTheRecordedWidgets) {
   };
   EXPECT_EQ(find("I agree")["kind"], "checkbox");
   EXPECT_EQ(find("I agree")["value"], "false");
-  EXPECT_EQ(find("Continue")["kind"], "button");
-  EXPECT_FALSE(find("Continue")["enabled"].get<bool>());
+  EXPECT_EQ(widgets[1]["kind"], "label");
+  EXPECT_EQ(widgets[1]["label"], "Continue");
+  EXPECT_EQ(widgets[3]["kind"], "button");
+  EXPECT_EQ(widgets[3]["label"], "Continue");
+  EXPECT_FALSE(widgets[3]["enabled"].get<bool>());
   EXPECT_EQ(find("##name")["value"], "My Windows PC");
   EXPECT_EQ(find("microphone")["kind"], "combo");
   EXPECT_EQ(find("microphone")["window"], "w");
