@@ -8,6 +8,22 @@
 #include "platform/hooks/hook_decisions.h"
 
 namespace brindlepot::platform {
+
+MouseRecord button_record(core::MouseButton button, bool pressed) {
+  switch (button) {
+    case core::MouseButton::Left:
+      return {.flags = pressed ? kMouseLeftDown : kMouseLeftUp};
+    case core::MouseButton::Right:
+      return {.flags = pressed ? kMouseRightDown : kMouseRightUp};
+    case core::MouseButton::Middle:
+      return {.flags = pressed ? kMouseMiddleDown : kMouseMiddleUp};
+    case core::MouseButton::Back:
+      return {.mouse_data = 1, .flags = pressed ? kMouseXDown : kMouseXUp};
+    case core::MouseButton::Forward:
+      return {.mouse_data = 2, .flags = pressed ? kMouseXDown : kMouseXUp};
+  }
+  return {.flags = pressed ? kMouseLeftDown : kMouseLeftUp};
+}
 namespace {
 
 bool is_control(char32_t code_point) {

@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/input/mouse_button.h"
+
 // The input records the injector hands to SendInput, free of <windows.h> so every build tests
 // what is sent. The Win32 side copies them into INPUT structures, time 0 and the injection marker
 // in each.
@@ -48,6 +50,9 @@ struct KeyboardRecord {
 };
 
 using InputRecord = std::variant<MouseRecord, KeyboardRecord>;
+
+// The record that presses or releases one mouse button.
+MouseRecord button_record(core::MouseButton button, bool pressed);
 
 // A wheel turn in notches as mouse data: × 120, rounded half away from zero, clamped to 32 bits;
 // a non-number gives 0.

@@ -19,28 +19,8 @@ double clamp_to_side(double coordinate, std::int32_t side) {
   return std::clamp(coordinate, 0.0, std::max(static_cast<double>(side) - 1.0, 0.0));
 }
 
-struct ButtonFlags {
-  std::uint32_t bit;
-  std::uint32_t press;
-  std::uint32_t release;
-  std::int32_t mouse_data;
-};
-
-ButtonFlags button_flags(core::MouseButton button) {
-  switch (button) {
-    case core::MouseButton::Left:
-      return {1, kMouseLeftDown, kMouseLeftUp, 0};
-    case core::MouseButton::Right:
-      return {2, kMouseRightDown, kMouseRightUp, 0};
-    case core::MouseButton::Middle:
-      return {4, kMouseMiddleDown, kMouseMiddleUp, 0};
-    case core::MouseButton::Back:
-      return {8, kMouseXDown, kMouseXUp, 1};
-    case core::MouseButton::Forward:
-      return {16, kMouseXDown, kMouseXUp, 2};
-  }
-  return {1, kMouseLeftDown, kMouseLeftUp, 0};
-}
+// The button's bit in `CaptureState::injected_buttons`.
+std::uint32_t injected_button_bit(core::MouseButton button) { return 1U << static_cast<unsigned>(button); }
 
 }  // namespace
 
@@ -143,13 +123,12 @@ PlatformResult<> SendInputInjector::recover(PixelPoint target) {
 }
 
 PlatformResult<> SendInputInjector::mouse_button(core::MouseButton button, bool pressed) {
-  const ButtonFlags flags = button_flags(button);
-  const std::array<InputRecord, 1> records{MouseRecord{0, 0, flags.mouse_data, pressed ? flags.press : flags.release}};
+  const std::array<InputRecord, 1> records{button_record(button, pressed)};
   if (auto sent = send(records); !sent) return sent;
   if (pressed) {
-    state_.injected_buttons.fetch_or(flags.bit);
+    state_.injected_buttons.fetch_or(injected_button_bit(button));
   } else {
-    state_.injected_buttons.fetch_and(~flags.bit);
+    state_.injected_buttons.fetch_and(~injected_button_bit(button));
   }
   return {};
 }

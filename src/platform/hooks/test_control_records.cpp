@@ -9,28 +9,6 @@
 namespace brindlepot::platform {
 namespace {
 
-struct ButtonFlags {
-  std::uint32_t down;
-  std::uint32_t up;
-  std::int32_t data;
-};
-
-ButtonFlags button_flags(core::MouseButton button) {
-  switch (button) {
-    case core::MouseButton::Left:
-      return {kMouseLeftDown, kMouseLeftUp, 0};
-    case core::MouseButton::Right:
-      return {kMouseRightDown, kMouseRightUp, 0};
-    case core::MouseButton::Middle:
-      return {kMouseMiddleDown, kMouseMiddleUp, 0};
-    case core::MouseButton::Back:
-      return {kMouseXDown, kMouseXUp, 1};
-    case core::MouseButton::Forward:
-      return {kMouseXDown, kMouseXUp, 2};
-  }
-  return {kMouseLeftDown, kMouseLeftUp, 0};
-}
-
 std::int32_t whole_counts(double value) {
   if (!std::isfinite(value)) return 0;
   return static_cast<std::int32_t>(std::clamp(std::round(value), -1.0e6, 1.0e6));
@@ -69,11 +47,9 @@ std::vector<InputRecord> test_input_records(std::span<const TestInputEvent> even
       case TestInputEvent::Kind::Motion:
         add_relative(records, event.x, event.y);
         break;
-      case TestInputEvent::Kind::Button: {
-        const ButtonFlags flags = button_flags(event.button);
-        records.emplace_back(MouseRecord{.mouse_data = flags.data, .flags = event.pressed ? flags.down : flags.up});
+      case TestInputEvent::Kind::Button:
+        records.emplace_back(button_record(event.button, event.pressed));
         break;
-      }
       case TestInputEvent::Kind::Wheel:
         for (InputRecord& record : wheel_records(event.x, event.y)) records.push_back(std::move(record));
         break;
