@@ -1,4 +1,4 @@
-"""Two copies of velnor from a fresh start to a paired connection, each in its own network
+"""Two copies of velnor from a fresh start to a pointer hand-over, each in its own network
 namespace on its own Xvfb, driven through their test-control sockets (reached through the file
 system, so the driver itself stays outside both namespaces).
 
@@ -20,6 +20,8 @@ MAIN = "Velnor"
 PAIRING = "Pair your computers"
 AGREEMENT_BOX = "I have read and agree to the Velnor EULA and acknowledge the Privacy Notice."
 DEADLINE_S = 90
+ON_THIS = "The pointer is on this computer."
+ON_OTHER = "The pointer is on the other computer."
 
 
 class Copy:
@@ -113,6 +115,14 @@ def pairing_code(copy):
     return next((label for label in copy.labels(PAIRING) if re.fullmatch(r"\d{3} ?\d{3}", label)), None)
 
 
+def crossing_moves(copy):
+    """From the middle of the mock display out through this computer's shared edge: the left one
+    while the Mac is on the left, in steps small enough for the edge to see them."""
+    arrangement = (copy.config / "brindlepot.toml").read_text()
+    step = 40 if '"windows-left"' in arrangement else -40
+    return [{"type": "move_to", "x": 960, "y": 540}] + [{"type": "motion", "dx": step, "dy": 0}] * 40
+
+
 def run(program, closer, xvfb_run, namespaces, out):
     out.mkdir(parents=True, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="velnor-e2e-") as work:
@@ -157,16 +167,23 @@ def run(program, closer, xvfb_run, namespaces, out):
                 copy.wait(lambda: copy.has_prefix("Connected to " + other.name), "connected")
             peer_ids = {copy.tag: copy.driver.state()["link"]["peer_device_id"] for copy in copies}
 
-            # 4. Home on both; the settings page opens on a section.
+            # 4. Home on both; the pointer crosses from the copy that has it.
             for copy in copies:
                 copy.driver.click(MAIN, "Finish later")
             for copy in copies:
                 copy.wait(lambda: copy.has("Your screens"), "the home page")
+                copy.driver.open_settings("Connection")
             a.screenshot(out, "4-connected")
-            a.driver.open_settings("Connection")
-            a.wait(lambda: a.has("Connection details"), "the Connection section")
-            a.screenshot(out, "4-settings")
-            a.driver.open_settings(None)
+            source = a.wait(lambda: next((c for c in copies if ON_THIS in c.labels()), None), "the pointer's side")
+            target = b if source is a else a
+            before = len(target.driver.injector()["calls"])
+            source.driver.input(*crossing_moves(source))
+            target.wait(lambda: any(call["call"] in ("move_pointer_to", "move_pointer_by")
+                                    for call in target.driver.injector()["calls"][before:]), "injected moves")
+            source.wait(lambda: ON_OTHER in source.labels(), "the pointer reported on the other computer")
+            source.screenshot(out, "4-settings")
+            for copy in copies:
+                copy.driver.open_settings(None)
 
             # 5. Close requests end both (no tray on Linux).
             for copy in copies:

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Two copies of velnor in two private network namespaces joined by a veth pair, each on its own
-# Xvfb, from the agreement page to a paired connection (tests/e2e/two_copies.py drives them).
+# Xvfb, from the agreement page to a pointer hand-over (tests/e2e/two_copies.py drives them).
 # Usage: two_copies_netns.sh <velnor> <x11_close_window> <xvfb-run.sh> <png folder>
 # Exit 77 (skipped) without root or network namespaces.
 set -u
