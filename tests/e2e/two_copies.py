@@ -11,7 +11,6 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from velnor_driver import Velnor  # noqa: E402
@@ -177,9 +176,18 @@ def run(program, closer, xvfb_run, namespaces, out):
             source = a.wait(lambda: next((c for c in copies if ON_THIS in c.labels()), None), "the pointer's side")
             target = b if source is a else a
             before = len(target.driver.injector()["calls"])
-            source.driver.input(*crossing_moves(source))
-            target.wait(lambda: any(call["call"] in ("move_pointer_to", "move_pointer_by")
-                                    for call in target.driver.injector()["calls"][before:]), "injected moves")
+
+            def crossed():
+                # Pushed again at each poll until it takes, as a person would: a settings change
+                # the copies exchange after pairing restarts their runtimes, and motion fed
+                # meanwhile is lost.
+                if any(call["call"] in ("move_pointer_to", "move_pointer_by")
+                       for call in target.driver.injector()["calls"][before:]):
+                    return True
+                source.driver.input(*crossing_moves(source))
+                return False
+
+            source.driver.wait_until(crossed, DEADLINE_S, f"{source.tag}: moves injected on the other computer", poll_s=0.5)
             source.wait(lambda: ON_OTHER in source.labels(), "the pointer reported on the other computer")
             source.screenshot(out, "4-settings")
             for copy in copies:

@@ -210,7 +210,16 @@ bool Ui::selectable(std::string_view label, bool selected) {
 }
 
 bool Ui::collapsing(std::string_view label) {
+  // The toolkit stretches a header to the window's work area, and half the window padding past
+  // it; keep it to the current column.
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float work_right = window->WorkRect.Max.x;
+  if (!columns_.empty()) {
+    const float overhang = std::floor(window->WindowPadding.x * 0.5f);
+    window->WorkRect.Max.x = std::min(work_right, columns_.back().right - overhang);
+  }
   const bool open = ImGui::CollapsingHeader(text(label).c_str());
+  window->WorkRect.Max.x = work_right;
   record(WidgetKind::Collapsing, label, open ? "open" : "closed");
   return open;
 }

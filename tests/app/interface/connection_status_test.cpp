@@ -105,6 +105,9 @@ TEST(ConnectionStatus, StatusBodyShowsDetailsOnlyWhileConnected) {
   EXPECT_TRUE(harness.has(kWindow, inputs.title));
   EXPECT_TRUE(harness.has(kWindow, inputs.subtitle));
   EXPECT_EQ(harness.find(kWindow, kConnectionDetailsHeading).value, "closed");
+  // The header keeps to its column (the toolkit lets its frame start a few points to the left),
+  // as inside a card it must not reach the window's edge.
+  EXPECT_LE(harness.find(kWindow, kConnectionDetailsHeading).rect.width(), 604);
   EXPECT_FALSE(harness.has(kWindow, "Network round trip: 4 ms"));
   for (ControlState state : core::kControlStates) {
     if (auto line = pointer_location_line(state)) {
