@@ -221,12 +221,7 @@ void draw_tray_explanation_window(DesktopApp& app, Ui& ui, WindowFrame& frame) {
 void DesktopApp::ui(Ui& root, WindowFrame& frame) {
   // The updater hands over to its installer by closing the program, once.
   if (agreement_accepted) updater.check(false);
-  if (updater.status().state == UpdateStatus::State::Installing && !quitting) {
-    quitting = true;
-    stop_runtime();
-    stop_discovery();
-    frame.send(ViewportCommand::close());
-  }
+  if (updater.status().state == UpdateStatus::State::Installing && !quitting) quit(frame);
 
   // While the tray's icon is shown, closing hides the window; the first time it explains where
   // the program went instead, and the window stays.
