@@ -27,7 +27,7 @@ check_command() {
   local which=$1
   shift
   if [ $# -eq 0 ]; then
-    echo "skipped: no command for peer $which (in the Windows lane, set VELNOR_NATIVE_LINK_PEER to a native link_peer)"
+    echo "skipped: no command for peer $which (in the Windows lane, set VELNOR_NATIVE_BUILD to a native build folder)"
     exit $skip
   fi
   local word

@@ -3,6 +3,10 @@
 // Usage: prepare_config_folder <folder> accepted          the agreement accepted, nothing else: wizard step 0
 //        prepare_config_folder <folder> wizard <step>     accepted, settings, the wizard at <step>
 //        prepare_config_folder <folder> home              accepted, settings, the wizard finished
+//        prepare_config_folder <folder> home <name> <role> <arrangement>
+//                                                         the same, with the computer's name, its role
+//                                                         ("controller" or "receiver") and the screens'
+//                                                         arrangement ("mac-left" or "windows-left")
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +17,7 @@
 #include "app/paths/desktop_preferences.h"
 #include "app/paths/legal_acceptance.h"
 #include "core/base/clock.h"
+#include "core/base/named_choice.h"
 #include "core/settings/config.h"
 
 namespace {
@@ -20,7 +25,8 @@ namespace {
 using namespace brindlepot;
 
 int usage() {
-  std::fprintf(stderr, "usage: prepare_config_folder <folder> accepted | wizard <step> | home\n");
+  std::fprintf(stderr,
+               "usage: prepare_config_folder <folder> accepted | wizard <step> | home [<name> <role> <arrangement>]\n");
   return 2;
 }
 
@@ -29,9 +35,15 @@ int failed(const std::string& what) {
   return 1;
 }
 
-// The settings the wizard's first step writes for a computer that is the pair's input source.
-int write_settings(const std::filesystem::path& folder) {
-  core::Config settings = core::Config::create("Window Test PC", core::Role::Controller, core::ScreenArrangement::MacLeft);
+struct Computer {
+  std::string name = "Window Test PC";
+  core::Role role = core::Role::Controller;
+  core::ScreenArrangement arrangement = core::ScreenArrangement::MacLeft;
+};
+
+// The settings the wizard's first step writes.
+int write_settings(const std::filesystem::path& folder, const Computer& computer) {
+  core::Config settings = core::Config::create(computer.name, computer.role, computer.arrangement);
   settings.source_revision = 1;
   settings.layout_revision = 1;
   settings.network.enable_discovery = true;
@@ -49,6 +61,7 @@ int main(int argc, char** argv) {
   const std::string_view state = argv[2];
   app::DesktopPreferences preferences;
   bool settings = true;
+  Computer computer;
   if (state == "accepted" && argc == 3) {
     settings = false;
   } else if (state == "wizard" && argc == 4) {
@@ -56,8 +69,14 @@ int main(int argc, char** argv) {
     const unsigned long step = std::strtoul(argv[3], &end, 10);
     if (end == argv[3] || *end != '\0' || step > app::DesktopPreferences::kLastSetupStep) return usage();
     preferences.setup_step = step;
-  } else if (state == "home" && argc == 3) {
+  } else if (state == "home" && (argc == 3 || argc == 6)) {
     preferences.setup_complete = true;
+    if (argc == 6) {
+      const auto role = core::variant_from_name<core::Role>(argv[4]);
+      const auto arrangement = core::variant_from_name<core::ScreenArrangement>(argv[5]);
+      if (!role || !arrangement) return usage();
+      computer = {argv[3], *role, *arrangement};
+    }
   } else {
     return usage();
   }
@@ -66,7 +85,7 @@ int main(int argc, char** argv) {
     return failed(accepted.error().full_message());
   }
   if (!settings) return 0;
-  if (const int status = write_settings(folder); status != 0) return status;
+  if (const int status = write_settings(folder, computer); status != 0) return status;
   if (auto saved = preferences.save_to_dir(folder); !saved) return failed(saved.error().full_message());
   return 0;
 }
