@@ -2,6 +2,7 @@
 and its test-control endpoint. A native copy runs in its own network namespace on its own Xvfb; a
 copy of velnor.exe runs under Wine on the display and prefix the caller set up."""
 
+import contextlib
 import os
 import re
 import subprocess
@@ -160,6 +161,20 @@ class NativeCopy(Copy):
         inside = SCREEN_WIDTH - 1 - 13 if self.edge_is_right() else 13
         return [{"type": "move_to", "x": inside, "y": SCREEN_HEIGHT // 2}] + [{"type": "motion", "dx": self.shared_edge_step(6),
                                                                 "dy": 0}] * 3
+
+
+@contextlib.contextmanager
+def reported(copies):
+    """Prints every copy's log and last frame when the body fails; stops them all in any case."""
+    try:
+        yield
+    except BaseException:
+        for copy in copies:
+            copy.report()
+        raise
+    finally:
+        for copy in copies:
+            copy.stop()
 
 
 def pairing_code(copy):

@@ -17,8 +17,8 @@ import tempfile
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from copies import (DEADLINE_S, MAIN, SCREEN_HEIGHT, SCREEN_WIDTH, ON_OTHER, ON_THIS, Copy, NativeCopy, injected_since, pair,  # noqa: E402
-                    wait_connected)
+from copies import (DEADLINE_S, MAIN, ON_OTHER, ON_THIS, SCREEN_HEIGHT, SCREEN_WIDTH, Copy,  # noqa: E402
+                    NativeCopy, injected_since, pair, reported, wait_connected)
 
 # The namespace is private, so a fixed port collides with nothing.
 CONTROL_PORT = 47811
@@ -101,7 +101,7 @@ def run(wine_program, native_program, prepare_tool, scripts, native_namespace, o
         linux = NativeCopy("linux", "Desk Linux", work, native_namespace, native_program, scripts / "xvfb-run.sh")
         wine = WineCopy("wine", "Desk Wine", work, wine_program, scripts)
         copies = (linux, wine)
-        try:
+        with reported(copies):
             for copy in copies:
                 copy.connect()
 
@@ -165,13 +165,6 @@ def run(wine_program, native_program, prepare_tool, scripts, native_namespace, o
             for copy in copies:
                 code = copy.quit_and_wait()
                 assert code == 0, f"{copy.tag} ended with {code}"
-        except BaseException:
-            for copy in copies:
-                copy.report()
-            raise
-        finally:
-            for copy in copies:
-                copy.stop()
     print(f"native and wine: passed in {time.monotonic() - started:.0f} s")
 
 

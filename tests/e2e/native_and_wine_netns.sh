@@ -13,10 +13,7 @@ for program in "$native_program" "$prepare"; do
 done
 # shellcheck source=../netns/veth_pair.sh
 source "$here/../netns/veth_pair.sh"
-ns_native="velnor-nw-n-$$"
-ns_wine="velnor-nw-w-$$"
-trap 'remove_veth_pair "$ns_native" "$ns_wine"' EXIT
-trap 'exit 1' INT TERM
-make_veth_pair "$ns_native" "$ns_wine" "vnn$$" "vnw$$" || exit $?
-ip netns exec "$ns_wine" bash "$scripts/wine-session.sh" "$wine_build" \
-  python3 "$here/native_and_wine.py" "$wine_program" "$native_program" "$prepare" "$scripts" "$ns_native" "$png_dir"
+veth_pair_for_script nw || exit $?
+# The native copy in A, Wine in B.
+ip netns exec "$ns_b" bash "$scripts/wine-session.sh" "$wine_build" \
+  python3 "$here/native_and_wine.py" "$wine_program" "$native_program" "$prepare" "$scripts" "$ns_a" "$png_dir"

@@ -10,7 +10,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from copies import MAIN, DEADLINE_S, ON_OTHER, ON_THIS, NativeCopy, injected_since, pair  # noqa: E402
+from copies import MAIN, DEADLINE_S, ON_OTHER, ON_THIS, NativeCopy, injected_since, pair, reported  # noqa: E402
 
 AGREEMENT_BOX = "I have read and agree to the Velnor EULA and acknowledge the Privacy Notice."
 
@@ -22,7 +22,7 @@ def run(program, closer, xvfb_run, namespaces, out):
         a = NativeCopy("A", "Desk A", work, namespaces[0], program, xvfb_run)
         b = NativeCopy("B", "Desk B", work, namespaces[1], program, xvfb_run)
         copies = (a, b)
-        try:
+        with reported(copies):
             for copy in copies:
                 copy.connect()
                 copy.make_tall()
@@ -92,13 +92,6 @@ def run(program, closer, xvfb_run, namespaces, out):
                     assert (copy.config / name).is_file(), f"{copy.tag}: no {name}"
                 assert peer_ids[copy.tag] in (copy.config / "trusted_peers.json").read_text(), \
                     f"{copy.tag}'s trust store does not name {other.tag}"
-        except BaseException:
-            for copy in copies:
-                copy.report()
-            raise
-        finally:
-            for copy in copies:
-                copy.stop()
     print("two copies: passed")
 
 

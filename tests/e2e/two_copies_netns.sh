@@ -7,9 +7,5 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../netns/veth_pair.sh
 source "$here/../netns/veth_pair.sh"
-ns_a="velnor-e2e-a-$$"
-ns_b="velnor-e2e-b-$$"
-trap 'remove_veth_pair "$ns_a" "$ns_b"' EXIT
-trap 'exit 1' INT TERM
-make_veth_pair "$ns_a" "$ns_b" "vea$$" "veb$$" || exit $?
+veth_pair_for_script e2e || exit $?
 python3 "$here/two_copies.py" "$1" "$2" "$3" "$ns_a" "$ns_b" "$4"

@@ -33,3 +33,15 @@ remove_veth_pair() {
   done
   return 0
 }
+
+# veth_pair_for_script <tag>: for a script that needs nothing else cleaned up: two namespaces
+# named after the tag and this shell's PID, in ns_a and ns_b, removed when the script exits.
+# Returns as make_veth_pair does.
+veth_pair_for_script() {
+  local tag=$1
+  ns_a="velnor-$tag-a-$$"
+  ns_b="velnor-$tag-b-$$"
+  trap 'remove_veth_pair "$ns_a" "$ns_b"' EXIT
+  trap 'exit 1' INT TERM
+  make_veth_pair "$ns_a" "$ns_b" "v${tag:0:3}a$$" "v${tag:0:3}b$$"
+}
