@@ -1,6 +1,5 @@
 #include "net/sockets/local_listener.h"
 
-#include <algorithm>
 #include <charconv>
 
 #include "net/sockets/detail/os.h"
@@ -62,20 +61,11 @@ LocalListener::~LocalListener() {
 }
 
 std::expected<TcpStream, SocketError> LocalListener::accept_within(std::chrono::milliseconds timeout) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + timeout;
-  while (true) {
-    const auto wait = std::max(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()),
-                               std::chrono::milliseconds::zero());
-    if (auto ready = detail::wait_ready(socket_, detail::Readiness::Read, wait); !ready)
-      return std::unexpected(ready.error());
-    const int handle = ::accept4(socket_.native(), nullptr, nullptr, SOCK_CLOEXEC);
-    if (handle >= 0) return TcpStream(Socket(handle));
-    const int code = errno;
-    if (code != EAGAIN && code != EWOULDBLOCK && code != ECONNABORTED && code != EINTR && code != EPROTO)
-      return std::unexpected(SocketError::from_os(code));
-    if (Clock::now() >= deadline) return std::unexpected(detail::timed_out());
-  }
+  sockaddr_storage storage{};
+  detail::SockLen length = sizeof storage;
+  auto accepted = detail::accept_connection(socket_, timeout, storage, length);
+  if (!accepted) return std::unexpected(accepted.error());
+  return TcpStream(std::move(*accepted));
 }
 
 #endif

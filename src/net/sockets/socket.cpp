@@ -235,6 +235,55 @@ std::expected<void, SocketError> wait_ready(const Socket& socket, Readiness read
   }
 }
 
+namespace {
+
+// One accept on the non-blocking listener: a blocking socket, or a closed one when there was
+// nothing to take after all (the connection was reset after it was reported).
+std::expected<Socket, SocketError> take_connection(const Socket& listener, sockaddr_storage& storage,
+                                                   SockLen& length) {
+#ifdef _WIN32
+  const SOCKET handle = ::accept(to_os(listener.native()), reinterpret_cast<sockaddr*>(&storage), &length);
+  if (handle == INVALID_SOCKET) {
+    const int code = WSAGetLastError();
+    if (code == WSAEWOULDBLOCK || code == WSAECONNRESET || code == WSAEINTR) return Socket();
+    return std::unexpected(SocketError::from_os(code));
+  }
+  Socket accepted(static_cast<Socket::Native>(handle));
+  // Winsock hands the listener's non-blocking mode on to the accepted socket.
+  if (auto done = set_nonblocking(accepted, false); !done) return std::unexpected(done.error());
+  return accepted;
+#else
+  const int handle = ::accept4(listener.native(), reinterpret_cast<sockaddr*>(&storage), &length, SOCK_CLOEXEC);
+  if (handle < 0) {
+    const int code = errno;
+    if (code == EAGAIN || code == EWOULDBLOCK || code == ECONNABORTED || code == EINTR || code == EPROTO)
+      return Socket();
+    return std::unexpected(SocketError::from_os(code));
+  }
+  return Socket(handle);
+#endif
+}
+
+}  // namespace
+
+std::expected<Socket, SocketError> accept_connection(const Socket& listener, std::chrono::milliseconds timeout,
+                                                     sockaddr_storage& storage, SockLen& length) {
+  using Clock = std::chrono::steady_clock;
+  const bool forever = timeout < std::chrono::milliseconds::zero();
+  const auto deadline = Clock::now() + (forever ? std::chrono::milliseconds::zero() : timeout);
+  while (true) {
+    const auto wait = forever ? std::chrono::milliseconds(-1)
+                              : std::max(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()),
+                                         std::chrono::milliseconds::zero());
+    if (auto ready = wait_ready(listener, Readiness::Read, wait); !ready) return std::unexpected(ready.error());
+    length = sizeof storage;
+    auto accepted = take_connection(listener, storage, length);
+    if (!accepted) return std::unexpected(accepted.error());
+    if (accepted->is_open()) return std::move(*accepted);
+    if (!forever && Clock::now() >= deadline) return std::unexpected(timed_out());
+  }
+}
+
 }  // namespace detail
 
 }  // namespace brindlepot::net

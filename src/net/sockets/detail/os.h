@@ -82,6 +82,12 @@ enum class Readiness { Read, Write };
 std::expected<void, SocketError> wait_ready(const Socket& socket, Readiness readiness,
                                             std::chrono::milliseconds timeout);
 
+// Takes one connection from a non-blocking listening socket, waiting until `timeout` passes (then
+// a timed-out error; negative waits without end): a blocking socket, the peer's address in
+// `storage` and `length`.
+std::expected<Socket, SocketError> accept_connection(const Socket& listener, std::chrono::milliseconds timeout,
+                                                     sockaddr_storage& storage, SockLen& length);
+
 // A time-out expressed as the system's timed-out error.
 inline SocketError timed_out() {
   return SocketError::from_os(timed_out_code());
