@@ -5,10 +5,6 @@
 namespace brindlepot::app {
 namespace {
 
-bool runtime_active(RuntimeStatus status) {
-  return status == RuntimeStatus::Starting || status == RuntimeStatus::Running;
-}
-
 // A start stamped after `now` counts as no time passed.
 bool started_recently(const std::optional<core::Instant>& started_at, core::Instant now) {
   return started_at && now - *started_at < kRecentStartWindow;

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <array>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "core/base/app_version.h"
 #include "core/base/environment.h"
 #include "core/base/log.h"
+#include "core/base/named_choice.h"
 #include "platform/crossing_overlay.h"
 
 namespace brindlepot::app {
@@ -49,6 +51,11 @@ std::string hand_over_notice(std::string_view replaced_version) {
 }
 
 }  // namespace
+
+std::string_view runtime_status_name(RuntimeStatus status) {
+  static constexpr std::array<std::string_view, 4> kNames{"Stopped", "Starting", "Running", "Error"};
+  return core::name_in(kNames, status, "Stopped");
+}
 
 std::unique_ptr<DesktopApp> DesktopApp::create(DesktopAppContext context) {
   auto app = std::make_unique<DesktopApp>();

@@ -62,6 +62,12 @@ class WindowFrame;
 
 // The interface's view of the runtime.
 enum class RuntimeStatus : std::uint8_t { Stopped, Starting, Running, Error };
+// "Stopped", "Starting", …: in the system summary and for the test driver.
+std::string_view runtime_status_name(RuntimeStatus status);
+// A runtime is at work or about to be.
+constexpr bool runtime_active(RuntimeStatus status) {
+  return status == RuntimeStatus::Starting || status == RuntimeStatus::Running;
+}
 
 // What the setup wizard writes as the first settings.
 struct SetupForm {

@@ -117,8 +117,7 @@ void keep_nearby_computers(DesktopApp& app, core::Instant now) {
   if (app.link_status.state == ConnectionState::Connected) {
     app.stop_discovery();
     app.nearby_computers.clear();
-  } else if (!app.discovery &&
-             (app.runtime_status == RuntimeStatus::Starting || app.runtime_status == RuntimeStatus::Running)) {
+  } else if (!app.discovery && runtime_active(app.runtime_status)) {
     app.start_discovery();
   }
   if (app.discovery) {

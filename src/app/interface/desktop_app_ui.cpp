@@ -104,17 +104,23 @@ void keep_key_detection_in_step(DesktopApp& app, core::Instant now) {
   if (app.runtime) app.runtime->send(RuntimeCommand::KeyDetection{wants});
 }
 
+// Writes `next` and makes it the settings; a failure becomes the notice and changes nothing.
+bool adopt_settings(DesktopApp& app, core::Config next) {
+  if (auto written = app.write_settings(next); !written) {
+    app.notice = runtime_error_message(written.error());
+    return false;
+  }
+  app.settings = std::move(next);
+  return true;
+}
+
 void save_dictation_choice(DesktopApp& app, const core::DictationConfig& choice) {
   if (!app.settings) return;
   core::Config next = app.settings->clone();
   next.dictation.microphone = choice.microphone;
   next.dictation.model = choice.model;
   next.shared_revision = core::unix_time_ms(*app.clock);
-  if (auto written = app.write_settings(next); !written) {
-    app.notice = runtime_error_message(written.error());
-    return;
-  }
-  app.settings = std::move(next);
+  if (!adopt_settings(app, std::move(next))) return;
   app.notice = std::string(kDictationSavedNotice);
   if (app.runtime) {
     app.runtime->send(RuntimeCommand::DictationChoice{app.settings->dictation, app.settings->shared_revision,
@@ -153,11 +159,7 @@ void apply_editor_save(DesktopApp& app, const EditorSave& saved) {
   if (!app.settings) return;
   core::Config next = app.settings->clone();
   next.keyboard = saved.profile;
-  if (auto written = app.write_settings(next); !written) {
-    app.notice = runtime_error_message(written.error());
-    return;
-  }
-  app.settings = std::move(next);
+  if (!adopt_settings(app, std::move(next))) return;
   if (app.runtime) app.runtime->send(RuntimeCommand::KeyboardProfileSaved{saved.profile});
   app.notice = std::string(kShortcutsSavedNotice);
 }

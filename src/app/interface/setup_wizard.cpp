@@ -72,7 +72,7 @@ void enter_step(DesktopApp& app, std::uint64_t step) {
 
   if (step >= kConnectStep) {
     app.start_discovery();
-    if (app.runtime_status != RuntimeStatus::Starting && app.runtime_status != RuntimeStatus::Running) {
+    if (!runtime_active(app.runtime_status)) {
       app.refresh_permissions();
       app.start_runtime();
     }

@@ -11,11 +11,6 @@
 namespace brindlepot::app {
 namespace {
 
-std::string_view runtime_status_name(RuntimeStatus status) {
-  static constexpr std::array<std::string_view, 4> kNames{"Stopped", "Starting", "Running", "Error"};
-  return core::name_in(kNames, status, "Stopped");
-}
-
 std::string_view connection_state_title(net::ConnectionState state) {
   static constexpr std::array<std::string_view, 7> kNames{"Idle",        "Listening", "Connecting", "Handshaking",
                                                           "Pairing",     "Connected", "Failed"};

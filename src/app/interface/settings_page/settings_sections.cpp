@@ -56,9 +56,7 @@ void show_general_section(DesktopApp& app, Ui& ui) {
       {"This computer\u2019s name", [&](Ui& cell) { cell.styled_text(name, {kDefaultFontSize, palette::kTitleText}); }},
       {"Velnor",
        [&](Ui& cell) {
-         const bool running =
-             app.runtime_status == RuntimeStatus::Starting || app.runtime_status == RuntimeStatus::Running;
-         if (running) {
+         if (runtime_active(app.runtime_status)) {
            if (secondary_button(cell, "Turn off")) app.stop_runtime();
          } else if (primary_button(cell, "Turn on")) {
            app.refresh_permissions();

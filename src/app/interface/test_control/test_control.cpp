@@ -16,20 +16,6 @@ using Json = nlohmann::json;
 
 constexpr std::string_view kLogTarget = "brindlepot_app::test_control";
 
-std::string_view runtime_status_name(RuntimeStatus status) {
-  switch (status) {
-    case RuntimeStatus::Stopped:
-      return "Stopped";
-    case RuntimeStatus::Starting:
-      return "Starting";
-    case RuntimeStatus::Running:
-      return "Running";
-    case RuntimeStatus::Error:
-      return "Error";
-  }
-  return "Stopped";
-}
-
 Json optional_text(const std::optional<std::string>& text) {
   return text ? Json(*text) : Json(nullptr);
 }
