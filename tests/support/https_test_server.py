@@ -41,11 +41,23 @@ LOCK = threading.Lock()
 STOP = threading.Event()
 
 
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    # Many test processes connect at once; the standard queue of 5 refuses the rest.
+    request_queue_size = 128
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
     def log_message(self, *args):
         pass
+
+    def setup(self):
+        # The TLS handshake runs here, in the connection's own thread: run while accepting, a slow
+        # one would hold up every other test process connecting at the same time.
+        self.request.do_handshake()
+        super().setup()
 
     def read_body(self):
         if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
@@ -180,11 +192,10 @@ def serve(folder):
     global FOLDER
     FOLDER = folder
     cert, key = os.path.join(folder, "server.pem"), os.path.join(folder, "server.key")
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
+    server = Server(("127.0.0.1", 0), Handler)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+    server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
     signal.signal(signal.SIGTERM, lambda *_: (STOP.set(), threading.Thread(target=server.shutdown).start()))
     with open(os.path.join(folder, "port.part"), "w") as f:
         f.write(str(server.server_address[1]))
