@@ -7,7 +7,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 # Native lane: toolchain, libraries, test tools. None of these need their recommends.
 native=(
-  build-essential cmake ninja-build pkg-config git ca-certificates
+  build-essential cmake ninja-build pkg-config git ca-certificates ccache
   clang-16 libclang-rt-16-dev
   libssl-dev libgnutls28-dev libngtcp2-dev libngtcp2-crypto-gnutls-dev
   nlohmann-json3-dev libtomlplusplus-dev libspdlog-dev libfmt-dev
