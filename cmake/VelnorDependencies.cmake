@@ -64,6 +64,11 @@ find_package(OpenSSL 3 REQUIRED)
 velnor_pkg_library(ngtcp2 libngtcp2 libngtcp2_crypto_gnutls gnutls)
 # Microphones: PortAudio over ALSA natively, over WASAPI (WMME as fallback) in the Windows lane.
 velnor_pkg_library(portaudio portaudio-2.0)
+# Natively PortAudio probes devices through ALSA and JACK, which print what they fail to find;
+# the platform library hands those messages to the log.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  velnor_pkg_library(audio_messages alsa jack)
+endif()
 # HTTPS: OpenSSL and the system's roots natively; Schannel and Windows' store in the Windows lane.
 # The fuzz build needs it too: the application's base library, whose records it reaches, holds
 # the HTTP client's errors.

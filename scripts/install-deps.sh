@@ -15,6 +15,7 @@ native=(
   libfreetype-dev libharfbuzz-dev fonts-dejavu-core
   fonts-wqy-microhei fonts-lohit-deva
   libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri libglx-mesa0 portaudio19-dev
+  libasound2-dev libjack-jackd2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 openssl python3 unzip xvfb xauth espeak-ng sox
 )

@@ -2,12 +2,22 @@
 
 #include <portaudio.h>
 
+#if defined(__linux__)
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
+
+#include <cstdarg>
+#include <cstdio>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
+
+#include "core/base/log.h"
 
 namespace brindlepot::platform {
 
@@ -25,6 +35,40 @@ struct PortAudioBackend::State {
 };
 
 namespace {
+
+constexpr std::string_view kLogTarget = "brindlepot_platform::audio";
+
+#if defined(__linux__)
+// ALSA and JACK print every device they probe and fail to find on standard error, about a
+// hundred lines per start of PortAudio on a computer without a sound card. Those lines are
+// diagnostics of the libraries, so they go to the log at debug level.
+void log_alsa_message(const char* file, int line, const char* function, int error, const char* format, ...) {
+  if (!core::log::enabled(core::log::Level::Debug)) return;
+  char text[512];
+  va_list arguments;
+  va_start(arguments, format);
+  (void)std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  core::log::debug(kLogTarget, "ALSA message",
+                   {{"text", std::string_view(text)},
+                    {"file", std::string_view(file != nullptr ? file : "")},
+                    {"line", line},
+                    {"function", std::string_view(function != nullptr ? function : "")},
+                    {"error", error}});
+}
+
+void log_jack_message(const char* text) {
+  core::log::debug(kLogTarget, "JACK message", {{"text", std::string_view(text != nullptr ? text : "")}});
+}
+
+void route_library_messages_to_log() {
+  snd_lib_error_set_handler(&log_alsa_message);
+  jack_set_error_function(&log_jack_message);
+  jack_set_info_function(&log_jack_message);
+}
+#else
+void route_library_messages_to_log() {}
+#endif
 
 constexpr std::string_view kListChangedText = "the list of audio devices changed; list the microphones again";
 
@@ -175,6 +219,8 @@ PlatformResult<std::vector<std::unique_ptr<AudioDevice>>> PortAudioBackend::inpu
     state_->initialized = false;
   }
   if (!state_->initialized) {
+    static std::once_flag routed;
+    std::call_once(routed, route_library_messages_to_log);
     if (const PaError started = Pa_Initialize(); started != paNoError) {
       if (means_no_device(started)) return std::vector<std::unique_ptr<AudioDevice>>{};
       return std::unexpected(pa_error(started));

@@ -9,9 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/dictation/microphone_worker.h"
 #include "app/dictation/speech_dictation_service.h"
 #include "app/dictation/speech_recognizer.h"
 #include "core/base/channel.h"
+#include "core/base/thread_spawner.h"
+#include "platform/audio_backend.h"
 #include "platform/dictation_hud.h"
 
 namespace brindlepot::test {
@@ -136,6 +139,47 @@ class ScriptedRecognizer {
   std::optional<app::SpeechRecognizer> handle_;
   std::optional<core::Receiver<app::RecognizerRequest>> requests_;
   std::optional<core::Sender<app::RecognizerReply>> replies_;
+};
+
+// The microphone worker's far side, served by the test: jobs wait until the test runs them on its
+// own thread, so what the service does and what the audio system does never overlap.
+class SteppedMicrophoneWorker {
+ public:
+  explicit SteppedMicrophoneWorker(std::shared_ptr<platform::AudioBackend> backend,
+                                   core::ThreadSpawner spawn = core::system_thread_spawner())
+      : backend_(std::move(backend)), spawn_(std::move(spawn)) {
+    auto [job_sender, job_receiver] = core::make_channel<app::MicrophoneJob>();
+    auto [outcome_sender, outcome_receiver] = core::make_channel<app::MicrophoneOutcome>();
+    handle_.emplace(std::move(job_sender), std::move(outcome_receiver));
+    jobs_.emplace(std::move(job_receiver));
+    outcomes_.emplace(std::move(outcome_sender));
+  }
+
+  // The service's handle; once.
+  app::MicrophoneWorker take_handle() { return std::move(*std::exchange(handle_, std::nullopt)); }
+
+  // Does every job waiting, oldest first, as the worker thread would; how many there were.
+  std::size_t run() {
+    std::size_t done = 0;
+    if (!jobs_) return done;
+    while (auto job = jobs_->try_recv()) {
+      ++done;
+      if (auto outcome = app::do_microphone_job(backend_, std::move(*job), spawn_)) {
+        (void)outcomes_->send(std::move(*outcome));
+      }
+    }
+    return done;
+  }
+  std::size_t waiting() const { return jobs_ ? jobs_->size() : 0; }
+  // The worker thread ends: posts fail from now on.
+  void stop() { jobs_.reset(); }
+
+ private:
+  std::shared_ptr<platform::AudioBackend> backend_;
+  core::ThreadSpawner spawn_;
+  std::optional<app::MicrophoneWorker> handle_;
+  std::optional<core::Receiver<app::MicrophoneJob>> jobs_;
+  std::optional<core::Sender<app::MicrophoneOutcome>> outcomes_;
 };
 
 }  // namespace brindlepot::test

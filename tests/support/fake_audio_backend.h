@@ -35,8 +35,11 @@ class FakeAudioBackend final : public platform::AudioBackend {
   std::optional<std::string> build_error;
   std::optional<std::string> start_error;
   bool throw_on_list = false;
+  // Runs inside every listing, as the time a real library takes (a test's clock moving on).
+  std::function<void()> while_listing;
 
   platform::PlatformResult<std::vector<std::unique_ptr<platform::AudioDevice>>> input_devices() override {
+    if (while_listing) while_listing();
     if (throw_on_list) throw std::runtime_error("the audio library broke");
     if (list_error) return std::unexpected(platform::PlatformError::os(*list_error));
     std::vector<std::unique_ptr<platform::AudioDevice>> out;

@@ -72,10 +72,10 @@ DictationServiceFactory speech_dictation_service_factory(SpeechDictationOptions 
     SpeechRecognizer recognizer = SpeechRecognizer::start(
         options.spawn, std::make_unique<WhisperSpeechEngine>(
                            start.config_folder, std::make_unique<WhisperModelLibrary>(core::system_clock())));
-    SpeechDictationParts parts{.audio = options.audio,
+    SpeechDictationParts parts{.microphones = std::nullopt,
                                .downloader = std::move(downloader),
-                               .recognizer = std::move(recognizer),
-                               .spawn = options.spawn};
+                               .recognizer = std::move(recognizer)};
+    if (options.audio) parts.microphones = MicrophoneWorker::start(options.audio, options.spawn);
     if (options.draw_hud) parts.draw_hud = options.draw_hud;
     return std::make_unique<SpeechDictationService>(std::move(start), std::move(parts));
   };
@@ -84,15 +84,14 @@ DictationServiceFactory speech_dictation_service_factory(SpeechDictationOptions 
 SpeechDictationService::SpeechDictationService(DictationServiceStart start, SpeechDictationParts parts)
     : clock_(start.clock != nullptr ? start.clock : &core::system_clock()),
       slot_(start.snapshot_slot != nullptr ? start.snapshot_slot : &DictationSnapshotSlot::process()),
-      audio_(std::move(parts.audio)),
-      spawn_(std::move(parts.spawn)),
+      microphone_worker_(std::move(parts.microphones)),
       draw_hud_(parts.draw_hud ? std::move(parts.draw_hud) : default_dictation_hud_drawer()),
       recognizer_(std::move(parts.recognizer)),
       this_label_(std::move(start.label)),
       settings_(std::move(start.settings)),
       downloader_(std::move(parts.downloader)),
       hud_(start.hud != nullptr ? std::move(start.hud) : std::make_shared<platform::NullDictationHud>()) {
-  if (audio_) microphones_ = list_microphones(*audio_);
+  ask_for_microphones(false);
   const core::Instant started = now();
   mics_listed_at_ = started;
   next_session_ = first_session(*clock_);
@@ -119,7 +118,8 @@ void SpeechDictationService::publish() {
 // ---- tick ----
 
 void SpeechDictationService::tick(DictationContext context, bool link_ready) {
-  if (recording_) recording_step(context);
+  take_microphone_outcomes(context);
+  if (recording_ && recording_->capture) recording_step(context);
   take_replies(context);
 
   const bool writing_here = std::ranges::any_of(pending_finals_, [](const auto& entry) { return !entry.second; });
@@ -130,10 +130,64 @@ void SpeechDictationService::tick(DictationContext context, bool link_ready) {
   }
   if (hud_hide_at_ && now() >= *hud_hide_at_) hide_hud();
   if (!recording_ && now() - mics_listed_at_ >= kMicrophoneRelisting) {
-    if (audio_) microphones_ = list_microphones(*audio_);
+    ask_for_microphones(false);
     mics_listed_at_ = now();
   }
   if (now() - inventory_checked_at_ >= kInventoryInterval) inventory_step(context, link_ready);
+}
+
+// ---- the microphone worker ----
+
+void SpeechDictationService::ask_for_microphones(bool fresh) {
+  if (!microphone_worker_) return;
+  if (listing_) {
+    list_again_ = list_again_ || fresh;
+    return;
+  }
+  listing_ = microphone_worker_->post(ListMicrophones{});
+}
+
+void SpeechDictationService::take_microphone_outcomes(DictationContext context) {
+  if (!microphone_worker_) return;
+  while (auto outcome = microphone_worker_->try_take()) {
+    std::visit(core::Overloaded{[&](MicrophonesListed& listed) {
+                                  listing_ = false;
+                                  if (std::exchange(list_again_, false)) ask_for_microphones(false);
+                                  if (listed.names == microphones_) return;
+                                  microphones_ = std::move(listed.names);
+                                  publish();
+                                },
+                                [&](MicrophoneOpened& opened) { on_opened(context, opened); },
+                                [&](RecordingFinished& finished) { on_finished(context, finished); }},
+               *outcome);
+  }
+}
+
+void SpeechDictationService::drop_capture(MicrophoneCapture capture) {
+  // A worker that is gone leaves the job, and with it the capture, to stop here.
+  if (microphone_worker_) (void)microphone_worker_->post(DropRecording{std::move(capture)});
+}
+
+void SpeechDictationService::on_opened(DictationContext context, MicrophoneOpened& opened) {
+  // Cancelled, or dropped with the link, while the microphone opened.
+  if (!recording_ || recording_->capture || recording_->session != opened.session) {
+    if (opened.capture) drop_capture(std::move(*opened.capture));
+    return;
+  }
+  LocalRecording& recording = *recording_;
+  if (!opened.capture) {
+    const bool to_peer = recording.deliver_to_peer;
+    recording_.reset();
+    fail(context, to_peer, opened.session, "Microphone unavailable — " + opened.capture.error().full_message());
+    return;
+  }
+  const core::Instant at = now();
+  recording.capture.emplace(std::move(*opened.capture));
+  recording.started_at = at;
+  recording.last_preview_at = at;
+  hud_preview_.clear();
+  report_phase(context, recording.deliver_to_peer, recording.session, core::DictationPhase::listening());
+  if (recording.stop_when_open) stop_and_transcribe(context, false);
 }
 
 void SpeechDictationService::recording_step(DictationContext context) {
@@ -146,7 +200,7 @@ void SpeechDictationService::recording_step(DictationContext context) {
   }
   if (!recording.preview_pending && age >= kFirstPreviewAfter && at - recording.last_preview_at >= kPreviewInterval) {
     recording.last_preview_at = at;
-    Recording so_far = recording.capture.snapshot();
+    Recording so_far = recording.capture->snapshot();
     const std::size_t keep = static_cast<std::size_t>(so_far.sample_rate) * kPreviewSeconds;
     if (so_far.samples.size() > keep) {
       so_far.samples.erase(so_far.samples.begin(),
@@ -162,7 +216,7 @@ void SpeechDictationService::recording_step(DictationContext context) {
     if (submitted) recording.preview_pending = true;
     return;
   }
-  const std::uint8_t level = recording.capture.level();
+  const std::uint8_t level = recording.capture->level();
   if (recording.deliver_to_peer) {
     if (at - hud_drawn_at_ >= kPeerLevelInterval) {
       hud_drawn_at_ = at;
@@ -188,7 +242,7 @@ void SpeechDictationService::take_replies(DictationContext context) {
         context.peer.send(msg::DictationPreview{.session = recording.session, .text = std::move(*reply->result)});
       } else {
         hud_preview_ = std::move(*reply->result);
-        show_listening(recording.capture.level(), false);
+        show_listening(recording.capture->level(), false);
       }
       continue;
     }
@@ -271,10 +325,7 @@ void SpeechDictationService::on_dictate_key(bool pressed, bool pointer_here, Dic
 
 void SpeechDictationService::cancel(DictationContext context) {
   if (recording_ && !recording_->by_peer) {
-    const bool to_peer = recording_->deliver_to_peer;
-    const std::uint64_t session = recording_->session;
-    recording_.reset();
-    report_phase(context, to_peer, session, core::DictationPhase::done());
+    stop_and_transcribe(context, true);
     return;
   }
   if (!remote_request_) return;
@@ -297,17 +348,18 @@ void SpeechDictationService::start_local_capture(DictationContext context, std::
          "Speech model not downloaded on the " + this_label_ + " — Download it in Velnor’s Dictation settings");
     return;
   }
-  if (!audio_) {
+  if (!microphone_worker_) {
     fail(context, deliver_to_peer, session, "Microphone unavailable — there is no audio system");
     return;
   }
-  auto capture = MicrophoneCapture::start(audio_, microphone, spawn_);
-  if (!capture) {
-    fail(context, deliver_to_peer, session, "Microphone unavailable — " + capture.error().full_message());
+  if (!microphone_worker_->post(OpenMicrophone{session, microphone})) {
+    fail(context, deliver_to_peer, session, "Microphone unavailable — " + std::string(kMicrophoneWorkerGoneText));
     return;
   }
+  // Listening is reported once the worker has opened the microphone (on_opened).
   const core::Instant at = now();
-  recording_.emplace(LocalRecording{.capture = std::move(*capture),
+  recording_.emplace(LocalRecording{.capture = std::nullopt,
+                                    .stop_when_open = false,
                                     .session = session,
                                     .started_at = at,
                                     .last_preview_at = at,
@@ -316,48 +368,66 @@ void SpeechDictationService::start_local_capture(DictationContext context, std::
                                     .by_peer = by_peer,
                                     .model = model,
                                     .preview_pending = false});
-  hud_preview_.clear();
-  report_phase(context, deliver_to_peer, session, core::DictationPhase::listening());
 }
 
 void SpeechDictationService::stop_and_transcribe(DictationContext context, bool cancel) {
   if (!recording_) return;
+  if (!recording_->capture && !cancel) {
+    recording_->stop_when_open = true;
+    return;
+  }
   LocalRecording recording = std::move(*recording_);
   recording_.reset();
   const bool to_peer = recording.deliver_to_peer;
   if (cancel) {
-    { MicrophoneCapture discarded = std::move(recording.capture); }
+    // A microphone still opening is dropped when the worker hands it over (on_opened).
+    if (recording.capture) drop_capture(std::move(*recording.capture));
     report_phase(context, to_peer, recording.session, core::DictationPhase::done());
     return;
   }
-  auto samples = std::move(recording.capture).finish();
+  if (!microphone_worker_->post(FinishRecording{recording.session, std::move(*recording.capture)})) {
+    fail(context, to_peer, recording.session, "Recording failed — " + std::string(kMicrophoneWorkerGoneText));
+    return;
+  }
+  finishing_.insert_or_assign(recording.session,
+                              Finishing{.deliver_to_peer = to_peer, .language = recording.language, .model = recording.model});
+}
+
+void SpeechDictationService::on_finished(DictationContext context, RecordingFinished& finished) {
+  const auto entry = finishing_.find(finished.session);
+  // Its link was lost meanwhile: nobody waits for the text.
+  if (entry == finishing_.end()) return;
+  const Finishing recording = std::move(entry->second);
+  finishing_.erase(entry);
+  const bool to_peer = recording.deliver_to_peer;
+  auto& samples = finished.samples;
   if (!samples) {
-    fail(context, to_peer, recording.session, "Recording failed — " + samples.error().full_message());
+    fail(context, to_peer, finished.session, "Recording failed — " + samples.error().full_message());
     return;
   }
   const std::size_t n = samples->size();
   if (n < kMinimumFinalSamples) {
-    fail(context, to_peer, recording.session, std::string(kHoldKeyText) + std::string(kCheckMicrophoneAdvice));
+    fail(context, to_peer, finished.session, std::string(kHoldKeyText) + std::string(kCheckMicrophoneAdvice));
     return;
   }
   float energy = 0.0F;
   for (const float x : *samples) energy += x * x;
   if (std::sqrt(energy / static_cast<float>(n)) < kSilenceRms) {
-    fail(context, to_peer, recording.session, std::string(kNothingHeardText) + std::string(kCheckMicrophoneAdvice));
+    fail(context, to_peer, finished.session, std::string(kNothingHeardText) + std::string(kCheckMicrophoneAdvice));
     return;
   }
   auto submitted = recognizer_.submit(Transcribe{.samples = std::move(*samples),
                                                  .sample_rate = kRecognizerSampleRate,
-                                                 .session = recording.session,
+                                                 .session = finished.session,
                                                  .language = recording.language,
                                                  .model = recording.model,
                                                  .preview = false});
   if (!submitted) {
-    fail(context, to_peer, recording.session, submitted.error().message());
+    fail(context, to_peer, finished.session, submitted.error().message());
     return;
   }
-  pending_finals_.insert_or_assign(recording.session, to_peer);
-  report_phase(context, to_peer, recording.session, core::DictationPhase::transcribing());
+  pending_finals_.insert_or_assign(finished.session, to_peer);
+  report_phase(context, to_peer, finished.session, core::DictationPhase::transcribing());
 }
 
 // A typing failure is shown, not reported: there is nothing the peer or the settings window
@@ -487,7 +557,11 @@ void SpeechDictationService::on_link_lost() {
   peer_microphones_.clear();
   peer_models_.clear();
   last_inventory_.reset();
-  if (recording_ && (recording_->deliver_to_peer || recording_->by_peer)) recording_.reset();
+  if (recording_ && (recording_->deliver_to_peer || recording_->by_peer)) {
+    if (recording_->capture) drop_capture(std::move(*recording_->capture));
+    recording_.reset();
+  }
+  std::erase_if(finishing_, [](const auto& entry) { return entry.second.deliver_to_peer; });
   std::erase_if(pending_finals_, [](const auto& entry) { return entry.second; });
   if (remote_hud_) {
     remote_hud_.reset();
@@ -510,7 +584,7 @@ void SpeechDictationService::handle_request(const DictationRequest& request, Dic
                                 }
                               },
                               [&](const DictationRequest::RefreshMicrophones&) {
-                                if (audio_) microphones_ = list_microphones(*audio_);
+                                ask_for_microphones(true);
                                 mics_listed_at_ = now();
                               },
                               [&](const DictationRequest::Choose& choose) {

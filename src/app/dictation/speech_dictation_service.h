@@ -12,6 +12,7 @@
 #include "app/dictation/dictation_service.h"
 #include "app/dictation/dictation_snapshot.h"
 #include "app/dictation/microphone_capture.h"
+#include "app/dictation/microphone_worker.h"
 #include "app/dictation/model_download.h"
 #include "app/dictation/speech_recognizer.h"
 #include "app/http/http_client.h"
@@ -48,14 +49,12 @@ DictationHudDrawer default_dictation_hud_drawer();
 
 // What the service works with besides its start record.
 struct SpeechDictationParts {
-  // Microphones; shared with each recording's thread.
-  std::shared_ptr<platform::AudioBackend> audio;
+  // The thread that lists, opens and closes the microphones; none where there is no audio system.
+  std::optional<MicrophoneWorker> microphones;
   std::shared_ptr<ModelDownloader> downloader;
   // Started before the service: the recogniser's handle.
   SpeechRecognizer recognizer;
   DictationHudDrawer draw_hud = default_dictation_hud_drawer();
-  // Starts each recording's microphone thread.
-  core::ThreadSpawner spawn = core::system_thread_spawner();
 };
 
 // How the program's factory makes those parts for each runtime.
@@ -76,7 +75,8 @@ DictationServiceFactory speech_dictation_service_factory(SpeechDictationOptions 
 // The per-runtime dictation state machine: who records, who recognises and where the text is
 // typed, on this computer or with the peer's service. Speech is recognised on the computer whose
 // microphone recorded it, so only control messages, levels, previews and text cross the link.
-// Runtime thread only.
+// Runtime thread only: the audio system's slow calls (listing, opening and closing microphones)
+// go to the microphone worker, and their outcomes are taken at the start of each tick.
 class SpeechDictationService final : public DictationService {
  public:
   SpeechDictationService(DictationServiceStart start, SpeechDictationParts parts);
@@ -92,7 +92,11 @@ class SpeechDictationService final : public DictationService {
 
  private:
   struct LocalRecording {
-    MicrophoneCapture capture;
+    // None while the worker opens the microphone.
+    std::optional<MicrophoneCapture> capture;
+    // Released (or stopped by the peer) before the microphone opened: it is finished as soon as
+    // it has.
+    bool stop_when_open = false;
     std::uint64_t session = 0;
     core::Instant started_at;
     core::Instant last_preview_at;
@@ -112,6 +116,12 @@ class SpeechDictationService final : public DictationService {
     bool listening = true;
     std::uint8_t level = 0;
   };
+  // A recording the worker closes; its samples come back for the final recognition.
+  struct Finishing {
+    bool deliver_to_peer = false;
+    std::optional<std::string> language;
+    core::DictationQuality model = core::DictationQuality::Balanced;
+  };
   enum class Delivery : std::uint8_t { TextHere, TextOnPeer };
   struct RemoteRequest {
     std::uint64_t session = 0;
@@ -121,6 +131,15 @@ class SpeechDictationService final : public DictationService {
   core::Instant now() const { return clock_->now(); }
   void publish();
 
+  void take_microphone_outcomes(DictationContext context);
+  // Asks the worker for the microphones. A listing under way answers for this one too, unless
+  // `fresh`: one that may have looked before the device the user just plugged in is followed by
+  // another.
+  void ask_for_microphones(bool fresh);
+  void on_opened(DictationContext context, MicrophoneOpened& opened);
+  void on_finished(DictationContext context, RecordingFinished& finished);
+  // Hands a recording to the worker to be stopped and thrown away.
+  void drop_capture(MicrophoneCapture capture);
   void recording_step(DictationContext context);
   void take_replies(DictationContext context);
   void inventory_step(DictationContext context, bool link_ready);
@@ -144,8 +163,7 @@ class SpeechDictationService final : public DictationService {
 
   const core::Clock* clock_;
   DictationSnapshotSlot* slot_;
-  std::shared_ptr<platform::AudioBackend> audio_;
-  core::ThreadSpawner spawn_;
+  std::optional<MicrophoneWorker> microphone_worker_;
   DictationHudDrawer draw_hud_;
 
   SpeechRecognizer recognizer_;
@@ -163,6 +181,9 @@ class SpeechDictationService final : public DictationService {
   std::optional<RemoteHud> remote_hud_;
   std::optional<std::string> last_failure_;
   core::Instant mics_listed_at_;
+  // A listing was asked of the worker and has not come back, and whether another must follow it.
+  bool listing_ = false;
+  bool list_again_ = false;
   core::Instant inventory_checked_at_;
   // The last level update, remote level redraw or "Writing…" step.
   core::Instant hud_drawn_at_;
@@ -170,6 +191,8 @@ class SpeechDictationService final : public DictationService {
   std::optional<RemoteRequest> remote_request_;
   std::shared_ptr<ModelDownloader> downloader_;
   std::shared_ptr<platform::DictationHud> hud_;
+  // Sessions whose recording the worker closes.
+  std::map<std::uint64_t, Finishing> finishing_;
   // Sessions whose final recognition is queued, each with its deliver-to-peer flag.
   std::map<std::uint64_t, bool> pending_finals_;
   std::uint64_t next_session_ = 0;

@@ -71,7 +71,10 @@ std::vector<float> tone(std::chrono::milliseconds length, float amplitude = 0.2F
 }
 
 // One computer: its service over a fake microphone, a scripted recogniser, a logged HUD, the mock
-// platform's injector and a sender the fake link reads. Time moves only when the test says.
+// platform's injector and a sender the fake link reads. Time moves only when the test says. The
+// microphone worker's jobs run when a step of the test settles the computer: after a key, a
+// message from the peer or the start of speech, the worker does what it was given and a tick
+// takes the outcomes, as the runtime's next pass would.
 struct Computer {
   explicit Computer(std::string label, const test::FakeClock& clock, std::string microphone = "Desk Mic")
       : label(std::move(label)), clock(clock) {
@@ -92,6 +95,11 @@ struct Computer {
   }
 
   void build(core::DictationConfig settings) {
+    std::optional<MicrophoneWorker> microphones;
+    if (audio) {
+      worker.emplace(audio);
+      microphones = worker->take_handle();
+    }
     service = std::make_unique<SpeechDictationService>(
         DictationServiceStart{.settings = std::move(settings),
                               .hud = std::make_shared<test::LoggedDictationHud>(hud),
@@ -99,11 +107,10 @@ struct Computer {
                               .config_folder = folder,
                               .clock = &clock,
                               .snapshot_slot = &slot},
-        SpeechDictationParts{.audio = audio,
+        SpeechDictationParts{.microphones = std::move(microphones),
                              .downloader = downloader,
                              .recognizer = recognizer.take_handle(),
-                             .draw_hud = hud->drawer(),
-                             .spawn = core::system_thread_spawner()});
+                             .draw_hud = hud->drawer()});
   }
   // Chooses this computer's or the other computer's microphone, with the model ready here.
   void build_with(MicrophoneComputer computer, std::string name = "Desk Mic") {
@@ -113,11 +120,35 @@ struct Computer {
   }
 
   DictationContext context() { return DictationContext{sender, platform}; }
-  void tick(bool link_ready = false) { service->tick(context(), link_ready); }
-  void press(bool pointer_here, bool link_ready) { service->on_dictate_key(true, pointer_here, context(), link_ready); }
-  void release(bool link_ready) { service->on_dictate_key(false, false, context(), link_ready); }
-  void receive(const core::Message& message) { service->on_peer_message(message, context()); }
+  void tick(bool link_ready = false) {
+    linked = link_ready;
+    settle();
+    service->tick(context(), link_ready);
+  }
+  // The worker does its jobs and the service takes their outcomes, until nothing is left.
+  void settle() {
+    while (worker && worker->run() > 0) service->tick(context(), linked);
+  }
+  void press(bool pointer_here, bool link_ready) {
+    linked = link_ready;
+    service->on_dictate_key(true, pointer_here, context(), link_ready);
+    settle();
+  }
+  void release(bool link_ready) {
+    linked = link_ready;
+    service->on_dictate_key(false, false, context(), link_ready);
+    settle();
+  }
+  void cancel() {
+    service->cancel(context());
+    settle();
+  }
+  void receive(const core::Message& message) {
+    service->on_peer_message(message, context());
+    settle();
+  }
   bool speak(std::chrono::milliseconds length, float amplitude = 0.2F) {
+    settle();
     return audio && audio->play<float>(tone(length, amplitude));
   }
   std::vector<std::string> typed() {
@@ -133,6 +164,9 @@ struct Computer {
   test::TempDir dir;
   std::filesystem::path folder = dir / "config";
   std::shared_ptr<test::FakeAudioBackend> audio = std::make_shared<test::FakeAudioBackend>();
+  std::optional<test::SteppedMicrophoneWorker> worker;
+  // The link state of the computer's last step, for the ticks that settle it.
+  bool linked = false;
   std::shared_ptr<ModelDownloader> downloader;
   test::ScriptedRecognizer recognizer;
   std::shared_ptr<test::HudLog> hud = std::make_shared<test::HudLog>();
@@ -167,13 +201,15 @@ TEST_F(DictationServiceTest, ConstructionPublishesPreloadsAReadyModelAndNumbersS
 
   const DictationSnapshot published = pc.slot.read();
   EXPECT_EQ(published.this_label, "PC");
-  EXPECT_EQ(published.microphones, std::vector<std::string>{"Desk Mic"});
   EXPECT_EQ(published.models, (std::vector<core::ModelStateEntry>{{DictationQuality::Balanced, ModelState::ready()},
                                                                   {DictationQuality::Accurate, ModelState::missing()}}));
 
-  // The first tick runs the inventory step at once.
+  // The first tick runs the inventory step at once, with the microphones the worker listed.
   pc.tick(true);
-  EXPECT_EQ(pc.sender.of<msg::DictationInventory>().size(), 1U);
+  const auto inventories = pc.sender.of<msg::DictationInventory>();
+  ASSERT_EQ(inventories.size(), 1U);
+  EXPECT_EQ(inventories[0].microphones, std::vector<std::string>{"Desk Mic"});
+  EXPECT_EQ(pc.slot.read().microphones, std::vector<std::string>{"Desk Mic"});
   pc.recognizer.requests();
 
   pc.press(true, false);
@@ -289,6 +325,8 @@ TEST_F(DictationServiceTest, ARecordingReaching60SecondsIsRecognisedAndTheLaterR
   EXPECT_TRUE(requests[0].preview);
   pc.clock.advance(1ms);
   pc.tick();
+  // The worker closes the microphone; the pass after it submits the recording.
+  pc.settle();
   requests = pc.recognizer.transcriptions();
   ASSERT_EQ(requests.size(), 1U);
   EXPECT_FALSE(requests[0].preview);
@@ -479,6 +517,88 @@ TEST_F(DictationServiceTest, ARecordingForThePeerSendsLevelsEvery90MsAndAFailure
   EXPECT_TRUE(core::is_valid_utf8(failed->reason));
 }
 
+// ---- the microphone worker ----
+
+// The microphone opens and closes on the worker: a key event and a pass of the runtime never wait
+// for it, so a press may be released before any pass has seen the microphone open.
+TEST_F(DictationServiceTest, AReleaseBeforeTheMicrophoneOpenedFinishesTheRecordingOnceItHas) {
+  pc.build_with(MicrophoneComputer::This);
+  pc.settle();
+  pc.recognizer.requests();
+  pc.service->on_dictate_key(true, true, pc.context(), false);
+  EXPECT_EQ(pc.hud->size(), 0U) << "Listening waits until the microphone is open";
+  ASSERT_EQ(pc.worker->run(), 1U);
+  ASSERT_TRUE(pc.audio->play<float>(tone(1000ms)));
+  pc.service->on_dictate_key(false, false, pc.context(), false);
+  EXPECT_TRUE(pc.recognizer.transcriptions().empty());
+
+  // The next pass finds the microphone open and the key already released: the worker closes it.
+  pc.service->tick(pc.context(), false);
+  EXPECT_TRUE(pc.hud->find("Listening"));
+  EXPECT_TRUE(pc.recognizer.transcriptions().empty()) << "the recording is not back yet";
+  ASSERT_EQ(pc.worker->run(), 1U);
+  EXPECT_FALSE(pc.audio->stream_alive());
+  pc.service->tick(pc.context(), false);
+  const auto finals = pc.recognizer.transcriptions();
+  ASSERT_EQ(finals.size(), 1U);
+  EXPECT_FALSE(finals[0].preview);
+  EXPECT_EQ(finals[0].samples.size(), 16000U);
+  EXPECT_EQ(pc.hud->last()->title, "Writing…");
+}
+
+TEST_F(DictationServiceTest, EscapeBeforeTheMicrophoneOpenedClosesItWhenItDoes) {
+  pc.build_with(MicrophoneComputer::This);
+  pc.settle();
+  pc.service->on_dictate_key(true, true, pc.context(), false);
+  pc.service->cancel(pc.context());
+  ASSERT_TRUE(pc.hud->last() && pc.hud->last()->hidden);
+  ASSERT_EQ(pc.worker->run(), 1U);
+  EXPECT_TRUE(pc.audio->stream_alive()) << "the worker opened it all the same";
+  pc.tick();
+  pc.settle();
+  EXPECT_FALSE(pc.audio->stream_alive());
+  EXPECT_FALSE(pc.hud->find("Listening"));
+  EXPECT_TRUE(pc.recognizer.transcriptions().empty());
+  // Idle again.
+  pc.press(true, false);
+  EXPECT_TRUE(pc.hud->find("Listening"));
+}
+
+// A recording for the peer is dropped silently when the link goes, also while the worker still
+// opens or closes its microphone.
+TEST_F(DictationServiceTest, LinkLossDropsThePeersRecordingWhileItsMicrophoneOpensOrCloses) {
+  pc.build_with(MicrophoneComputer::This);
+  pc.settle();
+  pc.service->set_peer_label("Mac");
+  pc.recognizer.requests();
+  const msg::DictationStart start{
+      .session = 7, .microphone = "Desk Mic", .model = DictationQuality::Balanced, .text_to_sender = true};
+
+  pc.service->on_peer_message(start, pc.context());
+  pc.service->on_link_lost();
+  pc.settle();
+  EXPECT_FALSE(pc.audio->stream_alive());
+  EXPECT_TRUE(pc.sender.sent.empty());
+
+  pc.receive(msg::DictationStart{start.session + 1, start.microphone, start.model, true});
+  ASSERT_EQ(pc.sender.of<msg::DictationStatus>().size(), 1U);
+  ASSERT_TRUE(pc.speak(1000ms));
+  pc.service->on_peer_message(msg::DictationStop{start.session + 1, false}, pc.context());
+  pc.service->on_link_lost();
+  pc.settle();
+  EXPECT_FALSE(pc.audio->stream_alive());
+  EXPECT_EQ(pc.sender.sent.size(), 1U) << "nothing after Listening";
+  EXPECT_TRUE(pc.recognizer.transcriptions().empty());
+}
+
+TEST_F(DictationServiceTest, AMicrophoneWorkerThatIsGoneFailsThePress) {
+  pc.build_with(MicrophoneComputer::This);
+  pc.worker->stop();
+  pc.press(true, false);
+  EXPECT_EQ(pc.slot.read().last_failure, "Microphone unavailable — the microphone thread is not running");
+  EXPECT_EQ(pc.hud->last()->title, "Microphone unavailable");
+}
+
 // ---- the inventory ----
 
 TEST_F(DictationServiceTest, TheInventoryIsSentWhenItChangesAndAgainAfterANewSession) {
@@ -568,6 +688,7 @@ TEST_F(DictationServiceTest, RequestsDownloadHereOrOnThePeerRefreshAndChoose) {
 
   pc.audio->devices.push_back({"Headset", platform::AudioInputConfig{1, 16000, platform::SampleFormat::F32}});
   pc.service->handle_request(DictationRequest{DictationRequest::RefreshMicrophones{}}, pc.context(), true);
+  pc.settle();
   EXPECT_EQ(pc.slot.read().microphones, (std::vector<std::string>{"Desk Mic", "Headset"}));
 
   // Choosing a ready model preloads it; choosing no microphone makes the next press fail.
@@ -778,7 +899,7 @@ TEST_F(DictationPairTest, TheirMicrophoneWithTheTextComingBackRunsThePartsMessag
 TEST_F(DictationPairTest, EscapeOnTheRequesterDiscardsTheRecordingOnThePeer) {
   record_on_the_mac_for_the_pc();
   if (HasFatalFailure()) return;
-  pc.service->cancel(pc.context());
+  pc.cancel();
   EXPECT_TRUE(pc.hud->last()->hidden);
   pump();
   EXPECT_TRUE(mac.recognizer.transcriptions().empty());

@@ -13,13 +13,17 @@
 #include <variant>
 #include <vector>
 
+#include "app/dictation/speech_dictation_service.h"
 #include "app/runtime/desktop_runtime.h"
 #include "app/runtime/motion_stall.h"
 #include "app/runtime/revision_merge.h"
+#include "app/runtime/runtime_thread.h"
 #include "core/base/log.h"
 #include "core/base/unix_time.h"
 #include "net/link/peer_link.h"
 #include "platform/mock/mock_adapter.h"
+#include "support/dictation_fakes.h"
+#include "support/fake_audio_backend.h"
 #include "support/fake_clock.h"
 #include "support/file_util.h"
 #include "support/desktop_runtime_peer.h"
@@ -89,6 +93,7 @@ class RuntimeTickTest : public ::testing::Test {
     record.crossing_effect = false;
     RuntimeParts parts;
     parts.clock = runtime_clock_;
+    if (make_dictation_) parts.make_dictation = make_dictation_;
     parts.make_platform = [this](bool) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {
       auto mock = std::make_unique<platform::MockAdapter>(platform::MockPlatformOptions{});
       mock_ = mock.get();
@@ -195,6 +200,8 @@ class RuntimeTickTest : public ::testing::Test {
   std::filesystem::path folder_ = dir_ / "config";
   core::Config settings_;
   platform::MockAdapter* mock_ = nullptr;
+  // None: the idle dictation service.
+  DictationServiceFactory make_dictation_;
   std::optional<DesktopRuntime> runtime_;
   std::vector<std::string> stderr_lines_;
 };
@@ -550,6 +557,59 @@ TEST_F(RuntimeTickTest, AMotionStallIsLoggedOnceAndSoIsItsEnd) {
   check_a_second_later();
   EXPECT_EQ(log.sink().count("pointer motion resumed"), 1U);
   EXPECT_EQ(log.sink().count("pointer motion stalled"), 1U);
+}
+
+// Listing the microphones starts the audio library again, which takes a third of a second on a
+// computer without a sound card, every 10 s while nobody dictates. The runtime forwards no pointer
+// motion and no keys while a pass waits, so no pass waits for it: the dictation service's own
+// worker lists, and a later pass takes the list.
+TEST_F(RuntimeTickTest, NoRuntimePassWaitsForTheAudioSystem) {
+  auto audio = std::make_shared<test::FakeAudioBackend>();
+  audio->devices.push_back({"Desk Mic", platform::AudioInputConfig{1, 16000, platform::SampleFormat::F32}});
+  audio->while_listing = [this] { clock_.advance(milliseconds(300)); };
+  test::SteppedMicrophoneWorker worker(audio);
+  test::ScriptedRecognizer recognizer;
+  DictationSnapshotSlot* slot = nullptr;
+  make_dictation_ = [&](DictationServiceStart start) -> std::unique_ptr<DictationService> {
+    slot = start.snapshot_slot;
+    const ModelFileFacts facts{1, std::string(64, '0')};
+    auto downloader = ModelDownloader::create(
+        ModelDownloadSetup{.config_folder = start.config_folder, .repository = {"https://127.0.0.1/", facts, facts}, .http = {}},
+        [](std::string, std::move_only_function<void()>) -> std::expected<core::NamedThread, std::error_code> {
+          return std::unexpected(std::make_error_code(std::errc::resource_unavailable_try_again));
+        });
+    return std::make_unique<SpeechDictationService>(
+        std::move(start), SpeechDictationParts{.microphones = worker.take_handle(),
+                                               .downloader = std::move(downloader),
+                                               .recognizer = recognizer.take_handle(),
+                                               .draw_hud = [](std::string_view, std::string_view, platform::HudTone,
+                                                              std::string_view, float) { return platform::OverlayFrame{}; }});
+  };
+  const auto pass = [this] {
+    const core::Instant before = clock_.now();
+    runtime_->tick(kRuntimeTickBudget);
+    return clock_.now() - before;
+  };
+
+  start();
+  ASSERT_NE(slot, nullptr);
+  EXPECT_LE(pass(), kRuntimeTickBudget);
+  EXPECT_TRUE(slot->read().microphones.empty()) << "the first listing is still under way";
+  // The worker lists on its own time; the next pass takes the list.
+  ASSERT_EQ(worker.run(), 1U);
+  EXPECT_LE(pass(), kRuntimeTickBudget);
+  EXPECT_EQ(slot->read().microphones, std::vector<std::string>{"Desk Mic"});
+
+  // Every 10 s a new listing is asked for, never waited for, and asked only once while it runs.
+  audio->devices.push_back({"Headset", platform::AudioInputConfig{1, 16000, platform::SampleFormat::F32}});
+  for (int i = 0; i < 3; ++i) {
+    clock_.advance(seconds(10));
+    for (int j = 0; j < 10; ++j) EXPECT_LE(pass(), kRuntimeTickBudget);
+  }
+  EXPECT_EQ(worker.waiting(), 1U);
+  ASSERT_EQ(worker.run(), 1U);
+  EXPECT_LE(pass(), kRuntimeTickBudget);
+  EXPECT_EQ(slot->read().microphones, (std::vector<std::string>{"Desk Mic", "Headset"}));
 }
 
 TEST(MotionStallStage, JudgesTheStagesOfTheSideThisComputerPlays) {
