@@ -78,6 +78,7 @@ MotionInjector::~MotionInjector() {
 
 void MotionInjector::submit(const core::msg::MouseMotion& sample) {
   if (!shared_->active.load()) return;
+  const core::Instant arrived = shared_->clock.now();
   bool stale = false;
   bool wake = false;
   {
@@ -86,11 +87,12 @@ void MotionInjector::submit(const core::msg::MouseMotion& sample) {
     if (!stale) {
       shared_->last_sequence = sample.sequence;
       shared_->buffer.push_back(sample);  // a full buffer drops its oldest
+      shared_->newest_arrival = arrived;
       wake = std::exchange(shared_->resting, false);
     }
   }
   if (stale && shared_->telemetry) shared_->telemetry->record_stale();
-  if (wake) (void)commands_.send(PointerCommand{PointerCommand::Wake{shared_->clock.now()}});
+  if (wake) (void)commands_.send(PointerCommand{PointerCommand::Wake{arrived}});
 }
 
 ButtonOutcome MotionInjector::button(const std::optional<core::msg::MouseMotion>& motion, core::MouseButton button,
@@ -132,6 +134,7 @@ void MotionInjector::reset(double x, double y, const platform::DisplayMetrics& m
   {
     std::lock_guard lock(shared_->lock);
     shared_->buffer.clear();
+    shared_->newest_arrival.reset();
     shared_->last_sequence.reset();
   }
   auto [ack, acknowledged] = core::make_channel<ConfigureAck>(1);

@@ -134,7 +134,7 @@ void PointerOutput::tick() {
     return;
   }
 
-  take_buffered_samples();
+  const std::optional<core::Instant> arrival = take_buffered_samples();
 
   const core::Instant t = clock_.now();
   const std::uint64_t elapsed_us = micros_between(last_tick_, t);
@@ -179,21 +179,37 @@ void PointerOutput::tick() {
   }
   next_tick_ += kTickInterval;
   catch_up();
+  if (playing_ && arrival) keep_phase(*arrival);
 }
 
-void PointerOutput::take_buffered_samples() {
+std::optional<core::Instant> PointerOutput::take_buffered_samples() {
+  std::optional<core::Instant> arrival;
   {
     std::lock_guard lock(shared_->lock);
     while (!shared_->buffer.empty()) {
       drained_.push_back(shared_->buffer.front());
       shared_->buffer.pop_front();
     }
+    arrival = std::exchange(shared_->newest_arrival, std::nullopt);
   }
   for (const core::msg::MouseMotion& sample : drained_) {
     if (newest_applied_ && sample.sequence <= *newest_applied_) continue;
     playout_.push(sample);
   }
   drained_.clear();
+  return arrival;
+}
+
+void PointerOutput::keep_phase(core::Instant arrival) {
+  constexpr core::Duration kInterval = kTickInterval;
+  // How far the next tick is from the wanted phase, within half an interval either way.
+  core::Duration drift = (next_tick_ - (arrival + kArrivalLead)) % kInterval;
+  if (drift > kInterval / 2) drift -= kInterval;
+  if (drift <= -kInterval / 2) drift += kInterval;
+  if (drift <= core::Duration(kPhaseTolerance) && drift >= -core::Duration(kPhaseTolerance)) return;
+  next_tick_ -= drift;
+  // A move toward this tick never makes the next one follow it closely: no tick is replayed.
+  if (next_tick_ < last_tick_ + kInterval / 2) next_tick_ += kInterval;
 }
 
 void PointerOutput::catch_up() {

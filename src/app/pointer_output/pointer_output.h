@@ -31,6 +31,11 @@ inline constexpr std::string_view kPointerOutputThreadName = "velnor-pointer-out
 // queue alone, and the handle wakes it with the next sample; playout then restarts in phase with
 // that sample's arrival, its first tick one playout delay later.
 //
+// While playing, the ticks stay in phase with the arrivals: a tick that finds new samples moves
+// the next one (by less than half an interval, never adding a tick) when it has drifted from
+// just after the newest arrival. The pace is fixed; its phase is not, and a phase left to chance
+// (by a handoff or a late tick) would make every sample wait up to a whole interval longer.
+//
 // The thread's loop is `run_pointer_output`; tests drive the steps directly with a fake clock:
 // `handle` for a command, `run_due` when the deadline has passed, `rest` where the loop would
 // ask whether it may wait without a deadline.
@@ -39,6 +44,11 @@ class PointerOutput {
   static constexpr std::chrono::microseconds kTickInterval{8333};
   static constexpr std::chrono::milliseconds kRetryInterval{50};
   static constexpr std::chrono::milliseconds kGiveUpAfter{750};
+  // Where a tick should fall after the arrival it plays, and how far it may drift from there
+  // before it is moved back: the lead covers the jitter of arrivals, so a sample does not just
+  // miss its tick.
+  static constexpr std::chrono::microseconds kArrivalLead{1500};
+  static constexpr std::chrono::microseconds kPhaseTolerance{1000};
 
   // "Start" is now: the first tick is due one interval later.
   PointerOutput(std::shared_ptr<platform::InputInjector> injector, std::shared_ptr<PointerOutputShared> shared,
@@ -76,8 +86,11 @@ class PointerOutput {
 
  private:
   void tick();
-  // Moves the shared buffer's samples into the playout, skipping those already applied.
-  void take_buffered_samples();
+  // Moves the shared buffer's samples into the playout, skipping those already applied; when the
+  // newest of them arrived, if any were there.
+  std::optional<core::Instant> take_buffered_samples();
+  // Moves the next tick into phase with `arrival` when it has drifted out of it.
+  void keep_phase(core::Instant arrival);
   // Nothing to play out and nothing owed: ticks would change nothing.
   bool idle() const;
   void leave_rest(core::Instant next_tick);

@@ -48,6 +48,8 @@ struct PointerOutputShared {
   std::optional<std::uint64_t> last_sequence;
   // Samples not yet taken by the playout; a full buffer drops its oldest.
   FixedRing<core::msg::MouseMotion, kMaxBufferedSamples> buffer;
+  // When the newest of them reached the buffer: the thread keeps its ticks in phase with that.
+  std::optional<core::Instant> newest_arrival;
   // The thread waits on its command queue alone: the next accepted sample must wake it.
   bool resting = false;
 

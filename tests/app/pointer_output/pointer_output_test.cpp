@@ -52,6 +52,12 @@ class PointerOutputTest : public ::testing::Test {
     std::lock_guard lock(shared->lock);
     shared->buffer.push_back(s);
   }
+  // The same with the time it arrived, as the handle stamps it: now.
+  void arrive(const core::msg::MouseMotion& s) {
+    submit(s);
+    std::lock_guard lock(shared->lock);
+    shared->newest_arrival = clock.now();
+  }
   // Waits for the next deadline and runs what is due then.
   void step() {
     const core::Instant due = output.deadline();
@@ -114,6 +120,71 @@ TEST_F(PointerOutputTest, PlaysOneMovePerTickAndNeverReplaysMissedTicks) {
   EXPECT_EQ(moved_events, before + 1);
   EXPECT_EQ(telemetry->snapshot(0).injected, before + 1);
   EXPECT_EQ(shared->operation_started_us.load(), 0U);
+}
+
+// A steady stream arrives 3 ms after each tick: left alone, each sample would wait 5.3 ms for the
+// tick that plays it, for as long as the handoff lasts. The ticks move to just after the
+// arrivals instead, and find that phase again after the thread was held up.
+TEST_F(PointerOutputTest, TicksKeepInPhaseWithTheArrivalsAndFindItAgainAfterALateTick) {
+  activate();
+  const core::Duration interval = PointerOutput::kTickInterval;
+  const core::Duration lead = PointerOutput::kArrivalLead;
+  const core::Duration tolerance = PointerOutput::kPhaseTolerance;
+  core::Instant arrival = clock.now() + interval + 3ms;
+  std::uint64_t sent = 0;
+  std::vector<core::Instant> ticks;
+  // Runs the ticks due before each arrival, then lets the sample arrive; the wait of each sample
+  // for its tick.
+  const auto stream = [&](int count) {
+    std::vector<core::Duration> waits;
+    for (int i = 0; i < count; ++i) {
+      while (output.deadline() <= arrival) {
+        step();
+        ticks.push_back(clock.now());
+      }
+      clock.advance(arrival - clock.now());
+      ++sent;
+      arrive(sample(sent, kT0 + sent * 8333, 2.0 * static_cast<double>(sent)));
+      waits.push_back(output.deadline() - arrival);
+      arrival += interval;
+    }
+    return waits;
+  };
+
+  std::vector<core::Duration> waits = stream(40);
+  for (std::size_t i = 2; i < waits.size(); ++i) {
+    EXPECT_LE(waits[i], lead + tolerance) << "sample " << i;
+    EXPECT_GE(waits[i], lead - tolerance) << "sample " << i;
+  }
+
+  // The thread was held up for 50 ms: the late tick resumes the pace from then, out of phase, and
+  // the next arrivals bring the phase back.
+  while (output.deadline() <= arrival) {
+    step();
+    ticks.push_back(clock.now());
+  }
+  clock.advance(output.deadline() - clock.now() + 50ms);
+  output.run_due(clock.now());
+  ticks.push_back(clock.now());
+  while (arrival <= clock.now()) arrival += interval;
+  waits = stream(20);
+  for (std::size_t i = 2; i < waits.size(); ++i) {
+    EXPECT_LE(waits[i], lead + tolerance) << "sample " << i << " after the late tick";
+    EXPECT_GE(waits[i], lead - tolerance) << "sample " << i << " after the late tick";
+  }
+
+  // The pace holds: no tick comes within half an interval of the one before, none later than one
+  // and a half after it (but for the held-up one), and each tick that had somewhere to go moved
+  // the pointer once.
+  for (std::size_t i = 1; i < ticks.size(); ++i) {
+    const core::Duration gap = ticks[i] - ticks[i - 1];
+    EXPECT_GE(gap, interval / 2) << "tick " << i;
+    if (gap < 50ms) {
+      EXPECT_LE(gap, interval + interval / 2) << "tick " << i;
+    }
+  }
+  EXPECT_LE(moves().size(), ticks.size());
+  EXPECT_NEAR(output.position().x, 100.0 + 2.0 * static_cast<double>(sent), 4.0);
 }
 
 TEST_F(PointerOutputTest, MovesTheScaledDeltaClampedToTheDisplay) {
