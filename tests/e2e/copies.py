@@ -200,7 +200,15 @@ def wait_connected(a, b):
         copy.wait(lambda: copy.has_prefix("Connected to " + other.name), "connected")
 
 
+def injector_calls_so_far(copy):
+    """How many calls the mock injector has recorded, the ones it no longer keeps included."""
+    answer = copy.driver.injector()
+    return answer["dropped"] + len(answer["calls"])
+
+
 def injected_since(copy, before):
-    """The mock injector's pointer calls after the first `before` calls."""
-    return [call for call in copy.driver.injector()["calls"][before:]
+    """The mock injector's pointer calls after the first `before` calls (it keeps only its newest
+    calls; "dropped" counts the ones before them)."""
+    answer = copy.driver.injector()
+    return [call for call in answer["calls"][max(before - answer["dropped"], 0):]
             if call["call"] in ("move_pointer_to", "move_pointer_by")]

@@ -18,7 +18,7 @@ import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from copies import (DEADLINE_S, MAIN, ON_OTHER, ON_THIS, SCREEN_HEIGHT, SCREEN_WIDTH, Copy,  # noqa: E402
-                    NativeCopy, injected_since, pair, reported, wait_connected)
+                    NativeCopy, injected_since, injector_calls_so_far, pair, reported, wait_connected)
 
 # The namespace is private, so a fixed port collides with nothing.
 CONTROL_PORT = 47811
@@ -122,7 +122,7 @@ def run(wine_program, native_program, prepare_tool, scripts, native_namespace, o
             # 3. velnor.exe is the input source: its pointer walks out through its edge onto the
             # native copy, and raw motion pushes it back.
             wine.wait(lambda: ON_THIS in wine.labels(), "the pointer on velnor.exe's computer")
-            before = len(linux.driver.injector()["calls"])
+            before = injector_calls_so_far(linux)
             move_until(wine, wine.edge_walk(), lambda: ON_THIS in wine.labels(),
                        lambda: ON_THIS not in wine.labels(), "the pointer leaving through the edge")
             wine.wait(lambda: ON_OTHER in wine.labels(), "the pointer reported on the other computer")

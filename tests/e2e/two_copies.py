@@ -10,7 +10,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from copies import MAIN, DEADLINE_S, ON_OTHER, ON_THIS, NativeCopy, injected_since, pair, reported  # noqa: E402
+from copies import (MAIN, DEADLINE_S, ON_OTHER, ON_THIS, NativeCopy, injected_since,  # noqa: E402
+                    injector_calls_so_far, pair, reported)
 
 AGREEMENT_BOX = "I have read and agree to the Velnor EULA and acknowledge the Privacy Notice."
 
@@ -61,7 +62,7 @@ def run(program, closer, xvfb_run, namespaces, out):
             a.screenshot(out, "two-copies-4-connected")
             source = a.wait(lambda: next((c for c in copies if ON_THIS in c.labels()), None), "the pointer's side")
             target = b if source is a else a
-            before = len(target.driver.injector()["calls"])
+            before = injector_calls_so_far(target)
 
             def crossed():
                 # Pushed again at each poll until it takes, as a person would: a settings change

@@ -21,6 +21,7 @@ class BoundedSeries {
   std::size_t capacity() const { return capacity_; }
 
   const T& front() const { return ring_[head_]; }
+  T& back() { return ring_[slot(size_ - 1)]; }
 
   void push_back(const T& entry) {
     if (size_ == ring_.size()) {

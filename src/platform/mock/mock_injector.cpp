@@ -50,6 +50,7 @@ std::optional<PlatformError> MockInjector::record(InjectorCall call) {
   if (error && error->kind() == PlatformError::Kind::Rejected) {
     CaptureStats::bump(desktop_->stats()->injection_rejected);
   }
+  if (log_.size() == log_.capacity()) ++dropped_;
   log_.push_back(RecordedCall{std::move(call), error});
   return error;
 }
@@ -164,29 +165,38 @@ void MockInjector::clear_failures() {
 
 std::vector<RecordedCall> MockInjector::log() const {
   std::lock_guard lock(mutex_);
-  return log_;
+  std::vector<RecordedCall> out;
+  out.reserve(log_.size());
+  log_.for_each([&](const RecordedCall& entry) { out.push_back(entry); });
+  return out;
 }
 
 std::vector<InjectorCall> MockInjector::calls() const {
   std::lock_guard lock(mutex_);
   std::vector<InjectorCall> out;
   out.reserve(log_.size());
-  for (const RecordedCall& entry : log_) out.push_back(entry.call);
+  log_.for_each([&](const RecordedCall& entry) { out.push_back(entry.call); });
   return out;
 }
 
 std::vector<KeyCall> MockInjector::key_calls() const {
   std::lock_guard lock(mutex_);
   std::vector<KeyCall> out;
-  for (const RecordedCall& entry : log_) {
+  log_.for_each([&](const RecordedCall& entry) {
     if (const auto* k = std::get_if<KeyCall>(&entry.call)) out.push_back(*k);
-  }
+  });
   return out;
+}
+
+std::uint64_t MockInjector::dropped_calls() const {
+  std::lock_guard lock(mutex_);
+  return dropped_;
 }
 
 void MockInjector::clear_log() {
   std::lock_guard lock(mutex_);
   log_.clear();
+  dropped_ = 0;
 }
 
 }  // namespace brindlepot::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/base/bounded_series.h"
 #include "platform/input_injector.h"
 #include "platform/mock/mock_desktop.h"
 
@@ -70,12 +72,18 @@ using CallMatcher = std::function<bool(const InjectorCall&)>;
 // Matches key calls of `key`, presses and releases or only the given direction.
 CallMatcher key_call(core::KeyCode key, std::optional<bool> pressed = std::nullopt);
 
-// The mock's InputInjector. Records every input-producing call in order (the queries
+// The mock's InputInjector. Records the input-producing calls in order (the queries
 // cursor_position, display_metrics and input_desktop_available are answered, not recorded),
 // moves the virtual cursor, tracks injected buttons and keeps the injection counters; any call can
 // be told to fail. Shared handles of it outlive the adapter.
+//
+// The program's mock computer injects for as long as it runs (a pointer played out at 120 moves a
+// second), so only the newest calls are kept and the oldest are dropped; `dropped_calls` tells a
+// reader where the kept ones start.
 class MockInjector final : public InputInjector {
  public:
+  static constexpr std::size_t kKeptCalls = 4096;
+
   explicit MockInjector(std::shared_ptr<MockDesktop> desktop);
 
   // Succeeds (nothing on the virtual computer to step or show).
@@ -103,11 +111,14 @@ class MockInjector final : public InputInjector {
   void fail_next(PlatformError error);
   void clear_failures();
 
+  // The kept calls, oldest first.
   std::vector<RecordedCall> log() const;
   // The calls alone, failed ones included.
   std::vector<InjectorCall> calls() const;
   // Only the key calls, in order.
   std::vector<KeyCall> key_calls() const;
+  // Calls recorded and no longer kept: the first kept call is the call of this number (from 0).
+  std::uint64_t dropped_calls() const;
   void clear_log();
 
  private:
@@ -124,7 +135,8 @@ class MockInjector final : public InputInjector {
 
   std::shared_ptr<MockDesktop> desktop_;
   mutable std::mutex mutex_;
-  std::vector<RecordedCall> log_;
+  core::BoundedSeries<RecordedCall> log_{kKeptCalls};
+  std::uint64_t dropped_ = 0;
   std::vector<Rule> rules_;
 };
 

@@ -78,7 +78,10 @@ PlatformTestControl::Answer MockTestControl::injector() {
     calls.push_back(std::move(call));
   }
   const PixelPoint cursor = parts->desktop->cursor();
-  return nlohmann::json{{"calls", std::move(calls)}, {"cursor", point(cursor.x, cursor.y)}};
+  // The injector keeps only its newest calls: "dropped" is the number of the first one sent.
+  return nlohmann::json{{"calls", std::move(calls)},
+                        {"dropped", parts->injector->dropped_calls()},
+                        {"cursor", point(cursor.x, cursor.y)}};
 }
 
 PlatformTestControl::Answer MockTestControl::clipboard(const nlohmann::json& request) {

@@ -267,6 +267,35 @@ TEST_F(MockAdapterFixture, InjectedFailuresAreReturnedRecordedAndChangeNothing) 
   EXPECT_EQ(stats.peer_input_injected, 1U);
 }
 
+// The program's mock computer plays a peer's pointer out at 120 moves a second for as long as it
+// runs: its injector keeps the newest calls only, in order, and counts the ones it let go.
+TEST_F(MockAdapterFixture, TheInjectorKeepsItsNewestCallsAndCountsTheDropped) {
+  MockInjector& injector = adapter.mock_injector();
+  const std::size_t kept = MockInjector::kKeptCalls;
+  for (std::size_t i = 0; i < kept; ++i) ASSERT_TRUE(adapter.injector().move_pointer_to(static_cast<double>(i), 0));
+  EXPECT_EQ(injector.dropped_calls(), 0U);
+  EXPECT_EQ(injector.calls().size(), kept);
+
+  injector.fail_next(PlatformError::rejected("blocked"));
+  EXPECT_FALSE(adapter.injector().scroll(0, 1));
+  for (std::size_t i = 0; i < 2 * kept; ++i) ASSERT_TRUE(adapter.injector().move_pointer_to(1.0, 2.0));
+  ASSERT_TRUE(adapter.injector().key(KeyCode::A, true));
+  const auto log = injector.log();
+  ASSERT_EQ(log.size(), kept);
+  EXPECT_EQ(injector.dropped_calls(), 2 * kept + 2) << "3 × kept + 2 calls, of which the newest kept";
+  EXPECT_EQ(log.back().call, InjectorCall(KeyCall{KeyCode::A, true}));
+  EXPECT_EQ(log.front().call, InjectorCall(MovePointerToCall{1.0, 2.0}));
+  EXPECT_EQ(injector.key_calls(), (std::vector<KeyCall>{KeyCall{KeyCode::A, true}}));
+
+  // A failure is still noted on the newest call once the oldest are being dropped.
+  injector.fail_next(PlatformError::os("gone"));
+  EXPECT_FALSE(adapter.injector().move_pointer_to(3.0, 4.0));
+  EXPECT_EQ(injector.log().back().error, PlatformError::os("gone"));
+  injector.clear_log();
+  EXPECT_TRUE(injector.calls().empty());
+  EXPECT_EQ(injector.dropped_calls(), 0U);
+}
+
 TEST_F(MockAdapterFixture, QueriesFailOnRequest) {
   adapter.desktop().fail_cursor(PlatformError::os("GetCursorPos failed"));
   EXPECT_EQ(adapter.injector().cursor_position().error().message(), "os error: GetCursorPos failed");

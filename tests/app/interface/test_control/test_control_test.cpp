@@ -201,6 +201,14 @@ TEST_F(TestControlTest, PlatformCommandsReachTheProgramsMockComputer) {
   ASSERT_TRUE(adapter->injector().move_pointer_to(7, 8));
   EXPECT_EQ(ask(R"({"cmd":"injector"})")["calls"],
             Json::array({{{"call", "move_pointer_to"}, {"x", 7.0}, {"y", 8.0}}}));
+  // Only the newest calls are kept; "dropped" numbers the first one sent.
+  for (std::size_t i = 0; i < platform::MockInjector::kKeptCalls; ++i) {
+    ASSERT_TRUE(adapter->injector().move_pointer_to(9, 10));
+  }
+  answer = ask(R"({"cmd":"injector"})");
+  EXPECT_EQ(answer["dropped"], 1);
+  EXPECT_EQ(answer["calls"].size(), platform::MockInjector::kKeptCalls);
+  EXPECT_EQ(answer["calls"].back(), (Json{{"call", "move_pointer_to"}, {"x", 9.0}, {"y", 10.0}}));
 
   EXPECT_EQ(ask(R"({"cmd":"clipboard","text":"from the driver"})")["text"], "from the driver");
   EXPECT_EQ(adapter->mock_clipboard().text(), "from the driver");
