@@ -59,6 +59,7 @@ velnor_unity_alone(
   SOURCES
     src/app/dictation/speech_recognizer.cpp
     src/app/http/http_client.cpp
+    src/app/interface/pages/settings/settings_sections.cpp
     src/app/interface/test_control/test_control.cpp
     src/core/control/control_event.cpp
     src/core/settings/settings_file.cpp
@@ -69,12 +70,12 @@ velnor_unity_alone(
     tests/app/dictation/whisper/whisper_speech_test.cpp
     tests/app/engine/engine_local_input_test.cpp
     tests/app/engine/engine_pair_test.cpp
-    tests/app/interface/connect_rule_test.cpp
-    tests/app/interface/connection_card_test.cpp
-    tests/app/interface/connection_status_test.cpp
-    tests/app/interface/desktop_app_logic_test.cpp
+    tests/app/interface/app/desktop_app_logic_test.cpp
     tests/app/interface/dictation_window/dictation_window_test.cpp
     tests/app/interface/keyboard_editor/keyboard_editor_window_test.cpp
+    tests/app/interface/state/connect_rule_test.cpp
+    tests/app/interface/widgets/connection_card_test.cpp
+    tests/app/interface/widgets/connection_status_test.cpp
     tests/app/pointer_output/playout_buffer_test.cpp
     tests/app/pointer_output/pointer_output_test.cpp
     tests/core/input/key_vocabulary_test.cpp

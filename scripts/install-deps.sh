@@ -50,7 +50,16 @@ fi
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
 export DEBIAN_FRONTEND=noninteractive
-missing() { for p in "$@"; do dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || echo "$p"; done; }
+# One dpkg-query for all, so a run with everything present takes a moment. (build-mingw-deps.sh
+# has the same loop; it stays there because that file's hash names the cached prefix.)
+missing() {
+  local p status
+  declare -A present=()
+  while read -r p status; do
+    [ "$status" != "install ok installed" ] || present[$p]=1
+  done < <(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null || true)
+  for p in "$@"; do [ -n "${present[$p]:-}" ] || echo "$p"; done
+}
 need_plain=$(missing "${plain[@]}")
 need_recommended=$(missing "${recommended[@]}")
 if [ -n "$need_plain$need_recommended" ]; then
