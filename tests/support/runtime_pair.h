@@ -54,6 +54,7 @@ struct RuntimePairSide {
     record.crossing_effect = false;
     app::RuntimeParts parts;
     if (make_dictation) parts.make_dictation = make_dictation;
+    if (start_link) parts.start_link = start_link;
     parts.dictation_snapshot = &dictation_snapshot;
     parts.make_platform = [this](bool) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {
       platform::MockPlatformOptions options;
@@ -111,6 +112,8 @@ struct RuntimePairSide {
   // The dictation service each start builds (the idle one when empty; the real one brings the
   // microphone backend it records from) and the slot it publishes to.
   app::DictationServiceFactory make_dictation;
+  // The link each start uses; none: the program's, motion over QUIC when both sides manage it.
+  app::LinkStarter start_link;
   app::DictationSnapshotSlot dictation_snapshot;
   platform::PixelPoint start_cursor;
   platform::MockAdapter* mock = nullptr;

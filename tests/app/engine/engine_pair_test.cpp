@@ -65,12 +65,8 @@ struct Computer {
     config.local_device_id = std::string(16, name == 'A' ? 'a' : 'b');
     config.layout = layout;
     config.role = role;
-    EngineOptions engine_options;
-    engine_options.clock = &clock;
-    engine_options.start_pointer_output = pointer_output.starter();
-    auto created =
-        Engine::create(std::move(adapter), std::make_unique<WireSender>(name, std::move(wire)), std::move(config),
-                       std::make_shared<core::Telemetry>(clock), std::move(engine_options));
+    auto created = pointer_output.start_engine(std::move(adapter), std::make_unique<WireSender>(name, std::move(wire)),
+                                               std::move(config), std::make_shared<core::Telemetry>(clock));
     if (!created) throw std::runtime_error(created.error().full_message());
     engine.emplace(std::move(*created));
   }

@@ -27,12 +27,8 @@ TEST(EnginePlayout, PeerMotionPushedThroughTheSharedEdgeSendsThePointerBack) {
   auto timeline = std::make_shared<test_engine::Timeline>();
   auto sent = std::make_shared<test_engine::SentLog>(timeline);
   test_engine::SteppedPointerOutput output(clock);
-  EngineOptions engine_options;
-  engine_options.clock = &clock;
-  engine_options.start_pointer_output = output.starter();
-  auto created = Engine::create(std::move(mock), std::make_unique<test_engine::RecordingSender>(sent),
-                                test_engine::default_config(), std::make_shared<core::Telemetry>(clock),
-                                std::move(engine_options));
+  auto created = output.start_engine(std::move(mock), std::make_unique<test_engine::RecordingSender>(sent),
+                                     test_engine::default_config(), std::make_shared<core::Telemetry>(clock));
   ASSERT_TRUE(created) << created.error().full_message();
   Engine& engine = *created;
   engine.on_connected(false);

@@ -47,6 +47,17 @@ class SteppedPointerOutput {
     };
   }
 
+  // An engine on `platform` whose pointer output is this one, both on this clock.
+  std::expected<Engine, AppError> start_engine(std::unique_ptr<platform::PlatformAdapter> platform,
+                                               std::unique_ptr<MessageSender> sender, EngineConfig config,
+                                               std::shared_ptr<core::Telemetry> telemetry) {
+    EngineOptions options;
+    options.clock = &clock_;
+    options.start_pointer_output = starter();
+    return Engine::create(std::move(platform), std::move(sender), std::move(config), std::move(telemetry),
+                          std::move(options));
+  }
+
   // The tick or retry that is due by the clock, if any.
   void step() {
     std::lock_guard lock(mutex_);

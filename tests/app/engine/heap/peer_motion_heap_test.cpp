@@ -78,12 +78,8 @@ TEST(PeerMotionHeap, AStreamOfThePeersMotionLeavesTheHeapAsItFoundIt) {
   options.clock = &clock;
   options.cursor = platform::PixelPoint{960, 540};
   test_engine::SteppedPointerOutput output(clock);
-  EngineOptions engine_options;
-  engine_options.clock = &clock;
-  engine_options.start_pointer_output = output.starter();
-  auto created = Engine::create(std::make_unique<platform::MockAdapter>(options), std::make_unique<DroppingSender>(),
-                                test_engine::default_config(), std::make_shared<core::Telemetry>(clock),
-                                std::move(engine_options));
+  auto created = output.start_engine(std::make_unique<platform::MockAdapter>(options), std::make_unique<DroppingSender>(),
+                                     test_engine::default_config(), std::make_shared<core::Telemetry>(clock));
   ASSERT_TRUE(created) << created.error().full_message();
   Engine& engine = *created;
   engine.on_connected(false);
