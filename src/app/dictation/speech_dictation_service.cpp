@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/dictation/processor_features.h"
 #include "app/dictation/whisper_speech_engine.h"
 #include "core/base/log.h"
 #include "core/base/overloaded.h"
@@ -295,6 +296,11 @@ void SpeechDictationService::start_local_capture(DictationContext context, std::
   if (!is_ready(downloader_->state(model))) {
     fail(context, deliver_to_peer, session,
          "Speech model not downloaded on the " + this_label_ + " — Download it in Velnor’s Dictation settings");
+    return;
+  }
+  // Said before anything is recorded: the speech library could not run here at all.
+  if (const auto missing = missing_speech_features(this_processor_features()); !missing.empty()) {
+    fail(context, deliver_to_peer, session, speech_processor_failure(this_label_, missing));
     return;
   }
   if (!audio_) {
