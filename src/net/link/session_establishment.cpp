@@ -45,6 +45,7 @@ std::expected<Kind, NetError> read_kind(SessionStream& reader) {
 }
 
 std::expected<HandshakeOutcome, NetError> run_handshake(SessionAttempt& attempt) {
+  if (attempt.handshake) return std::move(*attempt.handshake);
   auto clone = clone_of(attempt.socket);
   if (!clone) return std::unexpected(std::move(clone.error()));
   TcpByteStream stream(std::move(*clone));
