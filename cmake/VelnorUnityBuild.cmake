@@ -63,6 +63,7 @@ velnor_unity_alone(
     src/app/interface/test_control/test_control.cpp
     src/core/control/control_event.cpp
     src/core/settings/settings_file.cpp
+    src/net/link/inbound_handshakes.cpp
     src/net/link/session_establishment.cpp
     src/net/link/session_reader.cpp
     src/net/link/supervisor.cpp

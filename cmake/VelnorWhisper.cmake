@@ -87,6 +87,23 @@ if(VELNOR_WINDOWS AND NOT MSVC)
     THREAD_POWER_THROTTLING_EXECUTION_SPEED=PROCESS_POWER_THROTTLING_EXECUTION_SPEED)
 endif()
 
+# The instruction sets ggml's CPU back-end is compiled for: with GGML_NATIVE off its options
+# decide. Dictation checks the processor for each before the library's first use, since code
+# built for a missing one dies with an illegal instruction.
+set(VELNOR_WHISPER_CPU_DEFINITIONS "")
+foreach(feature SSE42 AVX AVX2 BMI2 F16C FMA)
+  if(GGML_${feature})
+    list(APPEND VELNOR_WHISPER_CPU_DEFINITIONS VELNOR_WHISPER_NEEDS_${feature}=1)
+  else()
+    list(APPEND VELNOR_WHISPER_CPU_DEFINITIONS VELNOR_WHISPER_NEEDS_${feature}=0)
+  endif()
+endforeach()
+foreach(feature AVX512 AVX512_VBMI AVX512_VNNI AVX512_BF16 AVX_VNNI AMX_TILE AMX_INT8 AMX_BF16)
+  if(GGML_${feature})
+    message(FATAL_ERROR "GGML_${feature} is on, but dictation's processor check does not know that instruction set")
+  endif()
+endforeach()
+
 add_library(velnor_whisper INTERFACE)
 target_link_libraries(velnor_whisper INTERFACE whisper)
 add_library(velnor::whisper ALIAS velnor_whisper)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every built fuzz target for a few seconds on an empty corpus; any crash or leak fails.
+# Runs every built fuzz target for a few seconds on a corpus of its seeds (fuzz/seeds/<target>/,
+# where there are any); any crash or leak fails.
 set -euo pipefail
 build=${1:?usage: fuzz-smoke.sh <build folder> [seconds]}
 seconds=${2:-15}
@@ -11,6 +12,7 @@ for target in "$build"/fuzz/*_fuzz; do
   found=1
   corpus=$(mktemp -d)
   name=$(basename "$target")
+  if [ -d "$dicts/seeds/$name" ]; then cp "$dicts/seeds/$name"/* "$corpus"/; fi
   # The token dictionary of the format a target reads, where there is one.
   case $name in
     decode_frame_fuzz) dict=(-dict="$dicts/decode_frame.dict") ;;

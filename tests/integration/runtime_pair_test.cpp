@@ -7,9 +7,11 @@
 #include <chrono>
 #include <string>
 
+#include "app/dictation/speech_dictation_service.h"
 #include "app/paths/config_folder.h"
 #include "core/base/control_state.h"
 #include "platform/mock/mock_adapter.h"
+#include "support/dictation_fakes.h"
 #include "support/file_util.h"
 #include "support/runtime_pair.h"
 #include "support/tcp_relay.h"
@@ -86,6 +88,63 @@ TEST_F(RuntimePair, PairsHandsThePointerOverAndBackAndCarriesTheClipboard) {
   a.mock->mock_clipboard().set_text(copied);
   ASSERT_TRUE(run_until([&] { return b.mock->mock_clipboard().text() == copied; }));
   EXPECT_EQ(a.mock->mock_clipboard().text(), copied);
+}
+
+// The receiver's own keyboard and wheel, used while the pointer is on the controller, and a text
+// the controller never asked for reach the controller's screen as nothing: its own devices drive
+// the pointer there. The session goes on; once the pointer is on the receiver, the controller's
+// keys and a text of the controller's are typed there.
+TEST(RuntimePairInput, ThePeersInputIsTakenOnlyWhereItsDevicesDriveThePointer) {
+  test::RuntimePair pair;
+  test::RuntimePairSide& a = pair.a;
+  test::RuntimePairSide& b = pair.b;
+  auto a_hud = std::make_shared<test::HudLog>();
+  auto b_hud = std::make_shared<test::HudLog>();
+  for (auto [side, hud] : {std::pair{&a, a_hud}, std::pair{&b, b_hud}}) {
+    SpeechDictationOptions options;
+    options.draw_hud = hud->drawer();
+    side->make_dictation = speech_dictation_service_factory(std::move(options));
+  }
+  const auto failed = pair.start();
+  ASSERT_FALSE(failed) << *failed;
+  const auto run_until = [&](auto done) { return pair.run_until(done, kPhaseDeadline); };
+  ASSERT_TRUE(run_until([&] { return a.control() == ControlState::Local && b.control() == ControlState::Remote; }));
+  const auto typed_or_keyed = [](test::RuntimePairSide& side) {
+    std::size_t count = 0;
+    for (const auto& call : side.mock->mock_injector().calls()) {
+      count += std::holds_alternative<platform::KeyCall>(call) || std::holds_alternative<platform::ScrollCall>(call) ||
+                       std::holds_alternative<platform::TypeTextCall>(call)
+                   ? 1
+                   : 0;
+    }
+    return count;
+  };
+
+  b.mock->mock_capture().press(core::KeyCode::Q);
+  b.mock->mock_capture().feed(platform::WheelScrolled{.dx = 0.0, .dy = 1.0});
+  b.mock->mock_capture().release(core::KeyCode::Q);
+  ASSERT_TRUE(run_until([&] { return b.runtime->link().status().queue_len == 0; }));
+  ASSERT_TRUE(b.runtime->link().send(core::msg::DictationText{.session = 7, .text = "typed unasked"}).has_value());
+  // Whatever B sent before reaches A before this text on B's clipboard.
+  b.mock->mock_clipboard().set_text("after everything else");
+  ASSERT_TRUE(run_until([&] { return a.mock->mock_clipboard().text() == "after everything else"; }));
+  EXPECT_EQ(typed_or_keyed(a), 0u);
+  EXPECT_EQ(a.control(), ControlState::Local);
+  EXPECT_EQ(a.runtime->link().status().state, net::ConnectionState::Connected);
+
+  // Over on B, A's keys and a text of A's are B's to type.
+  pair.a_moves(30.0, 0.0);
+  ASSERT_TRUE(run_until([&] { return a.control() == ControlState::Remote && b.control() == ControlState::Local; }));
+  a.mock->mock_capture().press(core::KeyCode::W);
+  ASSERT_TRUE(
+      a.runtime->link().send(core::msg::DictationText{.session = 8, .text = "typed where A drives"}).has_value());
+  ASSERT_TRUE(run_until([&] { return typed_or_keyed(b) >= 2; }));
+  bool typed = false;
+  for (const auto& call : b.mock->mock_injector().calls()) {
+    if (const auto* text = std::get_if<platform::TypeTextCall>(&call)) typed = text->text == "typed where A drives";
+  }
+  EXPECT_TRUE(typed);
+  EXPECT_EQ(typed_or_keyed(a), 0u);
 }
 
 // The computer holding the pointer dies in the middle of a session, with a key held down on the

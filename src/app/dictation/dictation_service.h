@@ -46,6 +46,9 @@ struct DictationRequest {
 struct DictationContext {
   MessageSender& peer;
   platform::PlatformAdapter& platform;
+  // The peer's devices drive the pointer here (Engine::peer_input_here): a text of the peer's may
+  // then be typed unasked, as its keys could type it. Otherwise only texts this computer asked for.
+  bool peer_input_here = false;
 };
 
 // The per-runtime dictation state machine. The runtime owns one and calls it on its own thread

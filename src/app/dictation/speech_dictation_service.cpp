@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/dictation/processor_features.h"
 #include "app/dictation/whisper_speech_engine.h"
 #include "core/base/log.h"
 #include "core/base/overloaded.h"
@@ -27,6 +28,7 @@ constexpr core::Duration kWritingStepInterval = 250ms;
 constexpr core::Duration kErrorShownFor = 3s;
 constexpr core::Duration kMicrophoneRelisting = 10s;
 constexpr core::Duration kInventoryInterval = 500ms;
+constexpr std::size_t kMaxAwaitedTexts = 8;
 constexpr double kLanguageFixedAfterSeconds = 2.5;
 constexpr std::uint32_t kPreviewSeconds = 10;
 constexpr std::size_t kMinimumFinalSamples = 5'600;
@@ -318,6 +320,9 @@ void SpeechDictationService::on_dictate_key(bool pressed, bool pointer_here, Dic
       .session = session, .microphone = microphone.name, .model = settings_.model, .text_to_sender = type_here});
   remote_request_ = RemoteRequest{.session = session, .delivery = type_here ? Delivery::TextHere : Delivery::TextOnPeer};
   if (type_here) {
+    // Sessions are numbered from the clock; a few remembered are plenty for one person's key.
+    if (awaited_texts_.size() >= kMaxAwaitedTexts) awaited_texts_.erase(awaited_texts_.begin());
+    awaited_texts_.push_back(session);
     remote_hud_ = RemoteHud{.text = {}, .session = session, .listening = true, .level = 0};
     show_remote();
   }
@@ -332,6 +337,7 @@ void SpeechDictationService::cancel(DictationContext context) {
   const RemoteRequest request = *remote_request_;
   remote_request_.reset();
   context.peer.send(msg::DictationStop{.session = request.session, .cancel = true});
+  std::erase(awaited_texts_, request.session);
   if (request.delivery == Delivery::TextHere) {
     remote_hud_.reset();
     hide_hud();
@@ -346,6 +352,11 @@ void SpeechDictationService::start_local_capture(DictationContext context, std::
   if (!is_ready(downloader_->state(model))) {
     fail(context, deliver_to_peer, session,
          "Speech model not downloaded on the " + this_label_ + " — Download it in Velnor’s Dictation settings");
+    return;
+  }
+  // Said before anything is recorded: the speech library could not run here at all.
+  if (const auto missing = missing_speech_features(this_processor_features()); !missing.empty()) {
+    fail(context, deliver_to_peer, session, speech_processor_failure(this_label_, missing));
     return;
   }
   if (!microphone_worker_) {
@@ -496,6 +507,13 @@ void SpeechDictationService::on_peer_message(const core::Message& message, Dicta
   } else if (const auto* status = message.get_if<msg::DictationStatus>()) {
     on_status(*status);
   } else if (const auto* text = message.get_if<msg::DictationText>()) {
+    // A paired peer could otherwise type into whatever window has the focus, at any time.
+    const bool asked = std::erase(awaited_texts_, text->session) > 0;
+    if (!asked && !context.peer_input_here) {
+      core::log::debug(kDictationLogTarget, "dropped a dictation text this computer did not ask for",
+                       {{"session", text->session}});
+      return;
+    }
     remote_hud_.reset();
     if (remote_request_ && remote_request_->session == text->session) remote_request_.reset();
     type_text(context, text->text);
@@ -510,6 +528,7 @@ void SpeechDictationService::on_status(const msg::DictationStatus& status) {
   const bool ends = std::holds_alternative<core::DictationPhase::Done>(status.phase.value) ||
                     std::holds_alternative<core::DictationPhase::Failed>(status.phase.value);
   if (ends && remote_request_ && remote_request_->session == status.session) remote_request_.reset();
+  if (ends) std::erase(awaited_texts_, status.session);
   std::visit(core::Overloaded{[&](const core::DictationPhase::Listening&) {
                                 hud_preview_.clear();
                                 remote_hud_ = RemoteHud{.text = {}, .session = status.session, .listening = true, .level = 0};
@@ -567,6 +586,7 @@ void SpeechDictationService::on_link_lost() {
     remote_hud_.reset();
     hide_hud();
   }
+  awaited_texts_.clear();
   const std::optional<RemoteRequest> request = std::exchange(remote_request_, std::nullopt);
   if (request && request->delivery == Delivery::TextHere) show_error(kConnectionLostText);
   publish();

@@ -189,6 +189,9 @@ class SpeechDictationService final : public DictationService {
   core::Instant hud_drawn_at_;
   std::optional<core::Instant> hud_hide_at_;
   std::optional<RemoteRequest> remote_request_;
+  // Sessions this computer asked the peer to record with the text coming back here, until their
+  // text, their end or a cancel: the only texts of the peer that are typed.
+  std::vector<std::uint64_t> awaited_texts_;
   std::shared_ptr<ModelDownloader> downloader_;
   std::shared_ptr<platform::DictationHud> hud_;
   // Sessions whose recording the worker closes.

@@ -27,6 +27,8 @@ std::string SpeechError::message() const {
       return "Couldn't make out any words";
     case Kind::NotRunning:
       return "the speech recognizer is not running";
+    case Kind::Processor:
+      return "the processor lacks " + detail_ + ", which speech recognition needs";
   }
   return detail_;
 }

@@ -21,6 +21,7 @@ class SpeechError {
     Recognition,         // the transcription pass failed or was stopped
     NoWords,             // only silence marks or empty segments came back
     NotRunning,          // the recogniser thread is gone
+    Processor,           // the processor lacks instruction sets the library was built for (their list)
   };
 
   explicit SpeechError(Kind kind, std::string detail = {}) : kind_(kind), detail_(std::move(detail)) {}

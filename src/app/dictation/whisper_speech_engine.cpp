@@ -8,6 +8,7 @@
 #include <ggml-backend.h>
 #include <whisper.h>
 
+#include "app/dictation/processor_features.h"
 #include "app/dictation/speech_recognizer.h"
 #include "core/base/log.h"
 #include "core/base/path_display.h"
@@ -126,6 +127,10 @@ void load_ggml_backends_once() {
 }
 
 std::expected<SpeechContext, SpeechError> open_whisper_context(const std::filesystem::path& model, bool use_gpu) {
+  // The library's CPU code uses the instruction sets it was built for without asking.
+  if (const auto missing = missing_speech_features(this_processor_features()); !missing.empty()) {
+    return std::unexpected(SpeechError(SpeechError::Kind::Processor, feature_list_text(missing)));
+  }
   load_ggml_backends_once();
   const auto path = core::path_text(model);
   if (!path) return std::unexpected(SpeechError(SpeechError::Kind::ModelPathNotText));

@@ -190,6 +190,9 @@ class Engine {
   core::ControlState control_state() const { return machine_.state(); }
   const std::optional<std::string>& safety_pause_reason() const { return safety_pause_reason_; }
   bool paused() const { return safety_pause_reason_.has_value(); }
+  // Whether the peer's own input belongs here: its devices are the arrangement's input source,
+  // the pointer is on this screen and sharing is not paused.
+  bool peer_input_here() const;
   std::optional<core::KeyCode> take_detected_key() { return std::exchange(detected_key_, std::nullopt); }
   bool take_local_activity() { return std::exchange(local_activity_, false); }
   const TestDriveProgress& test_drive() const { return test_drive_; }

@@ -1,6 +1,7 @@
-// The peer's messages: what its handoff messages mean for pointer ownership, its input while the
-// pointer is on this screen, and its safety and emergency codes. Only the current handoff's
-// pointer input is injected; everything else is dropped with a debug line.
+// The peer's messages: what its handoff messages mean for pointer ownership, its input while its
+// devices are the input source and the pointer is on this screen, and its safety and emergency codes.
+// Only the current handoff's pointer input is injected; everything else is dropped with a debug
+// line.
 #include <cmath>
 #include <string>
 #include <utility>
@@ -38,7 +39,7 @@ void Engine::handle_peer_message(core::Message message) {
   }
   if (paused()) return;
 
-  const bool accepting = shows_peer_motion(machine_.state());
+  const bool accepting = peer_input_here();
   std::visit(core::Overloaded{
                  [&](const core::msg::EnterScreen& enter) { take_peer_entry(enter); },
                  [&](const core::msg::LeaveScreen& leave) { take_peer_exit(leave); },
@@ -111,6 +112,12 @@ void Engine::handle_peer_message(core::Message message) {
                  [&](const auto&) { ignore_peer_message(message); },
              },
              message.data());
+}
+
+bool Engine::peer_input_here() const {
+  // Otherwise this computer's own user is at the controls (or was handed them back), and nothing
+  // of the peer's may type or click into what they are doing.
+  return !paused() && config_.role == core::Role::Receiver && shows_peer_motion(machine_.state());
 }
 
 PeerMotionOutcome Engine::handle_peer_motion(const core::msg::MouseMotion& motion) {

@@ -140,7 +140,7 @@ class DesktopRuntime {
   net::PeerLink& link() { return link_; }
   DictationService& dictation() { return *dictation_; }
   // What the dictation service may use during one call.
-  DictationContext dictation_context() { return DictationContext{peer_, *platform_}; }
+  DictationContext dictation_context() { return DictationContext{peer_, *platform_, engine_.peer_input_here()}; }
 
  private:
   friend struct test::DesktopRuntimePeer;

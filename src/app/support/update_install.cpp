@@ -58,7 +58,16 @@ std::expected<std::string, UpdateError> random_hex(std::size_t bytes) {
   return core::to_hex(random);
 }
 
-// The open installer while it is written: the file, its digest and the bytes so far.
+// Removes an installer that will not run and then its folder, which holds nothing else, so no
+// failed attempt leaves anything in the temporary folder. The folder goes only while empty.
+void discard_installer(const std::filesystem::path& installer) {
+  std::error_code ignored;
+  std::filesystem::remove(installer, ignored);
+  std::filesystem::remove(installer.parent_path(), ignored);
+}
+
+// The open installer while it is written: the file (its path is set once its folder exists), its
+// digest and the bytes so far.
 struct Download {
   std::filesystem::path path;
   core::CFile file;
@@ -98,27 +107,10 @@ bool matches(const core::Sha256Digest& digest, std::string_view published) {
   return core::to_hex(digest) == ascii_lower(published);
 }
 
-}  // namespace
-
-std::string installer_file_name(std::string_view url) {
-  const std::size_t slash = url.rfind('/');
-  const std::string_view last = slash == std::string_view::npos ? url : url.substr(slash + 1);
-  std::string name;
-  for (std::size_t at = 0; at < last.size();) {
-    const core::Utf8Step step = core::decode_utf8_step(last.substr(at));
-    at += step.length;
-    name += step.valid && is_name_character(step.code_point) ? static_cast<char>(step.code_point) : '_';
-  }
-  name.erase(0, name.find_first_not_of('.'));
-  if (name.empty() || is_device_name(name)) return std::string(kFallbackInstallerName);
-  return name;
-}
-
-std::expected<std::filesystem::path, UpdateError> download_update(HttpClient& client, std::string_view url,
+// The download itself; the caller removes the folder when it fails.
+std::expected<std::filesystem::path, UpdateError> fetch_installer(HttpClient& client, std::string_view url,
                                                                   std::string_view digest, const UpdateService& service,
-                                                                  std::uint64_t limit) {
-  if (!url.starts_with("https://")) return std::unexpected(UpdateError(UpdateError::Kind::NotHttps));
-  Download download;
+                                                                  std::uint64_t limit, Download& download) {
   HttpGetOptions reading;
   reading.max_bytes = limit;
   reading.read_size = kUpdateReadSize;
@@ -155,31 +147,59 @@ std::expected<std::filesystem::path, UpdateError> download_update(HttpClient& cl
   if (std::fflush(download.file.get()) != 0) return std::unexpected(system_error(errno));
   const int closed = std::fclose(download.file.release());
   if (closed != 0) return std::unexpected(system_error(errno));
-  if (!matches(download.digest.finish(), digest)) {
-    std::error_code ignored;
-    std::filesystem::remove(download.path, ignored);
-    return std::unexpected(UpdateError(UpdateError::Kind::Mismatch));
-  }
+  if (!matches(download.digest.finish(), digest)) return std::unexpected(UpdateError(UpdateError::Kind::Mismatch));
   return download.path;
 }
 
-std::expected<void, UpdateError> launch_installer(const UpdateService& service, const std::filesystem::path& installer,
-                                                  std::string_view digest) {
+// Holds the installer, checks it through the hold and starts it; the hold ends on return.
+std::expected<void, UpdateError> start_checked_installer(const UpdateService& service,
+                                                         const std::filesystem::path& installer,
+                                                         std::string_view digest) {
   auto held = service.system().files->hold_for_reading(installer);
   if (!held) return std::unexpected(platform_failure(held.error()));
   auto checked = digest_of(**held);
   if (!checked) return std::unexpected(checked.error());
-  if (!matches(*checked, digest)) {
-    held->reset();  // the hold refuses deletion
-    std::error_code ignored;
-    std::filesystem::remove(installer, ignored);
-    return std::unexpected(UpdateError(UpdateError::Kind::Mismatch));
-  }
+  if (!matches(*checked, digest)) return std::unexpected(UpdateError(UpdateError::Kind::Mismatch));
   const std::array<std::string, 1> arguments{std::string(kInstallerArgument)};
   auto started = service.system().launcher->start_detached(installer, arguments);
-  held->reset();
   if (!started) return std::unexpected(UpdateError(UpdateError::Kind::InstallerNotStarted, started.error().text()));
   return {};
+}
+
+}  // namespace
+
+std::string installer_file_name(std::string_view url) {
+  const std::size_t slash = url.rfind('/');
+  const std::string_view last = slash == std::string_view::npos ? url : url.substr(slash + 1);
+  std::string name;
+  for (std::size_t at = 0; at < last.size();) {
+    const core::Utf8Step step = core::decode_utf8_step(last.substr(at));
+    at += step.length;
+    name += step.valid && is_name_character(step.code_point) ? static_cast<char>(step.code_point) : '_';
+  }
+  name.erase(0, name.find_first_not_of('.'));
+  if (name.empty() || is_device_name(name)) return std::string(kFallbackInstallerName);
+  return name;
+}
+
+std::expected<std::filesystem::path, UpdateError> download_update(HttpClient& client, std::string_view url,
+                                                                  std::string_view digest, const UpdateService& service,
+                                                                  std::uint64_t limit) {
+  if (!url.starts_with("https://")) return std::unexpected(UpdateError(UpdateError::Kind::NotHttps));
+  Download download;
+  auto saved = fetch_installer(client, url, digest, service, limit, download);
+  if (!saved && !download.path.empty()) {
+    download.file.reset();  // an open file cannot be deleted on Windows
+    discard_installer(download.path);
+  }
+  return saved;
+}
+
+std::expected<void, UpdateError> launch_installer(const UpdateService& service, const std::filesystem::path& installer,
+                                                  std::string_view digest) {
+  auto started = start_checked_installer(service, installer, digest);
+  if (!started) discard_installer(installer);
+  return started;
 }
 
 void run_update_install(UpdateService service, std::string url, std::string digest) {

@@ -29,13 +29,15 @@ std::string installer_file_name(std::string_view url);
 // Downloads the installer into a new private folder "velnor-update-<pid>-<16 hex digits>" in
 // the user's temporary folder, at most `limit` bytes, publishing the percent done through
 // `service` while the total is known, and checks its SHA-256 against `digest` (either case, no
-// white space). Returns the installer's absolute path; a file that does not match is deleted.
+// white space). Returns the installer's absolute path. Whatever fails after the folder was made
+// (the transfer, the limit, the disk, the digest), the partial file and the folder are removed.
 std::expected<std::filesystem::path, UpdateError> download_update(HttpClient& client, std::string_view url,
                                                                   std::string_view digest, const UpdateService& service,
                                                                   std::uint64_t limit = kUpdateDownloadLimit);
 
 // Holds the installer against change, checks its digest again through that hold and starts it
 // with the single argument "/S" before letting go, so the file that runs is the file checked.
+// An installer that is not started is removed with its folder, once that holds nothing else.
 std::expected<void, UpdateError> launch_installer(const UpdateService& service, const std::filesystem::path& installer,
                                                   std::string_view digest);
 

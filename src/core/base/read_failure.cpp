@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/base/float_text.h"
+#include "core/base/utf8.h"
 
 namespace brindlepot::core {
 
@@ -42,13 +43,15 @@ std::string quoted_name_list(std::span<const std::string_view> names) {
 }
 
 std::string unknown_variant_text(std::string_view name, std::span<const std::string_view> names) {
-  if (names.empty()) return fmt::format("unknown variant `{}`, there are no variants", name);
-  return fmt::format("unknown variant `{}`, expected {}", name, quoted_name_list(names));
+  const std::string shown = cut_utf8_chars(name, kQuotedTextChars);
+  if (names.empty()) return fmt::format("unknown variant `{}`, there are no variants", shown);
+  return fmt::format("unknown variant `{}`, expected {}", shown, quoted_name_list(names));
 }
 
 std::string unknown_field_text(std::string_view key, std::span<const std::string_view> keys) {
-  if (keys.empty()) return fmt::format("unknown field `{}`, there are no fields", key);
-  return fmt::format("unknown field `{}`, expected {}", key, quoted_name_list(keys));
+  const std::string shown = cut_utf8_chars(key, kQuotedTextChars);
+  if (keys.empty()) return fmt::format("unknown field `{}`, there are no fields", shown);
+  return fmt::format("unknown field `{}`, expected {}", shown, quoted_name_list(keys));
 }
 
 std::string invalid_type_text(std::string_view found, std::string_view expected) {
@@ -65,7 +68,9 @@ std::string invalid_length_text(std::uint64_t count, std::string_view expected) 
 
 std::string missing_field_text(std::string_view key) { return fmt::format("missing field `{}`", key); }
 
-std::string duplicate_field_text(std::string_view key) { return fmt::format("duplicate field `{}`", key); }
+std::string duplicate_field_text(std::string_view key) {
+  return fmt::format("duplicate field `{}`", cut_utf8_chars(key, kQuotedTextChars));
+}
 
 namespace found {
 
@@ -79,7 +84,7 @@ std::string floating_point(double value) { return fmt::format("floating point `{
 
 std::string string(std::string_view text) {
   std::string out = "string \"";
-  for (const char c : text) {
+  for (const char c : cut_utf8_chars(text, kQuotedTextChars)) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
       case '"':

@@ -41,6 +41,8 @@ std::unexpected<ReadFailure> read_failure(std::string message);
 // Lists names as the texts quote them: "`a`"; "`a` or `b`"; "one of `a`, `b`, `c`".
 std::string quoted_name_list(std::span<const std::string_view> names);
 
+// The texts below quote a name, key or text from outside cut to kQuotedTextChars characters.
+//
 // "unknown variant `{name}`, expected {names}"; "…, there are no variants" for an empty list.
 std::string unknown_variant_text(std::string_view name, std::span<const std::string_view> names);
 // "unknown field `{key}`, expected {keys}"; "…, there are no fields" for an empty list.

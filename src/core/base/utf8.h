@@ -28,6 +28,9 @@ std::string utf8_lossy(std::string_view bytes);
 // `text` cut to at most `limit` characters, with "…" in place of the rest; for error texts that
 // quote outside input and must not grow with it.
 std::string cut_utf8_chars(std::string_view text, std::size_t limit);
+// How much of a value from outside (a file, the peer) an error text or a log line quotes, so a
+// failure's text stays small however large the value.
+inline constexpr std::size_t kQuotedTextChars = 200;
 // The first `limit` characters of `text` (all of it when shorter), with nothing added.
 std::string_view first_utf8_chars(std::string_view text, std::size_t limit);
 // The longest start of `text` of at most `limit` bytes that ends on a character boundary, for

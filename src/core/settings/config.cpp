@@ -6,8 +6,10 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
+#include "core/base/utf8.h"
 #include "core/settings/device_name.h"
 
 namespace brindlepot::core {
@@ -20,6 +22,12 @@ std::unexpected<CoreError> config_error(std::string text) {
 std::optional<std::string> duration_too_long(std::string_view key, std::chrono::milliseconds value) {
   if (value <= kMaxSettingsDuration) return std::nullopt;
   return fmt::format("{} must not exceed {} ms", key, kMaxSettingsDuration.count());
+}
+
+std::optional<std::string> too_short(std::string_view key, std::chrono::milliseconds value,
+                                     std::chrono::milliseconds minimum) {
+  if (value >= minimum) return std::nullopt;
+  return fmt::format("{} must be at least {} ms", key, minimum.count());
 }
 
 std::optional<std::string> not_finite(std::string_view key, double value) {
@@ -79,7 +87,9 @@ std::expected<void, CoreError> Config::validate() const {
   if (clipboard.max_bytes > ClipboardConfig::kMaxBytesCeiling) {
     return config_error("clipboard.max_bytes must not exceed 1048576 (1 MiB)");
   }
-  if (!is_known_log_level(logging.level)) return config_error("unknown log level " + logging.level);
+  if (!is_known_log_level(logging.level)) {
+    return config_error("unknown log level " + cut_utf8_chars(logging.level, kQuotedTextChars));
+  }
   return {};
 }
 
@@ -89,6 +99,15 @@ std::expected<void, CoreError> Config::validate_usable() const {
                                    std::pair{"reconnect_initial_delay", network.reconnect_initial_delay},
                                    std::pair{"reconnect_max_delay", network.reconnect_max_delay}}) {
     if (auto refused = duration_too_long(key, value)) return config_error(std::move(*refused));
+  }
+  for (const auto& [key, value, minimum] :
+       {std::tuple{"heartbeat_interval", network.heartbeat_interval, kMinHeartbeatInterval},
+        std::tuple{"reconnect_initial_delay", network.reconnect_initial_delay, kMinReconnectDelay},
+        std::tuple{"reconnect_max_delay", network.reconnect_max_delay, kMinReconnectDelay}}) {
+    if (auto refused = too_short(key, value, minimum)) return config_error(std::move(*refused));
+  }
+  if (network.reconnect_initial_delay > network.reconnect_max_delay) {
+    return config_error("reconnect_initial_delay must not exceed reconnect_max_delay");
   }
   for (const auto& [key, value] : {std::pair{"display.width", display.width},
                                    std::pair{"display.height", display.height},

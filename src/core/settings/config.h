@@ -19,6 +19,11 @@ namespace brindlepot::core {
 // The longest duration the settings may hold (about 31 years). The program turns durations into
 // nanoseconds and adds them to clock readings; this bound keeps both far inside 64 bits.
 inline constexpr std::chrono::milliseconds kMaxSettingsDuration{1'000'000'000'000};
+// The shortest values of the durations that pace a loop of the link: below them it dials or beats
+// as fast as it can (a tenth and a fiftieth of the defaults). The clipboard poll needs none: it
+// rides on the runtime's tick.
+inline constexpr std::chrono::milliseconds kMinReconnectDelay{10};
+inline constexpr std::chrono::milliseconds kMinHeartbeatInterval{100};
 
 // The settings record: everything the user chooses that outlives a run, stored as the TOML file
 // brindlepot.toml. A plain value: each thread works on its own copy.
@@ -54,9 +59,11 @@ struct Config {
   // validate_usable(); clipboard ceiling at most 1 MiB; a known log level.
   std::expected<void, CoreError> validate() const;
   // The part of validate() that keeps values the program cannot use from reaching it: no duration
-  // over kMaxSettingsDuration, display values finite, edge push threshold and motion scale
-  // positive (NaN refused) and finite, the entry inset finite. The runtime checks its record
-  // with it, since a record built in memory has not passed through the file's reader.
+  // over kMaxSettingsDuration, none that paces a loop under its minimum (heartbeat interval,
+  // both reconnection delays), the initial reconnection delay not over the maximum, display
+  // values finite, edge push threshold and motion scale positive (NaN refused) and finite, the
+  // entry inset finite. The runtime checks its record with it, since a record built in memory
+  // has not passed through the file's reader.
   std::expected<void, CoreError> validate_usable() const;
 
   // Reads and validates the settings file. A missing or unreadable file is Io with the system's

@@ -23,7 +23,7 @@ ReadResult<void> record_from_table(const toml::table& table, const RecordShape& 
   for (const auto& [key, value] : table) {
     std::size_t index = 0;
     while (index < shape.keys.size() && shape.keys[index].name != key.str()) ++index;
-    if (index == shape.keys.size()) return read_failure(unknown_field_text(cut_utf8_chars(key.str(), kQuotedTextChars), key_names(shape)));
+    if (index == shape.keys.size()) return read_failure(unknown_field_text(key.str(), key_names(shape)));
     if (auto result = read_field(index, value); !result) {
       return std::unexpected(std::move(result).error().within(key.str()));
     }

@@ -74,7 +74,7 @@ std::optional<std::string> datetime_text(const toml::node& node) {
 std::string describe(const toml::node& node) {
   switch (node.type()) {
     case toml::node_type::string:
-      return found::string(cut_utf8_chars(node.as_string()->get(), kQuotedTextChars));
+      return found::string(node.as_string()->get());
     case toml::node_type::integer:
       return found::integer(node.as_integer()->get());
     case toml::node_type::floating_point:

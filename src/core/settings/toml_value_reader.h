@@ -19,10 +19,6 @@
 
 namespace brindlepot::core::toml_read {
 
-// Texts and keys from the file are quoted in failures up to this many characters, so a failure's
-// text stays small however large the file.
-inline constexpr std::size_t kQuotedTextChars = 200;
-
 // The offending value as failure texts show it: boolean `true`, integer `5`, floating point
 // `2.5`, string "…" (a date-time as the string of its text), sequence for an array, map for a
 // table.

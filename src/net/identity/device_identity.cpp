@@ -6,6 +6,8 @@
 
 #include <openssl/crypto.h>
 
+#include <fmt/format.h>
+
 #include "core/base/hex.h"
 #include "core/base/log.h"
 #include "core/base/sha256.h"
@@ -28,6 +30,10 @@ struct ParsedIdentity {
 std::mutex& identity_mutex() {
   static std::mutex mutex;
   return mutex;
+}
+
+NetError wrong_key_size(std::string_view which, std::size_t size) {
+  return NetError::config(fmt::format("identity keys must be 32 bytes; the {} key has {} bytes", which, size));
 }
 
 std::expected<ParsedIdentity, NetError> parse_identity_file(const std::filesystem::path& path,
@@ -56,13 +62,17 @@ std::expected<ParsedIdentity, NetError> parse_identity_file(const std::filesyste
   const bool stored_bare = private_key.size() <= 32;
   if (!stored_bare) {
     auto opened = protector.unprotect(private_key.bytes());
+    // Without the header of data protection's form, it is a key of the wrong size, not one
+    // wrapped by another system.
+    if (!opened && !has_data_protection_header(private_key.bytes())) {
+      return std::unexpected(wrong_key_size("private", private_key.size()));
+    }
     if (!opened) return std::unexpected(opened.error());
     private_key = core::SecretBytes<>(std::move(*opened));
   }
   auto private_bytes = noise::SecretKey::from_bytes(private_key.bytes());
-  if (public_key->size() != 32 || !private_bytes) {
-    return std::unexpected(NetError::config("identity keys must be 32 bytes"));
-  }
+  if (!private_bytes) return std::unexpected(wrong_key_size("private", private_key.size()));
+  if (public_key->size() != 32) return std::unexpected(wrong_key_size("public", public_key->size()));
   X25519Key public_bytes{};
   std::copy(public_key->begin(), public_key->end(), public_bytes.begin());
 

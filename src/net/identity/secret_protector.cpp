@@ -1,5 +1,7 @@
 #include "net/identity/secret_protector.h"
 
+#include <algorithm>
+
 namespace brindlepot::net {
 namespace {
 
@@ -18,6 +20,11 @@ class OwnerOnlyFileProtector final : public SecretProtector {
 };
 
 }  // namespace
+
+bool has_data_protection_header(std::span<const std::uint8_t> stored) {
+  return stored.size() > kDataProtectionHeader.size() &&
+         std::equal(kDataProtectionHeader.begin(), kDataProtectionHeader.end(), stored.begin());
+}
 
 const SecretProtector& owner_only_file_protector() {
   static const OwnerOnlyFileProtector protector;

@@ -201,7 +201,7 @@ JsonError StateJsonReader::invalid_type(std::string_view expected) {
     auto number = parse_number();
     if (!number) return number.error();
     const auto kind = number->kind == Number::Kind::Fraction ? "floating point" : "integer";
-    return describe(kind, fmt::format("`{}`", number->text));
+    return describe(kind, fmt::format("`{}`", core::cut_utf8_chars(number->text, core::kQuotedTextChars)));
   }
   if (c != '"' && c != 't' && c != 'f' && c != 'n') return error_at_next("expected value");
   const std::uint32_t mark = parser_.node_count();
@@ -209,7 +209,8 @@ JsonError StateJsonReader::invalid_type(std::string_view expected) {
   auto value = parse_value(start);
   if (!value) return value.error();
   const core::JsonRef found = **value;
-  const std::string shown = found.is(core::JsonKind::String)    ? core::debug_quoted(found.text())
+  const std::string shown = found.is(core::JsonKind::String)
+                                ? core::debug_quoted(core::cut_utf8_chars(found.text(), core::kQuotedTextChars))
                             : found.is(core::JsonKind::Boolean) ? (found.boolean() ? "`true`" : "`false`")
                                                                 : "";
   const std::string_view kind = found.is(core::JsonKind::String)    ? "string"
@@ -251,7 +252,8 @@ StateJsonReader::Result StateJsonReader::read_unsigned(std::uint64_t& out, std::
   auto number = parse_number();
   parser_.truncate(mark);
   if (!number) return std::unexpected(number.error());
-  const std::string shown = quote_values_ ? fmt::format(" `{}`", number->text) : "";
+  const std::string shown =
+      quote_values_ ? fmt::format(" `{}`", core::cut_utf8_chars(number->text, core::kQuotedTextChars)) : "";
   switch (number->kind) {
     case Number::Kind::Fraction:
       return std::unexpected(error(core::invalid_type_text(fmt::format("floating point{}", shown), type_name)));

@@ -1,10 +1,12 @@
 #include "net/identity/trust_store.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 
 #include <openssl/crypto.h>
 
+#include "core/base/debug_text.h"
 #include "core/base/hex.h"
 #include "core/base/utf8.h"
 #include "net/identity/device_identity.h"
@@ -13,6 +15,12 @@
 
 namespace brindlepot::net {
 namespace {
+
+// 64 hexadecimal digits of either case: an upper-case key loads (and never matches, as the
+// lookup compares the lower-case text).
+bool is_pinned_key_text(std::string_view text) {
+  return text.size() == 64 && std::ranges::all_of(text, [](char c) { return core::hex_digit_value(c) >= 0; });
+}
 
 std::mutex& trust_file_mutex() {
   static std::mutex mutex;
@@ -107,6 +115,15 @@ std::expected<TrustStore, NetError> load_trusted_peers(const std::filesystem::pa
   if (stored->version != 1) {
     return std::unexpected(
         NetError::config("trust store version " + std::to_string(stored->version) + " is not supported"));
+  }
+  // A pinned key of another form could never match and would show as a changed key at the next
+  // connection, far from its cause.
+  for (const auto& [id, peer] : stored->peers.peers()) {
+    if (!is_pinned_key_text(peer.public_key)) {
+      return std::unexpected(NetError::config("trusted peer " +
+                                              core::debug_quoted(core::cut_utf8_chars(id, core::kQuotedTextChars)) +
+                                              " has a public key that is not 64 hexadecimal digits"));
+    }
   }
   return std::move(stored->peers);
 }

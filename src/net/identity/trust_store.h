@@ -57,7 +57,8 @@ struct StoredTrust {
 std::expected<StoredTrust, NetError> parse_stored_trust(std::string_view text);
 std::expected<std::string, NetError> render_stored_trust(const StoredTrust& stored);
 
-// A missing file is an empty store; nothing is created.
+// A missing file is an empty store; nothing is created. A version other than 1, or an entry whose
+// public key is not 64 hexadecimal digits, is Config naming the version or the entry.
 std::expected<TrustStore, NetError> load_trusted_peers(const std::filesystem::path& path);
 std::expected<void, NetError> save_trusted_peers(const TrustStore& store, const std::filesystem::path& path);
 

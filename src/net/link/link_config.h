@@ -14,6 +14,7 @@
 #include "core/base/clock.h"
 #include "core/settings/settings_records.h"
 #include "net/identity/device_identity.h"
+#include "net/link/noise_handshake.h"
 #include "net/link/realtime_factory.h"
 #include "net/net_error.h"
 #include "net/sockets/socket_address.h"
@@ -32,13 +33,16 @@ using PairingConfirmer =
 
 // One connection handed to the session runner, already prepared by the supervisor: TCP_NODELAY
 // set, receive and send time-outs at `handshake_timeout`, the state at Handshaking, and a clone
-// in the link's active stream (so drop_session can cut it).
+// in the link's active stream (so drop_session can cut it). An accepted connection comes with its
+// handshake done.
 struct SessionAttempt {
   const LinkConfig& config;
   const std::shared_ptr<LinkShared>& shared;
   TcpStream& socket;
   bool inbound = false;  // accepted (true) or dialed (false)
   std::optional<SocketAddress> peer_addr;
+  // An accepted connection's handshake, done by the listener; none: the runner runs it.
+  std::optional<HandshakeOutcome> handshake;
 };
 
 // Establishes and runs one session on the supervisor thread, returning once the session is over

@@ -1,10 +1,14 @@
 #include "net/link/listener.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "core/base/log.h"
+#include "net/sockets/readiness.h"
 
 namespace brindlepot::net {
 namespace {
@@ -48,6 +52,11 @@ SocketHandover::Offer SocketHandover::offer(AcceptedPeer accepted, bool session_
   return Offer::Waiting;
 }
 
+bool SocketHandover::is_closed() const {
+  std::lock_guard lock(mutex_);
+  return closed_;
+}
+
 std::optional<AcceptedPeer> SocketHandover::try_take() {
   std::lock_guard lock(mutex_);
   if (waiting_.empty()) return std::nullopt;
@@ -85,37 +94,58 @@ std::uint64_t SocketHandover::superseded() const {
   return superseded_;
 }
 
-ListenerStep listener_step(TcpListener& listener, SocketHandover& handover, LinkShared& shared,
-                           const PeerAddressRule& rule) {
-  auto accepted = listener.accept_for(kAcceptSlice);
-  if (!accepted) {
-    if (shared.stopping.load()) return ListenerStep::End;
-    if (accepted.error().is_timed_out()) return ListenerStep::Continue;
-    core::log::debug(kTarget, "accept failed", {{"error", accepted.error().message()}});
+ListenerStep listener_step(TcpListener& listener, InboundHandshakes& arrivals, SocketHandover& handover,
+                           LinkShared& shared, const PeerAddressRule& rule) {
+  std::vector<const Socket*> sockets{&listener.socket()};
+  const std::vector<const Socket*> arriving = arrivals.sockets();
+  sockets.insert(sockets.end(), arriving.begin(), arriving.end());
+  core::Duration wait = kAcceptSlice;
+  if (const auto next = arrivals.next_deadline_in()) wait = std::min(wait, *next);
+  const auto ready = wait_readable(sockets, std::chrono::ceil<std::chrono::milliseconds>(wait));
+  if (!ready) {
+    core::log::debug(kTarget, "waiting for connections failed", {{"error", ready.error().message()}});
     pause_unless_stopping(shared, kAcceptErrorPause);
     return shared.stopping.load() ? ListenerStep::End : ListenerStep::Continue;
   }
-  if (shared.stopping.load()) return ListenerStep::End;
+
+  std::optional<TcpListener::Accepted> accepted;
+  if ((*ready)[0]) {
+    auto taken = listener.accept_for(std::chrono::milliseconds::zero());
+    if (taken) {
+      accepted = std::move(*taken);
+    } else if (!taken.error().is_timed_out() && !shared.stopping.load()) {
+      core::log::debug(kTarget, "accept failed", {{"error", taken.error().message()}});
+      pause_unless_stopping(shared, kAcceptErrorPause);
+    }
+  }
+  // A connection accepted now (PeerLink::stop's own, say) is closed on the way out.
+  if (shared.stopping.load() || handover.is_closed()) return ListenerStep::End;
+
+  for (AcceptedPeer& done : arrivals.step(std::vector<bool>(ready->begin() + 1, ready->end()))) {
+    const std::string peer = done.peer.ip().to_string();
+    switch (handover.offer(std::move(done), shared.connected.load())) {
+      case SocketHandover::Offer::Waiting: break;
+      case SocketHandover::Offer::Refused:
+        core::log::debug(kTarget, "refused a connection while its source is served or the line is full",
+                         {{"peer", peer}});
+        break;
+      case SocketHandover::Offer::Closed: return ListenerStep::End;
+    }
+  }
+
+  if (!accepted) return ListenerStep::Continue;
   if (!rule(accepted->peer.ip())) {
     core::log::warn(kTarget, "refused a connection from a non-local address",
                     {{"peer", accepted->peer.ip().to_string()}});
     return ListenerStep::Continue;
   }
-  const std::string peer = accepted->peer.ip().to_string();
-  switch (handover.offer(AcceptedPeer{std::move(accepted->stream), accepted->peer}, shared.connected.load())) {
-    case SocketHandover::Offer::Waiting: return ListenerStep::Continue;
-    case SocketHandover::Offer::Refused:
-      core::log::debug(kTarget, "refused a connection while its source is served or the line is full",
-                       {{"peer", peer}});
-      return ListenerStep::Continue;
-    case SocketHandover::Offer::Closed: return ListenerStep::End;
-  }
-  return ListenerStep::End;
+  arrivals.admit(std::move(accepted->stream), accepted->peer);
+  return ListenerStep::Continue;
 }
 
-void run_listener(TcpListener listener, std::shared_ptr<SocketHandover> handover, std::shared_ptr<LinkShared> shared,
-                  PeerAddressRule rule) {
-  while (listener_step(listener, *handover, *shared, rule) == ListenerStep::Continue) {
+void run_listener(TcpListener listener, InboundHandshakes arrivals, std::shared_ptr<SocketHandover> handover,
+                  std::shared_ptr<LinkShared> shared, PeerAddressRule rule) {
+  while (listener_step(listener, arrivals, *handover, *shared, rule) == ListenerStep::Continue) {
   }
 }
 

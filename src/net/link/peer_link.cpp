@@ -37,8 +37,11 @@ std::expected<PeerLink, NetError> PeerLink::start(LinkConfig config) {
     link.listen_address_ = *bound;
     handover = std::make_shared<SocketHandover>();
     auto thread = core::NamedThread::spawn(
-        "brindlepot-listener", [listener = std::move(*listener), handover, shared]() mutable {
-          run_listener(std::move(listener), std::move(handover), std::move(shared));
+        "brindlepot-listener",
+        [listener = std::move(*listener),
+         arrivals = InboundHandshakes(config.identity, config.handshake_timeout, *config.clock), handover,
+         shared]() mutable {
+          run_listener(std::move(listener), std::move(arrivals), std::move(handover), std::move(shared));
         });
     if (!thread) return std::unexpected(spawn_error("spawn listener thread", thread.error()));
     link.listener_ = std::move(*thread);

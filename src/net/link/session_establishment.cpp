@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/base/log.h"
+#include "core/base/utf8.h"
 #include "net/link/realtime_negotiation.h"
 #include "net/link/session_messages.h"
 #include "net/identity/pairing_code.h"
@@ -44,6 +45,7 @@ std::expected<Kind, NetError> read_kind(SessionStream& reader) {
 }
 
 std::expected<HandshakeOutcome, NetError> run_handshake(SessionAttempt& attempt) {
+  if (attempt.handshake) return std::move(*attempt.handshake);
   auto clone = clone_of(attempt.socket);
   if (!clone) return std::unexpected(std::move(clone.error()));
   TcpByteStream stream(std::move(*clone));
@@ -156,7 +158,8 @@ std::expected<TrustedPeer, NetError> pair_with_peer(SessionStream& reader, Sessi
   if (!result) return std::unexpected(std::move(result.error()));
   if (!result->paired) {
     return std::unexpected(
-        NetError::authentication_failed(result->reason.value_or(std::string(kPeerRefusedPairingText))));
+        NetError::authentication_failed(result->reason ? core::cut_utf8_chars(*result->reason, core::kQuotedTextChars)
+                                                       : std::string(kPeerRefusedPairingText)));
   }
 
   core::log::info(kTarget, "paired with a new peer",

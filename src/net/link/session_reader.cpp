@@ -7,6 +7,7 @@
 #include "core/wire/frame_codec.h"
 #include "core/base/log.h"
 #include "core/base/unix_time.h"
+#include "core/base/utf8.h"
 #include "net/link/frame_reader.h"
 #include "net/sockets/socket_error.h"
 
@@ -73,8 +74,10 @@ ReaderEnd read_one(SessionStream& stream, LinkShared& shared) {
     take_clock_sample(shared, *ack);
     return ReaderEnd::Reading;
   } else if (const auto* goodbye = message.get_if<core::msg::Disconnect>()) {
-    core::log::info(kTarget, "peer asked to disconnect", {{"reason", goodbye->reason}});
-    shared.post_event(LinkEvent::Disconnected{.reason = goodbye->reason, .retryable = true});
+    // The peer's own words reach the log and the runtime, so they are cut like any quoted value.
+    std::string reason = core::cut_utf8_chars(goodbye->reason, core::kQuotedTextChars);
+    core::log::info(kTarget, "peer asked to disconnect", {{"reason", reason}});
+    shared.post_event(LinkEvent::Disconnected{.reason = std::move(reason), .retryable = true});
     return ReaderEnd::PeerDisconnected;
   }
   if (!shared.post_peer_message(std::move(message))) {

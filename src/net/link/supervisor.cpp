@@ -102,7 +102,8 @@ Supervisor::Pass Supervisor::run_pass() {
   (void)socket.set_nodelay(true);
 
   if (inbound && handover_) handover_->set_handshaking(accepted->peer.ip());
-  const auto result = run_attempt(socket, inbound);
+  const auto result =
+      run_attempt(socket, inbound, accepted ? std::move(accepted->handshake) : std::optional<HandshakeOutcome>{});
   if (handover_) handover_->set_handshaking(std::nullopt);
   end_attempt(result, peer_addr);
   return shared_->stopping.load() ? Pass::Stop : Pass::Continue;
@@ -127,7 +128,8 @@ std::optional<AcceptedPeer> Supervisor::wait_for_connection(core::Duration delay
   }
 }
 
-std::expected<void, NetError> Supervisor::run_attempt(TcpStream& socket, bool inbound) {
+std::expected<void, NetError> Supervisor::run_attempt(TcpStream& socket, bool inbound,
+                                                      std::optional<HandshakeOutcome> handshake) {
   if (auto set = socket.set_timeouts(config_.handshake_timeout); !set) return std::unexpected(NetError(set.error()));
   // Read again now that the socket is prepared: this is the address the status shows.
   const std::optional<SocketAddress> peer_addr = peer_address_of(socket);
@@ -136,7 +138,7 @@ std::expected<void, NetError> Supervisor::run_attempt(TcpStream& socket, bool in
   std::expected<void, NetError> result;
   if (config_.run_session) {
     SessionAttempt attempt{.config = config_, .shared = shared_, .socket = socket, .inbound = inbound,
-                           .peer_addr = peer_addr};
+                           .peer_addr = peer_addr, .handshake = std::move(handshake)};
     result = config_.run_session(attempt);
   } else {
     result = std::unexpected(NetError::config("the peer link has no session runner"));

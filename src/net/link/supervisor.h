@@ -25,9 +25,9 @@ inline constexpr std::chrono::milliseconds kNonRetryableSlice{50};
 inline constexpr std::chrono::seconds kExhaustedBackoffDelay{1};
 
 // The connection loop of "brindlepot-link": one attempt at a time, it waits with back-off,
-// takes the oldest waiting accepted connection or dials the configured peer, prepares the
-// socket, lets the session runner establish and run a session, and reports how the attempt
-// ended. The only writer of the link's ConnectionState. Tests drive it pass by pass.
+// takes the oldest waiting accepted connection (its handshake done by the listener) or dials the
+// configured peer, prepares the socket, lets the session runner establish and run a session, and
+// reports how the attempt ended. The only writer of the link's ConnectionState. Tests drive it pass by pass.
 //
 // Waits run on the link's clock. With a hand-over (a listener runs) they wait on it in real
 // time, so a test with a fake clock drives a supervisor without a hand-over, or with the
@@ -51,7 +51,8 @@ class Supervisor {
  private:
   std::optional<AcceptedPeer> wait_for_connection(core::Duration delay);
   // Sets the handshake time-outs, runs the session and cuts whatever it left behind.
-  std::expected<void, NetError> run_attempt(TcpStream& socket, bool inbound);
+  std::expected<void, NetError> run_attempt(TcpStream& socket, bool inbound,
+                                            std::optional<HandshakeOutcome> handshake);
   void end_attempt(const std::expected<void, NetError>& result, const std::optional<SocketAddress>& peer_addr);
   void pause_after_non_retryable();
 

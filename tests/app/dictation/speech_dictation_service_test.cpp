@@ -119,7 +119,7 @@ struct Computer {
                                 .model = DictationQuality::Balanced});
   }
 
-  DictationContext context() { return DictationContext{sender, platform}; }
+  DictationContext context() { return DictationContext{sender, platform, peer_input_here}; }
   void tick(bool link_ready = false) {
     linked = link_ready;
     settle();
@@ -174,6 +174,8 @@ struct Computer {
   LinkedSender sender;
   DictationSnapshotSlot slot;
   std::unique_ptr<SpeechDictationService> service;
+  // The other computer's devices drive the pointer here.
+  bool peer_input_here = false;
 };
 
 std::string tone_name(const platform::HudTone& tone) {
@@ -822,6 +824,8 @@ TEST_F(DictationPairTest, RoutingFollowsTheMicrophoneAndThePointer) {
     mac_side.build_with(MicrophoneComputer::This, "Studio Mic");
     pc_side.service->set_peer_label("Mac");
     mac_side.service->set_peer_label("PC");
+    // The key is the PC's: with the pointer on the Mac, the PC's devices drive it there.
+    mac_side.peer_input_here = !row.pointer_here && row.link_ready;
     pc_side.recognizer.requests();
     mac_side.recognizer.requests();
 
@@ -955,6 +959,7 @@ TEST_F(DictationPairTest, OwnMicrophoneWithThePointerThereSendsPhasesLevelsAndTe
   pc.build_with(MicrophoneComputer::This, "Desk Mic");
   mac.build({});
   connect();
+  mac.peer_input_here = true;
   pc.press(false, true);
   pump();
   EXPECT_EQ(mac.hud->last()->body, "Using the PC microphone · release to type here");
@@ -1004,9 +1009,63 @@ TEST_F(DictationPairTest, RemoteHudEdgeCases) {
   pc.release(true);
   EXPECT_EQ(pc.sender.of<msg::DictationStop>().size(), 1U);
 
-  // A text is typed with neither a HUD nor a request.
+  // A text the PC did not ask for is typed only while the Mac's devices drive the pointer here,
+  // HUD or not.
+  pc.receive(msg::DictationText{999, "unasked"});
+  EXPECT_TRUE(pc.typed().empty());
+  pc.peer_input_here = true;
   pc.receive(msg::DictationText{999, "unasked"});
   EXPECT_EQ(pc.typed(), std::vector<std::string>{"unasked"});
+}
+
+// A paired peer types on this computer only what this computer asked it to record, each session
+// once and only until it ended, unless the peer's own devices drive the pointer here (its keys
+// could type the text then). Everything else is dropped with a debug record.
+TEST_F(DictationPairTest, OnlyATextThisComputerAskedForIsTyped) {
+  pc.build_with(MicrophoneComputer::Other, "Studio Mic");
+  mac.build_with(MicrophoneComputer::This, "Studio Mic");
+  connect();
+  core::log::ScopedCapture log(core::log::Level::Debug);
+
+  // Asked for with the text coming back here, before and after the release.
+  pc.press(true, true);
+  const std::uint64_t first = pc.sender.of<msg::DictationStart>().at(0).session;
+  pc.release(true);
+  pc.receive(msg::DictationText{first, "asked"});
+  pc.receive(msg::DictationText{first, "again"});
+  EXPECT_EQ(pc.typed(), std::vector<std::string>{"asked"});
+
+  // Ended by the recorder, or cancelled here: its text no longer counts.
+  clock.advance(1s);
+  pc.press(true, true);
+  const std::uint64_t second = pc.sender.of<msg::DictationStart>().at(1).session;
+  pc.release(true);
+  pc.receive(msg::DictationStatus{second, core::DictationPhase::done()});
+  pc.receive(msg::DictationText{second, "after its end"});
+  clock.advance(1s);
+  pc.press(true, true);
+  const std::uint64_t third = pc.sender.of<msg::DictationStart>().at(2).session;
+  pc.service->cancel(pc.context());
+  pc.receive(msg::DictationText{third, "after a cancel"});
+
+  // Never asked for, or asked to be typed on the peer.
+  pc.receive(msg::DictationText{third + 1000, std::string(16384, 'x')});
+  clock.advance(1s);
+  pc.press(false, true);
+  const std::uint64_t on_the_mac = pc.sender.of<msg::DictationStart>().at(3).session;
+  pc.release(true);
+  pc.receive(msg::DictationText{on_the_mac, "typed on the Mac"});
+
+  EXPECT_EQ(pc.typed(), std::vector<std::string>{"asked"});
+  EXPECT_EQ(log.sink().count("dropped a dictation text this computer did not ask for"), 5U);
+
+  // A request still open when the link drops is forgotten with it.
+  clock.advance(1s);
+  pc.press(true, true);
+  const std::uint64_t lost = pc.sender.of<msg::DictationStart>().at(4).session;
+  pc.service->on_link_lost();
+  pc.receive(msg::DictationText{lost, "after the link dropped"});
+  EXPECT_EQ(pc.typed(), std::vector<std::string>{"asked"});
 }
 
 TEST_F(DictationPairTest, TwoComputersRecordingForEachOtherStopOnlyTheirOwnRequests) {

@@ -310,6 +310,14 @@ class EngineBench {
     engine->on_connected(peer_is_macos);
     forget();
   }
+  // Starts a session as the receiver and lets the peer hand the pointer over (its LeaveScreen of
+  // handoff `seq`): the pointer is here, driven by the peer's devices, the one state in which the
+  // peer's input is injected. Forgets what that produced.
+  void take_pointer_from_peer(std::uint64_t seq = 0) {
+    connect(core::Role::Receiver);
+    engine->handle_peer_message(core::msg::LeaveScreen{.seq = seq, .edge = core::ScreenEdge::Right, .y_ratio = 0.5});
+    forget();
+  }
   void forget() {
     timeline->clear();
     sent->take();

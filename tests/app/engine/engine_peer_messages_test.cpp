@@ -35,7 +35,9 @@ core::msg::Status status(std::string code) {
   return core::msg::Status{.level = core::StatusLevel::Warning, .code = std::move(code), .message = "m"};
 }
 
-enum class Where { Local, Remote, Disconnected };
+// Local: this computer's own devices drive the pointer here (controller). Here: the peer's devices
+// drive it here (receiver, the pointer handed over). Remote: the pointer is on the peer.
+enum class Where { Local, Here, Remote, Disconnected };
 
 struct AcceptCase {
   std::string name;
@@ -53,7 +55,9 @@ class Acceptance : public ::testing::TestWithParam<AcceptCase> {};
 
 TEST_P(Acceptance, TakesPeerInputOnlyWhileThePointerIsHereAndFromTheCurrentHandoff) {
   EngineBench bench;
-  if (GetParam().where != Where::Disconnected) {
+  if (GetParam().where == Where::Here) {
+    bench.take_pointer_from_peer();
+  } else if (GetParam().where != Where::Disconnected) {
     bench.connect(GetParam().where == Where::Local ? core::Role::Controller : core::Role::Receiver);
   }
   if (GetParam().prepare) GetParam().prepare(bench);
@@ -77,25 +81,30 @@ INSTANTIATE_TEST_SUITE_P(
     PeerMessages, Acceptance,
     ::testing::Values(
         AcceptCase{"MotionLocal", Where::Local, kMotion, true},
+        AcceptCase{"MotionHere", Where::Here, kMotion, true},
         AcceptCase{"MotionRemote", Where::Remote, kMotion, false},
-        AcceptCase{"ButtonLocal", Where::Local, kButton, true},
+        AcceptCase{"ButtonHere", Where::Here, kButton, true},
+        AcceptCase{"ButtonLocal", Where::Local, kButton, false},
         AcceptCase{"ButtonDisconnected", Where::Disconnected, kButton, false},
-        AcceptCase{"ScrollLocal", Where::Local, kScroll, true},
+        AcceptCase{"ScrollHere", Where::Here, kScroll, true},
+        AcceptCase{"ScrollLocal", Where::Local, kScroll, false},
         AcceptCase{"ScrollRemote", Where::Remote, kScroll, false},
-        AcceptCase{"ScrollNotANumber", Where::Local,
+        AcceptCase{"ScrollNotANumber", Where::Here,
                    core::msg::Scroll{.dx = std::numeric_limits<double>::quiet_NaN(), .dy = 1.0}, false},
-        AcceptCase{"ActionLocal", Where::Local, kAction, true},
+        AcceptCase{"ActionHere", Where::Here, kAction, true},
+        AcceptCase{"ActionLocal", Where::Local, kAction, false},
         AcceptCase{"ActionRemote", Where::Remote, kAction, false},
-        AcceptCase{"ActionOfAnotherHandoff", Where::Local,
+        AcceptCase{"ActionOfAnotherHandoff", Where::Here,
                    core::msg::KeyboardAction{.action = core::KeyboardAction::Mute, .handoff_sequence = 3}, false},
-        AcceptCase{"ActionWhileAPeerKeyIsDown", Where::Local, kAction, false,
+        AcceptCase{"ActionWhileAPeerKeyIsDown", Where::Here, kAction, false,
                    [](EngineBench& bench) {
                      bench.engine->inject_peer_key(core::KeyCode::ShiftLeft, true, 0, false);
                      bench.mock->mock_injector().clear_log();
                    }},
-        AcceptCase{"ActionWhileAReleaseIsOwed", Where::Local, kAction, false,
+        AcceptCase{"ActionWhileAReleaseIsOwed", Where::Here, kAction, false,
                    [](EngineBench& bench) { test_engine::owe_key_release(bench, core::KeyCode::ControlLeft); }},
-        AcceptCase{"KeyLocal", Where::Local, kKey, true}, AcceptCase{"KeyRemote", Where::Remote, kKey, false},
+        AcceptCase{"KeyHere", Where::Here, kKey, true}, AcceptCase{"KeyLocal", Where::Local, kKey, false},
+        AcceptCase{"KeyRemote", Where::Remote, kKey, false},
         AcceptCase{"ReleaseAllRemote", Where::Remote, core::msg::ReleaseAllInputs{}, true},
         AcceptCase{"OfferIsSilent", Where::Local, core::msg::ClipboardOffer{.origin = "aa"}, true},
         AcceptCase{"UnknownStatusCode", Where::Local, status("something_else"), false},
@@ -106,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EnginePeerMessages, AcceptedInputReachesTheInjectorAndThePointerOutput) {
   EngineBench bench;
-  bench.connect(core::Role::Controller);  // local, inbound generation 0
+  bench.take_pointer_from_peer();  // inbound generation 0
   bench.engine->handle_peer_message(core::msg::MouseMotion{.handoff_sequence = 0, .sequence = 4, .sent_at_us = 99});
   {
     std::lock_guard lock(bench.output.shared().lock);
@@ -134,7 +143,7 @@ TEST(EnginePeerMessages, AcceptedInputReachesTheInjectorAndThePointerOutput) {
 
 TEST(EnginePeerMessages, PointerInputOfAnotherHandoffCountsAsStale) {
   EngineBench bench;
-  bench.connect(core::Role::Controller);
+  bench.take_pointer_from_peer();
   core::log::ScopedCapture log(core::log::Level::Debug);
   bench.engine->handle_peer_message(core::msg::MouseMotion{.handoff_sequence = 2, .sequence = 1});
   bench.engine->handle_peer_message(core::msg::MouseButton{.pressed = true, .handoff_sequence = 2});
@@ -234,9 +243,8 @@ TEST(EnginePeerMessages, LeaveScreenWhileLocalIsRefusedButItsSequenceIsKept) {
   EXPECT_EQ(bench.sent->take(), (Messages{core::msg::ScreenAck{.seq = 9, .accepted = false}}));
   EXPECT_EQ(bench.engine->handle_peer_motion(core::msg::MouseMotion{.handoff_sequence = 9}),
             PeerMotionOutcome::Submitted);
-  // From now on only pointer input of handoff 9 is taken.
-  bench.engine->handle_peer_message(core::msg::MouseButton{.pressed = true, .handoff_sequence = 9});
-  EXPECT_EQ(bench.output.buttons().size(), 1U);
+  // From now on only motion of handoff 9 plays out.
+  EXPECT_EQ(bench.engine->handle_peer_motion(core::msg::MouseMotion{.handoff_sequence = 8}), PeerMotionOutcome::Stale);
 }
 
 TEST(EnginePeerMessages, SafetyCodesStartAndEndAPauseThatDropsEverythingElseSilently) {
@@ -265,7 +273,7 @@ TEST(EnginePeerMessages, SafetyCodesStartAndEndAPauseThatDropsEverythingElseSile
 
 TEST(EnginePeerMessages, EmergencyReleaseOnlyLetsGoOfWhatWasInjected) {
   EngineBench bench;
-  bench.connect(core::Role::Controller);
+  bench.take_pointer_from_peer();
   bench.engine->handle_peer_message(core::msg::Key{.key = core::KeyCode::A, .pressed = true});
   bench.forget();
   core::log::ScopedCapture log;

@@ -370,6 +370,20 @@ TEST_F(DesktopRuntimeTest, SettingsValuesTheProgramCannotUseFailTheStartBeforeAn
        "heartbeat_interval must not exceed 1000000000000 ms"},
       {[&](core::Config& c) { c.clipboard.poll_interval = huge; },
        "clipboard.poll_interval must not exceed 1000000000000 ms"},
+      // Loops without a pause: tens of thousands of dials a second, heartbeats back to back.
+      {[&](core::Config& c) {
+         c.network.reconnect_initial_delay = std::chrono::milliseconds(0);
+         c.network.reconnect_max_delay = std::chrono::milliseconds(0);
+       },
+       "reconnect_initial_delay must be at least 10 ms"},
+      {[&](core::Config& c) { c.network.reconnect_max_delay = std::chrono::milliseconds(5); },
+       "reconnect_max_delay must be at least 10 ms"},
+      {[&](core::Config& c) {
+         c.network.reconnect_initial_delay = c.network.reconnect_max_delay + std::chrono::milliseconds(1);
+       },
+       "reconnect_initial_delay must not exceed reconnect_max_delay"},
+      {[&](core::Config& c) { c.network.heartbeat_interval = std::chrono::milliseconds(0); },
+       "heartbeat_interval must be at least 100 ms"},
   };
   const core::Config usable = settings_;
   for (const auto& c : cases) {

@@ -177,11 +177,42 @@ TEST_F(UpdateInstall, TheDigestMatchesInEitherCaseAndNeverWithWhiteSpace) {
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().message(), "the download did not match the published update");
     const auto folders = update_folders();
-    ASSERT_EQ(folders.size(), before + 1);
+    ASSERT_EQ(folders.size(), before) << "a download that does not match leaves no folder";
     std::size_t files_left = 0;
     for (const auto& folder : folders) files_left += std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
     EXPECT_EQ(files_left, 1u) << "only the first, matching download stays";
   }
+}
+
+// Every failed attempt removes what it made, so attempts do not pile up folders and partial
+// installers in the temporary folder: a transfer cut short, one over the limit, a file that does
+// not match, and an installer that does not start.
+TEST_F(UpdateInstall, AFailedAttemptLeavesNothingInTheTemporaryFolder) {
+  const std::string body(600'000, 'z');
+  put("Setup.exe", body);
+  const std::string key = owner() + "-Setup.exe";
+
+  const auto cut = download("250000/" + key, digest_of(body), kUpdateDownloadLimit, "close");
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error().kind(), UpdateError::Kind::DownloadStopped) << cut.error();
+  EXPECT_TRUE(update_folders().empty());
+
+  const auto over = download("Setup.exe", digest_of(body), 300'000);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().kind(), UpdateError::Kind::DownloadTooLarge);
+  EXPECT_TRUE(update_folders().empty());
+
+  const auto mismatch = download("Setup.exe", digest_of("other"));
+  ASSERT_FALSE(mismatch);
+  EXPECT_EQ(mismatch.error().kind(), UpdateError::Kind::Mismatch);
+  EXPECT_TRUE(update_folders().empty());
+
+  launcher_.result = std::unexpected(platform::PlatformError::os("%1 is not a valid Win32 application."));
+  const auto saved = download("Setup.exe", digest_of(body));
+  ASSERT_TRUE(saved) << saved.error();
+  ASSERT_EQ(update_folders().size(), 1u);
+  ASSERT_FALSE(launch_installer(*updates_, *saved, digest_of(body)));
+  EXPECT_TRUE(update_folders().empty());
 }
 
 TEST_F(UpdateInstall, ServerFailuresCarryTheClientsText) {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "core/settings/config.h"
+#include "support/file_util.h"
 #include "support/settings_text.h"
 
 namespace brindlepot::core {
@@ -174,6 +179,76 @@ TEST(SettingsValidation, ValuesThatWouldBreakTheProgramDoNotLoadAndNameTheirKey)
   for (const auto& c : cases) {
     EXPECT_EQ(test::read_outcome(std::string(test::kRequiredLines) + c.tables), c.outcome) << c.tables;
   }
+}
+
+// A duration that paces a loop has a floor: at 0 the link dialed tens of thousands of times a
+// second or beat its heart without pause. The initial back-off may not exceed the maximum.
+TEST(SettingsValidation, DurationsThatPaceALoopHaveAFloor) {
+  const auto with = [](std::string_view changes) {
+    std::string text = std::string(test::kRequiredLines) +
+                       "[network]\nlisten_addr = \"0.0.0.0\"\nport = 47921\ndiscovery_port = 47922\n"
+                       "heartbeat_interval = 1000\nheartbeat_timeout = 4000\nreconnect_initial_delay = 500\n"
+                       "reconnect_max_delay = 30000\noutbound_queue_capacity = 4096\n";
+    // Each change is "key = value" and replaces that key's line.
+    for (std::size_t start = 0; start < changes.size();) {
+      const std::size_t end = std::min(changes.find(';', start), changes.size());
+      const std::string change(changes.substr(start, end - start));
+      const std::string line = change.substr(0, change.find(' ')) + " = ";
+      const std::size_t at = text.find(line);
+      text.replace(at, text.find('\n', at) - at, change);
+      start = end + 1;
+    }
+    return text;
+  };
+  const struct {
+    std::string changes;
+    std::string outcome;
+  } cases[] = {
+      {"reconnect_initial_delay = 0;reconnect_max_delay = 0", "reconnect_initial_delay must be at least 10 ms"},
+      {"reconnect_initial_delay = 9", "reconnect_initial_delay must be at least 10 ms"},
+      {"reconnect_initial_delay = 10", "<loaded>"},
+      {"reconnect_initial_delay = 10;reconnect_max_delay = 9", "reconnect_max_delay must be at least 10 ms"},
+      {"reconnect_initial_delay = 10;reconnect_max_delay = 10", "<loaded>"},
+      {"reconnect_initial_delay = 30001", "reconnect_initial_delay must not exceed reconnect_max_delay"},
+      {"reconnect_initial_delay = 30000", "<loaded>"},
+      {"heartbeat_interval = 0", "heartbeat_interval must be at least 100 ms"},
+      {"heartbeat_interval = 99", "heartbeat_interval must be at least 100 ms"},
+      {"heartbeat_interval = 100;heartbeat_timeout = 101", "<loaded>"},
+      // The timeout check comes first among the settings' own checks.
+      {"heartbeat_interval = 0;heartbeat_timeout = 0", "heartbeat_timeout must be greater than heartbeat_interval"},
+      // A value over the ceiling is named before a floor further down the list.
+      {"heartbeat_interval = 0;reconnect_max_delay = 1000000000001",
+       "reconnect_max_delay must not exceed 1000000000000 ms"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(test::read_outcome(with(c.changes)), c.outcome) << c.changes;
+}
+
+// Files of a few kilobytes whose one long value the refusal quotes (they also seed the settings
+// fuzz target): the refusal shows its first characters only.
+TEST(SettingsValidation, ARefusalQuotesALongValueCutShort) {
+  const struct {
+    std::string file;
+    std::string starts;
+  } cases[] = {
+      {"long_layout.toml", "unknown variant `" + std::string(200, 'q') + "\u2026`, expected "},
+      {"long_log_level.toml", "unknown log level "},
+  };
+  for (const auto& c : cases) {
+    const std::string text = test::read_file(std::filesystem::path(VELNOR_SETTINGS_SEED_DIR) / c.file);
+    ASSERT_GT(text.size(), 4000u) << c.file;
+    const auto config = Config::from_toml_str(text);
+    ASSERT_FALSE(config) << c.file;
+    const std::string refusal = config.error().message();
+    EXPECT_LE(refusal.size(), 2048u) << c.file;
+    EXPECT_NE(refusal.find(c.starts), std::string::npos) << refusal.substr(0, 300);
+    EXPECT_TRUE(refusal.find("\u2026") != std::string::npos) << refusal.substr(0, 300);
+  }
+  // The level is cut by characters, never inside one.
+  Config config = desk();
+  config.logging.level = std::string(300, 'x') + "\u00e9";
+  EXPECT_EQ(validation_text(config), "unknown log level " + std::string(200, 'x') + "\u2026");
+  config.logging.level = std::string(199, 'x') + "\u00e9\u00e9";
+  EXPECT_EQ(validation_text(config), "unknown log level " + std::string(199, 'x') + "\u00e9\u2026");
 }
 
 TEST(SettingsValidation, AnIntervalBeyondTheLimitIsNamedBeforeTheTimeoutBehindIt) {

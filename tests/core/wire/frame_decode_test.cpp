@@ -197,6 +197,30 @@ TEST(FrameDecode, ReadingFailuresBecomeSerializationErrors) {
   EXPECT_EQ(serialization->error, SerializationError("invalid type: unit value, expected f64"));
 }
 
+// A peer may put a value of any size into a frame; the refusal quotes a short start of it. Every
+// place that quotes an outside value goes through the same texts, so each kind is tried here.
+TEST(FrameDecode, AFailureQuotesAHugeValueCutShort) {
+  const std::string huge(1 << 20, 'q');
+  const std::string cut = std::string(200, 'q') + "\u2026";
+  const struct {
+    std::string payload;
+    std::string quoted;
+  } cases[] = {
+      {R"({"t":"LayoutState","layout":")" + huge + R"(","revision":1})", "unknown variant `" + cut + "`"},
+      {R"({"t":")" + huge + R"("})", "unknown variant `" + cut + "`"},
+      {R"({"t":"ScreenAck","seq":")" + huge + R"(","accepted":true})", "invalid type: string \"" + cut + "\""},
+      {R"({"t":"Key","key":{")" + huge + R"(":1},"pressed":true,"modifiers":0,"repeat":false})",
+       "unknown variant `" + cut + "`"},
+  };
+  for (const auto& c : cases) {
+    auto decoded = decode_frame(bytes_of(c.payload));
+    ASSERT_FALSE(decoded.has_value());
+    const std::string text = decoded.error().message();
+    EXPECT_LT(text.size(), 2048u) << text.substr(0, 300);
+    EXPECT_NE(text.find(c.quoted), std::string::npos) << text.substr(0, 300);
+  }
+}
+
 TEST(FrameDecode, MessagesThatReadAreValidated) {
   struct Case {
     std::string_view payload;

@@ -42,18 +42,17 @@ std::string identity_file(std::string_view version, std::string_view public_key,
          "\"\n}";
 }
 
-// Stands in for the Windows data protection: a recognisable wrapping longer than a bare key.
+// Stands in for the Windows data protection: its header, then a recognisable wrapping.
 class FakeProtector final : public SecretProtector {
  public:
   bool protects() const override { return true; }
   std::expected<std::vector<std::uint8_t>, NetError> protect(std::span<const std::uint8_t> secret) const override {
-    std::vector<std::uint8_t> out = {'W', 'R', 'A', 'P'};
-    out.resize(20, 0);
+    std::vector<std::uint8_t> out(kDataProtectionHeader.begin(), kDataProtectionHeader.end());
     for (const auto b : secret) out.push_back(static_cast<std::uint8_t>(b ^ 0x5a));
     return out;
   }
   std::expected<std::vector<std::uint8_t>, NetError> unprotect(std::span<const std::uint8_t> stored) const override {
-    if (stored.size() != 52 || stored[0] != 'W') {
+    if (stored.size() != 52 || !has_data_protection_header(stored)) {
       return std::unexpected(NetError(std::make_error_code(std::errc::invalid_argument)));
     }
     std::vector<std::uint8_t> out;
@@ -114,9 +113,9 @@ TEST(DeviceIdentity, MalformedFilesAreRefusedWithTheirTexts) {
       {identity_file("1", kAlicePublic, std::string(kAlicePrivate).replace(5, 1, "x")), NetErrorKind::Config,
        "configuration error: identity private key is not hex: Invalid character at position 5"},
       {identity_file("1", std::string(kAlicePublic, 62), std::string(kAlicePrivate, 62)), NetErrorKind::Config,
-       "configuration error: identity keys must be 32 bytes"},
+       "configuration error: identity keys must be 32 bytes; the private key has 31 bytes"},
       {identity_file("1", kAlicePublic, ""), NetErrorKind::Config,
-       "configuration error: identity keys must be 32 bytes"},
+       "configuration error: identity keys must be 32 bytes; the private key has 0 bytes"},
       {"{\"version\": 1, \"version\": 1}", NetErrorKind::Serialization,
        "serialization failed: duplicate field `version` at line 1 column 25"},
       {"[1, \"00\", \"00\"]", NetErrorKind::Serialization,
@@ -296,6 +295,43 @@ TEST(LoadOrCreateIdentity, ProtectedKeyThatCannotBeOpenedIsAnIoError) {
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error().kind(), NetErrorKind::Io);
   EXPECT_EQ(loaded.error().message(), "i/o error: the private key is protected by another system's data protection");
+}
+
+// A stored private key of another length than 32 bytes is named by its length, unless it has the
+// form of a key wrapped by data protection; so is a public key of another length.
+TEST(LoadOrCreateIdentity, AKeyOfTheWrongSizeIsNamedByItsLength) {
+  const std::string header = core::to_hex(kDataProtectionHeader);
+  const struct {
+    std::string public_key;
+    std::string private_key;
+    std::string text;
+  } cases[] = {
+      {kAlicePublic, std::string(kAlicePrivate) + "00",
+       "configuration error: identity keys must be 32 bytes; the private key has 33 bytes"},
+      {kAlicePublic, std::string(kAlicePrivate) + kAlicePrivate,
+       "configuration error: identity keys must be 32 bytes; the private key has 64 bytes"},
+      {kAlicePublic, std::string(kAlicePrivate, 62),
+       "configuration error: identity keys must be 32 bytes; the private key has 31 bytes"},
+      {std::string(kAlicePublic) + "ab", kAlicePrivate,
+       "configuration error: identity keys must be 32 bytes; the public key has 33 bytes"},
+      {std::string(kAlicePublic, 32), kAlicePrivate,
+       "configuration error: identity keys must be 32 bytes; the public key has 16 bytes"},
+      {kAlicePublic, header + kAlicePrivate,
+       "i/o error: the private key is protected by another system's data protection"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    write_file(dir / "identity.json", identity_file("1", c.public_key, c.private_key));
+    for (const SecretProtector* protector :
+         {&owner_only_file_protector(), static_cast<const SecretProtector*>(nullptr)}) {
+      FakeProtector fake;
+      const auto parsed = parse_identity(dir / "identity.json", protector ? *protector : fake);
+      ASSERT_FALSE(parsed) << c.private_key;
+      // The stand-in for data protection cannot open a form it did not make either.
+      if (!protector && c.text.starts_with("i/o error")) continue;
+      EXPECT_EQ(parsed.error().message(), c.text) << c.private_key;
+    }
+  }
 }
 
 TEST(AtomicWriteFile, NeedsAParentAndCreatesMissingFolders) {

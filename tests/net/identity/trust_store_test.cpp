@@ -149,6 +149,55 @@ TEST(TrustStore, MalformedFilesAreRefusedWithTheirTexts) {
   }
 }
 
+// A pinned key that could never match would load and later show as a changed key of that peer.
+TEST(TrustStore, APinnedKeyThatIsNot64HexDigitsIsRefusedNamingItsEntry) {
+  const std::string id = "0123456789abcdef";
+  const std::string refused =
+      "configuration error: trusted peer \"" + id + "\" has a public key that is not 64 hexadecimal digits";
+  const struct {
+    std::string key;
+    std::string outcome;
+  } cases[] = {
+      {std::string(64, 'a'), "<loaded>"},
+      {std::string(64, 'A'), "<loaded>"},  // never matches, but is a key
+      {std::string(63, 'a'), refused},
+      {std::string(65, 'a'), refused},
+      {"", refused},
+      {std::string(63, 'a') + "g", refused},
+      {std::string(62, 'a') + "\u00e9", refused},
+  };
+  TempDir dir;
+  const fs::path path = dir / "trusted_peers.json";
+  for (const auto& c : cases) {
+    write_file(path, "{\"peers\": {\"" + id + "\": " + peer_json(id, c.key, "Studio Mac", "1") + "}}");
+    const auto store = load_trusted_peers(path);
+    EXPECT_EQ(store ? "<loaded>" : store.error().message(), c.outcome) << c.key;
+    if (!store) {
+      EXPECT_EQ(store.error().kind(), NetErrorKind::Config);
+    }
+  }
+
+  // The entry's name in the file is quoted, escaped and cut.
+  write_file(path, "{\"peers\": {\"\\t" + std::string(1000, 'x') + "\": " + peer_json(id, "00", "n", "1") + "}}");
+  const auto store = load_trusted_peers(path);
+  ASSERT_FALSE(store);
+  EXPECT_EQ(store.error().message(), "configuration error: trusted peer \"\\t" + std::string(199, 'x') +
+                                         "\u2026\" has a public key that is not 64 hexadecimal digits");
+}
+
+// Values the file quotes in a refusal are cut short, however long they are.
+TEST(TrustStore, ARefusalQuotesALongValueCutShort) {
+  TempDir dir;
+  const fs::path path = dir / "trusted_peers.json";
+  for (const std::string& value : {"\"" + std::string(100000, 'v') + "\"", std::string(100000, '7')}) {
+    write_file(path, "{\"peers\": {\"a\": {\"paired_at\": " + value + "}}}");
+    const auto store = load_trusted_peers(path);
+    ASSERT_FALSE(store);
+    EXPECT_LT(store.error().message().size(), 600u) << store.error().message().substr(0, 300);
+    EXPECT_NE(store.error().message().find("\u2026"), std::string::npos) << store.error().message().substr(0, 300);
+  }
+}
+
 TEST(TrustStore, UnknownTopLevelKeyIsGoneAfterTheNextSave) {
   TempDir dir;
   const fs::path path = dir / "trusted_peers.json";

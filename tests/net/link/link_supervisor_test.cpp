@@ -178,7 +178,8 @@ TEST_F(SupervisorTest, TheNewestWaitingConnectionIsServed) {
   for (int i = 0; i < 2; ++i) {
     clients.push_back(TcpStream::connect(peer.local_address().value(), 1s).value());
     auto accepted = peer.accept_for(1s).value();
-    handover->offer(AcceptedPeer{std::move(accepted.stream), accepted.peer});
+    handover->offer(
+        AcceptedPeer{.stream = std::move(accepted.stream), .peer = accepted.peer, .handshake = std::nullopt});
   }
   Supervisor supervisor(config(/*dial=*/false), fixture.shared, handover);
   session->then(FakeSession::Step::CleanEnd);

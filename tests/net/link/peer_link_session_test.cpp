@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -292,14 +293,13 @@ TEST_F(TwoComputers, APeerThatFallsSilentIsDroppedAfterTheHeartbeatTimeout) {
 }
 
 // Another host on the network (127.0.0.2 here) floods this computer with silent connections:
-// 200 at once, then a new one every 100 ms, each able to hold a handshake for its whole time-out.
-// A silent connection's handshake ends as a time-out, in those words; and the Mac, dialing from
-// 127.0.0.1, still gets through within about one time-out.
+// 200 at once, then a new one every 100 ms. A connection that sends no handshake is let go after
+// a second, without taking a handshake's place; and the Mac, dialing from 127.0.0.1, gets
+// through at once.
 TEST_F(TwoComputers, AConnectionFloodFromAnotherHostDoesNotKeepThePeerOut) {
-  constexpr auto kHandshakeTimeout = 1s;
   auto settings = pc.config();
   settings.listen_addr = test::loopback(0);
-  settings.handshake_timeout = kHandshakeTimeout;
+  settings.handshake_timeout = 1s;
   PeerLink pc_link = PeerLink::start(std::move(settings)).value();
   const SocketAddress target = *pc_link.listen_address();
   std::vector<TcpStream> held;
@@ -319,11 +319,10 @@ TEST_F(TwoComputers, AConnectionFloodFromAnotherHostDoesNotKeepThePeerOut) {
     }
   });
 
-  std::vector<LinkEvent> pc_seen;
-  const auto* timed_out = await<LinkEvent::Disconnected>(pc_link, pc_seen);
-  ASSERT_NE(timed_out, nullptr);
-  EXPECT_NE(timed_out->reason.find("timed out"), std::string::npos) << timed_out->reason;
-  EXPECT_EQ(timed_out->reason.find("temporarily unavailable"), std::string::npos) << timed_out->reason;
+  // The first of them is let go unanswered.
+  (void)held.front().set_timeouts(5s);
+  std::uint8_t byte = 0;
+  EXPECT_EQ(held.front().read_some({&byte, 1}).value_or(1), 0u);
 
   const auto dialed_at = std::chrono::steady_clock::now();
   PeerLink mac_link = mac.dial(pc_link);
@@ -333,9 +332,95 @@ TEST_F(TwoComputers, AConnectionFloodFromAnotherHostDoesNotKeepThePeerOut) {
     connected = event && event->get_if<LinkEvent::Connected>() != nullptr;
   }
   ASSERT_TRUE(connected) << "the Mac never got through";
-  // At most the handshake in progress, then its own handshake and pairing; a loose bound.
-  EXPECT_LT(std::chrono::steady_clock::now() - dialed_at, 8 * kHandshakeTimeout);
+  // Its own handshake and pairing; a loose bound.
+  EXPECT_LT(std::chrono::steady_clock::now() - dialed_at, 3s);
   EXPECT_TRUE(eventually([&] { return pc_link.status().state == ConnectionState::Connected; }));
+  std::vector<LinkEvent> pc_seen;
+  while (auto event = pc_link.events().try_recv()) pc_seen.push_back(std::move(*event));
+  EXPECT_EQ(count_of<LinkEvent::Disconnected>(pc_seen), 0u) << "silent connections never became attempts";
+}
+
+// Connections from the 16 addresses 127.0.0.2 to 127.0.0.17 for the test's whole run (as many
+// hosts, or one host with as many addresses: IPv6 link-local ones cost nothing).
+class FloodFromSixteenAddresses {
+ public:
+  static constexpr int kSources = 16;
+
+  static bool available(const SocketAddress& target) { return test::connect_from("127.0.0.17", target).has_value(); }
+  static std::string source(int index) { return "127.0.0." + std::to_string(2 + index % kSources); }
+};
+
+// A connection flood from 16 addresses: each opens two idle connections a second and keeps them.
+// Meanwhile the Mac dials from 127.0.0.1 and is connected within 3 s, every time. (Before, every
+// freed place went to another idle connection and the Mac waited behind handshakes that could
+// only time out.)
+TEST_F(TwoComputers, IdleConnectionsFromManyAddressesDoNotKeepThePeerOut) {
+  for (int run = 0; run < 10; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    PeerLink pc_link = pc.listen();
+    const SocketAddress target = *pc_link.listen_address();
+    if (!FloodFromSixteenAddresses::available(target)) GTEST_SKIP() << "this system cannot connect from 127.0.0.17";
+    std::atomic<int> opened{0};
+    std::jthread flood([&target, &opened](std::stop_token stop) {
+      std::vector<TcpStream> idle;
+      // 2 per address per second for at most 6 s.
+      for (int round = 0; round < 12 && !stop.stop_requested(); ++round) {
+        for (int source = 0; source < FloodFromSixteenAddresses::kSources; ++source) {
+          if (auto connection = test::connect_from(FloodFromSixteenAddresses::source(source), target)) {
+            idle.push_back(std::move(*connection));
+            ++opened;
+          }
+        }
+        for (int slice = 0; slice < 10 && !stop.stop_requested(); ++slice) std::this_thread::sleep_for(50ms);
+      }
+    });
+    ASSERT_TRUE(eventually([&] { return opened.load() >= 2 * FloodFromSixteenAddresses::kSources; }));
+
+    const auto dialed_at = std::chrono::steady_clock::now();
+    PeerLink mac_link = mac.dial(pc_link);
+    std::vector<LinkEvent> seen;
+    ASSERT_NE(await<LinkEvent::Connected>(mac_link, seen), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - dialed_at, 3s);
+  }
+}
+
+// 16 addresses each send a valid-looking first handshake message and then nothing: their
+// handshakes wait out their time-out side by side, and the Mac's runs beside them.
+TEST_F(TwoComputers, HandshakesThatFallSilentFromManyAddressesDoNotKeepThePeerOut) {
+  constexpr auto kHandshakeTimeout = 1s;
+  auto settings = pc.config();
+  settings.listen_addr = test::loopback(0);
+  settings.handshake_timeout = kHandshakeTimeout;
+  PeerLink pc_link = PeerLink::start(std::move(settings)).value();
+  const SocketAddress target = *pc_link.listen_address();
+  if (!FloodFromSixteenAddresses::available(target)) GTEST_SKIP() << "this system cannot connect from 127.0.0.17";
+  std::vector<TcpStream> silent;
+  for (int source = 0; source < FloodFromSixteenAddresses::kSources; ++source) {
+    auto connection = test::connect_from(FloodFromSixteenAddresses::source(source), target);
+    ASSERT_TRUE(connection.has_value());
+    // Any 32 bytes pass for an initiator's ephemeral key.
+    std::array<std::uint8_t, 34> first{0, 32};
+    std::fill(first.begin() + 2, first.end(), static_cast<std::uint8_t>(0x40 + source));
+    ASSERT_TRUE(connection->write_all(first).has_value());
+    silent.push_back(std::move(*connection));
+  }
+  // Every one of them got its answer, so each holds a handshake now.
+  for (TcpStream& connection : silent) {
+    (void)connection.set_timeouts(5s);
+    std::array<std::uint8_t, 98> answer{};
+    ASSERT_TRUE(connection.read_exact(answer).has_value());
+  }
+
+  const auto dialed_at = std::chrono::steady_clock::now();
+  PeerLink mac_link = mac.dial(pc_link);
+  std::vector<LinkEvent> seen;
+  ASSERT_NE(await<LinkEvent::Connected>(mac_link, seen), nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - dialed_at, 3 * kHandshakeTimeout);
+  // The silent ones are let go once their time is up.
+  for (TcpStream& connection : silent) {
+    std::uint8_t byte = 0;
+    EXPECT_EQ(connection.read_some({&byte, 1}).value_or(1), 0u);
+  }
 }
 
 // The accepting side's part of a session with a scripted Mac: the Mac pairs, takes the offer

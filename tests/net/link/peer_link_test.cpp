@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/link/link_test_util.h"
+#include "net/link/session_test_util.h"
 #include "net/link/listener.h"
 #include "net/net_error.h"
 
@@ -22,13 +23,19 @@ bool closed_by_peer(TcpStream& stream) {
   return read.has_value() && *read == 0;
 }
 
-// Real threads and sockets on 127.0.0.1 with millisecond back-off; the session is a fake.
+// Real threads and sockets on 127.0.0.1 with millisecond back-off; the session is a fake, which
+// gets accepted connections with the handshake done.
 class PeerLinkTest : public ::testing::Test {
  protected:
   std::shared_ptr<FakeSession> session = std::make_shared<FakeSession>();
+  DeviceIdentity pc = test::identity_named("Desk PC");
+  DeviceIdentity mac = test::identity_named("Studio Mac");
+
+  TcpStream dial(const PeerLink& link) { return test::handshaken_connection(*link.listen_address(), mac); }
 
   LinkConfig config() {
     LinkConfig config;
+    config.identity = pc;
     config.listen_addr = test::loopback(0);
     config.backoff = {.initial_delay = 1ms, .max_delay = 5ms, .multiplier = 2.0, .jitter = 0.2, .max_attempts = std::nullopt};
     config.handshake_timeout = 2s;
@@ -61,7 +68,7 @@ TEST_F(PeerLinkTest, AcceptsASessionAndReconnectsAfterItIsDropped) {
   EXPECT_EQ(link->send(core::msg::Key{.key = core::KeyCode::A, .pressed = true}).error().kind(),
             NetError::Kind::NotPaired);
 
-  auto client = TcpStream::connect(*link->listen_address(), 1s).value();
+  auto client = dial(*link);
   auto event = next_event(*link);
   ASSERT_TRUE(event.has_value());
   const auto* connected = event->get_if<LinkEvent::Connected>();
@@ -79,7 +86,7 @@ TEST_F(PeerLinkTest, AcceptsASessionAndReconnectsAfterItIsDropped) {
   ASSERT_TRUE(wait_for_state(*link, ConnectionState::Listening));
   EXPECT_EQ(link->status().queue_len, 0u);
 
-  auto second = TcpStream::connect(*link->listen_address(), 1s).value();
+  auto second = dial(*link);
   ASSERT_TRUE(session->wait_for_calls(2));
   link->stop();
   EXPECT_TRUE(closed_by_peer(second));
@@ -88,11 +95,11 @@ TEST_F(PeerLinkTest, AcceptsASessionAndReconnectsAfterItIsDropped) {
 
 TEST_F(PeerLinkTest, ConnectionsArrivingDuringASessionLeaveOnlyTheNewestWaiting) {
   auto link = PeerLink::start(config()).value();
-  auto first = TcpStream::connect(*link.listen_address(), 1s).value();
+  auto first = dial(link);
   ASSERT_TRUE(session->wait_for_calls(1));
 
   std::vector<TcpStream> waiting;
-  for (int i = 0; i < 3; ++i) waiting.push_back(TcpStream::connect(*link.listen_address(), 1s).value());
+  for (int i = 0; i < 3; ++i) waiting.push_back(dial(link));
   EXPECT_TRUE(closed_by_peer(waiting[0]));
   EXPECT_TRUE(closed_by_peer(waiting[1]));
   EXPECT_EQ(session->call_count(), 1u);

@@ -49,7 +49,8 @@ struct Computer {
                            .shared = fixture.shared,
                            .socket = socket,
                            .inbound = inbound,
-                           .peer_addr = socket.peer_address().value()};
+                           .peer_addr = socket.peer_address().value(),
+                           .handshake = std::nullopt};
     return establish_session(attempt);
   }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/log.h"
 #include "core/wire/frame_codec.h"
 #include "net/link/link_test_util.h"
 #include "net/link/session_messages.h"
@@ -253,6 +254,44 @@ TEST_F(Reader, AnUndecodableFrameEndsTheSessionAndShowsWhy) {
 
   EXPECT_EQ(shared().status().last_error, expected);
   EXPECT_FALSE(shared().connected.load());
+}
+
+// A paired peer's frame holding a value of a mebibyte: neither the log line nor the error the
+// status keeps (and shows) grows with it. Nor does a goodbye of that size.
+TEST_F(Reader, AHugeValueFromThePeerIsQuotedCutShortInTheLogAndTheStatus) {
+  core::log::ScopedCapture capture;
+  const std::string payload = R"({"t":"LayoutState","layout":")" + std::string(1 << 20, 'q') + R"(","revision":1})";
+  const std::uint32_t length = static_cast<std::uint32_t>(payload.size());
+  std::vector<std::uint8_t> frame = {static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
+                                     static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
+  frame.insert(frame.end(), payload.begin(), payload.end());
+  auto writing = std::async(std::launch::async, [&] {
+    return peer_writer.write(frame).has_value() && peer_writer.flush().has_value();
+  });
+
+  EXPECT_EQ(run_reader(reader, shared()), ReaderEnd::Undecodable);
+  EXPECT_TRUE(writing.get());
+
+  const auto last_error = shared().status().last_error;
+  ASSERT_TRUE(last_error.has_value());
+  EXPECT_LT(last_error->size(), 2048u);
+  EXPECT_NE(last_error->find("unknown variant `qqq"), std::string::npos) << *last_error;
+  for (const auto& event : capture.sink().events()) {
+    EXPECT_LT(core::log::format_text(event).size(), 4096u) << event.message;
+  }
+
+  shared().begin_session(mac_peer());
+  (void)fixture.drain();
+  peer_sends(msg::Disconnect{.reason = std::string(1 << 20, 'r')});
+  EXPECT_EQ(run_reader(reader, shared()), ReaderEnd::PeerDisconnected);
+  const auto events = fixture.drain();
+  ASSERT_EQ(events.size(), 1u);
+  const auto* goodbye = events[0].get_if<LinkEvent::Disconnected>();
+  ASSERT_NE(goodbye, nullptr);
+  EXPECT_EQ(goodbye->reason, std::string(200, 'r') + "\u2026");
+  for (const auto& event : capture.sink().events()) {
+    EXPECT_LT(core::log::format_text(event).size(), 4096u) << event.message;
+  }
 }
 
 TEST_F(Reader, TheEndOfTheStreamEndsTheSessionQuietly) {

@@ -39,6 +39,16 @@ inline net::DeviceIdentity identity_named(std::string name) {
   return net::generate_identity(std::move(name)).value();
 }
 
+// A connection to `address` with the initiator's side of the handshake done, as a dialing peer
+// makes it: the listener hands an accepted connection over only once its handshake is done.
+inline net::TcpStream handshaken_connection(const net::SocketAddress& address, const net::DeviceIdentity& identity) {
+  auto stream = net::TcpStream::connect(address, std::chrono::seconds(2)).value();
+  (void)stream.set_timeouts(std::chrono::seconds(5));
+  net::TcpByteStream bytes(stream.try_clone().value());
+  (void)net::noise_handshake(bytes, identity, net::HandshakeRole::Initiator).value();
+  return stream;
+}
+
 inline net::TrustStore trust_at(const std::filesystem::path& path) {
   return net::load_trusted_peers(path).value();
 }
