@@ -114,7 +114,7 @@ def kept_file_case(lane, tag, work, program, tool, scripts, out, make):
         assert found.group(2).replace("\\", "/").endswith(kept[0].name), f"{tag}: the notice names {found.group(2)}"
         assert entry_bytes(kept[0]) == before, f"{tag}: the kept copy differs"
         assert notice in copy.labels(), f"{tag}: the notice is not on the page"
-        copy.screenshot(out, f"first-start-{tag}")
+        copy.screenshot(out, "first-start")
         lets_go(copy, "Front Desk")
         assert entry_bytes(kept[0]) == before, f"{tag}: the kept copy changed"
         assert kept_entries(config) == kept, f"{tag}: kept {kept_entries(config)}"
@@ -143,7 +143,7 @@ def typed_name_case(lane, tag, work, program, tool, scripts, out):
         field = copy.driver.find(MAIN, NAME_FIELD)
         assert field["value"] == KEPT_TYPED_NAME, field
         copy.wait(lambda: copy.has(REFUSED_CHARACTER), "the field's refusal")
-        copy.screenshot(out, f"first-start-{tag}")
+        copy.screenshot(out, "first-start")
         copy.driver.click(MAIN, LETS_GO)
         settings = copy.config / "brindlepot.toml"
         copy.wait(settings.is_file, "the new settings written")

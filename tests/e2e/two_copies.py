@@ -33,8 +33,10 @@ def restart_by_a_settings_change(copy):
     are saved and the runtime restarts, its link dialling at once."""
     settings = copy.config / "brindlepot.toml"
     was = 'role = "controller"' in settings.read_text()
+    card = "input-source-card 1" if was else "input-source-card 0"
     copy.driver.open_settings("Mouse & keyboard")
-    copy.driver.click(MAIN, "input-source-card 1" if was else "input-source-card 0")
+    copy.wait(lambda: copy.has(card), "the input source cards")
+    copy.driver.click(MAIN, card)
     copy.wait(lambda: ('role = "controller"' in settings.read_text()) != was, "the input source changed")
     copy.driver.open_settings("Connection")
 
@@ -81,6 +83,8 @@ def forget_and_decline(a, b, out):
     """A forgets B; B still trusts A and dials it, both are asked to pair, a person cancels on
     each. The refusal is told, no prompt comes back on either, and Connect on A asks again."""
     a.driver.open_settings("Connection")
+    # Shown while connected; a settings change the copies exchange may still restart the runtimes.
+    a.wait(lambda: a.has("Forget this computer"), "the connected card")
     a.driver.click(MAIN, "Forget this computer")
     a.wait(lambda: a.has("Forget computer", window="Forget paired computer?"), "the forget question")
     a.driver.click("Forget paired computer?", "Forget computer")
