@@ -12,6 +12,7 @@ Usage: first_start.py native <velnor> <prepare_config_folder> <scripts folder> <
        (wine: on the display and prefix scripts/wine-session.sh made)
 """
 
+import contextlib
 import os
 import pathlib
 import re
@@ -20,7 +21,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from copies import DEADLINE_S, MAIN, NativeCopy, WineCopy  # noqa: E402
+from copies import DEADLINE_S, MAIN, NativeCopy, WineCopy, reported  # noqa: E402
 
 NAME_FIELD = "##computer-name"
 LETS_GO = "Let’s go"
@@ -76,36 +77,37 @@ def kept_entries(config):
 wine_ports = iter(range(47811, 47899))
 
 
-def start(lane, tag, work, program, scripts):
+@contextlib.contextmanager
+def on_the_wizard(lane, tag, work, program, scripts):
+    """One copy on the wizard's first step, quit (ending with 0) when the body is done; its log and
+    last frame shown when anything fails."""
     if lane == "native":
         copy = NativeCopy(tag, tag, work, None, program, str(scripts / "xvfb-run.sh"))
     else:
         copy = WineCopy(tag, tag, work, program, scripts, next(wine_ports))
-    copy.connect()
-    if lane == "native":
-        copy.make_tall()
-    copy.wait(lambda: copy.has(NAME_FIELD), "the wizard's name field")
-    return copy
+    with reported([copy]):
+        copy.connect()
+        if lane == "native":
+            copy.make_tall()
+        copy.wait(lambda: copy.has(NAME_FIELD), "the wizard's name field")
+        yield copy
+        code = copy.quit_and_wait()
+        assert code == 0, f"{tag} ended with {code}"
 
 
-def lets_go(copy, name):
-    copy.driver.type_into(MAIN, NAME_FIELD, name)
-    copy.driver.click(MAIN, LETS_GO)
-    settings = copy.config / "brindlepot.toml"
-    return copy.wait(lambda: settings.is_file() and f'device_name = "{name}"' in settings.read_text() and settings,
-                     "the new settings written")
+def folder_for(work, tag):
+    config = work / tag / "config"
+    config.mkdir(parents=True)
+    return config
 
 
 def kept_file_case(lane, tag, work, program, tool, scripts, out, make):
     """A file that cannot be used: kept aside at once, the notice says why and where, and the
     wizard's first save writes new settings beside it."""
-    copy = None
-    try:
-        config = work / tag / "config"
-        config.mkdir(parents=True)
-        make(tool, config)
-        before = entry_bytes(config / "brindlepot.toml")
-        copy = start(lane, tag, work, program, scripts)
+    config = folder_for(work, tag)
+    make(tool, config)
+    before = entry_bytes(config / "brindlepot.toml")
+    with on_the_wizard(lane, tag, work, program, scripts) as copy:
         notice = copy.driver.state()["notice"]
         found = KEPT_NOTICE.fullmatch(notice or "")
         assert found, f"{tag}: the notice is {notice!r}"
@@ -115,29 +117,21 @@ def kept_file_case(lane, tag, work, program, tool, scripts, out, make):
         assert entry_bytes(kept[0]) == before, f"{tag}: the kept copy differs"
         assert notice in copy.labels(), f"{tag}: the notice is not on the page"
         copy.screenshot(out, "first-start")
-        lets_go(copy, "Front Desk")
+        copy.driver.type_into(MAIN, NAME_FIELD, "Front Desk")
+        copy.driver.click(MAIN, LETS_GO)
+        settings = config / "brindlepot.toml"
+        copy.wait(lambda: settings.is_file() and 'device_name = "Front Desk"' in settings.read_text(),
+                  "the new settings written")
         assert entry_bytes(kept[0]) == before, f"{tag}: the kept copy changed"
         assert kept_entries(config) == kept, f"{tag}: kept {kept_entries(config)}"
-        code = copy.quit_and_wait()
-        assert code == 0, f"{tag} ended with {code}"
-    except BaseException:
-        if copy is not None:
-            copy.report()
-        raise
-    finally:
-        if copy is not None:
-            copy.stop()
 
 
 def typed_name_case(lane, tag, work, program, tool, scripts, out):
     """No settings file: no notice and nothing kept. The name typed keeps Cyrillic and CJK (shown
     as far as the fonts reach) and refuses the emoji, saying so; the file holds what was kept."""
-    copy = None
-    try:
-        config = work / tag / "config"
-        config.mkdir(parents=True)
-        prepare(tool, config, "accepted")
-        copy = start(lane, tag, work, program, scripts)
+    config = folder_for(work, tag)
+    prepare(tool, config, "accepted")
+    with on_the_wizard(lane, tag, work, program, scripts) as copy:
         assert copy.driver.state()["notice"] is None, copy.driver.state()
         copy.driver.type_into(MAIN, NAME_FIELD, TYPED_NAME)
         field = copy.driver.find(MAIN, NAME_FIELD)
@@ -145,21 +139,12 @@ def typed_name_case(lane, tag, work, program, tool, scripts, out):
         copy.wait(lambda: copy.has(REFUSED_CHARACTER), "the field's refusal")
         copy.screenshot(out, "first-start")
         copy.driver.click(MAIN, LETS_GO)
-        settings = copy.config / "brindlepot.toml"
+        settings = config / "brindlepot.toml"
         copy.wait(settings.is_file, "the new settings written")
         text = settings.read_bytes()
         assert f'device_name = "{KEPT_TYPED_NAME}"'.encode() in text, text
         assert "\ufffd".encode() not in text, text
         assert kept_entries(config) == [], kept_entries(config)
-        code = copy.quit_and_wait()
-        assert code == 0, f"{tag} ended with {code}"
-    except BaseException:
-        if copy is not None:
-            copy.report()
-        raise
-    finally:
-        if copy is not None:
-            copy.stop()
 
 
 def run(lane, program, tool, scripts, out):
