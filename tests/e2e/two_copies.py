@@ -41,6 +41,19 @@ def restart_by_a_settings_change(copy):
     copy.driver.open_settings("Connection")
 
 
+def answer(copy, window, button):
+    """Presses a button of a dialog until the dialog has gone: a dialog sized to its content may
+    still move on the frames after it opens, so a press can miss."""
+    def gone():
+        if window not in copy.driver.frame()["windows"]:
+            return True
+        if copy.has(button, window=window):
+            copy.driver.click(window, button)
+        return False
+
+    copy.wait(gone, f"{button} in {window} taken")
+
+
 def refusal_shown(copy, text_start):
     """The connection card's status: the attention title, and the refusal as its detail."""
     labels = copy.labels()
@@ -87,12 +100,12 @@ def forget_and_decline(a, b, out):
     a.wait(lambda: a.has("Forget this computer"), "the connected card")
     a.driver.click(MAIN, "Forget this computer")
     a.wait(lambda: a.has("Forget computer", window="Forget paired computer?"), "the forget question")
-    a.driver.click("Forget paired computer?", "Forget computer")
+    answer(a, "Forget paired computer?", "Forget computer")
     a.wait(lambda: notice(a) == "That computer was forgotten. Looking for another one…", "the forgotten notice")
     for copy in (a, b):
         copy.wait(lambda: pairing_code(copy), "the pairing prompt after forgetting")
     for copy in (a, b):
-        copy.driver.click(PAIRING, "Cancel")
+        answer(copy, PAIRING, "Cancel")
     for copy in (a, b):
         copy.wait(lambda: notice(copy) == DECLINED, "the declined pairing told")
     a.screenshot(out, "two-copies-6-declined")
@@ -109,7 +122,7 @@ def forget_and_decline(a, b, out):
     a.wait(lambda: a.has("Connect"), "B found nearby on A")
     a.driver.click(MAIN, "Connect")
     a.wait(lambda: pairing_code(a), "the pairing prompt after Connect")
-    a.driver.click(PAIRING, "Cancel")
+    answer(a, PAIRING, "Cancel")
 
 
 def run(program, closer, xvfb_run, namespaces, out):

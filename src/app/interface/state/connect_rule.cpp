@@ -36,9 +36,7 @@ ConnectVerdict decide_connect(const DesktopApp& app, const net::DiscoveredPeer& 
 void apply_connect_rule(DesktopApp& app, const net::DiscoveredPeer& chosen) {
   const std::string& name = chosen.beacon.device_name;
   // A person asks for this computer: a pairing cancelled with it before may be asked again.
-  if (auto declined = app.declined_pairings.find(chosen.beacon.device_id); declined != app.declined_pairings.end()) {
-    app.declined_pairings.erase(declined);
-  }
+  app.declined_pairings.erase(chosen.beacon.device_id);
   switch (decide_connect(app, chosen, app.clock->now())) {
     case ConnectVerdict::AlreadyTrying:
       app.notice = fmt::format("Velnor is already trying to connect to {}…", name);

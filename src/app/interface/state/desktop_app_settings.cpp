@@ -7,7 +7,6 @@
 #include "core/base/kept_file.h"
 #include "core/base/log.h"
 #include "core/base/path_display.h"
-#include "core/base/unix_time.h"
 #include "core/base/utf8.h"
 
 namespace brindlepot::app {
