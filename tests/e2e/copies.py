@@ -104,8 +104,9 @@ class Copy:
 
 
 class NativeCopy(Copy):
-    """The native program in a network namespace on its own Xvfb, its endpoint a socket in its
-    folder (reached through the file system from any namespace)."""
+    """The native program in a network namespace (`namespace`, or the caller's own when None) on
+    its own Xvfb, its endpoint a socket in its folder (reached through the file system from any
+    namespace)."""
 
     def __init__(self, tag, name, work, namespace, program, xvfb_run):
         super().__init__(tag, name, work)
@@ -115,8 +116,11 @@ class NativeCopy(Copy):
         env = dict(os.environ, BRINDLEPOT_CONFIG_DIR=str(self.config), VELNOR_TEST_CONTROL=str(self.socket),
                    BRINDLEPOT_LOG="info")
         # xvfb-run.sh ends with the program's own exit status.
-        self.start(["ip", "netns", "exec", namespace, "bash", xvfb_run, "bash", "-c",
+        self.start([*self._inside(), "bash", xvfb_run, "bash", "-c",
                     'echo "$DISPLAY" > "$1"; exec "$2"', "_", str(self.display_file), program], env)
+
+    def _inside(self):
+        return ["ip", "netns", "exec", self.namespace] if self.namespace else []
 
     def connect(self):
         return super().connect(str(self.socket))
@@ -126,8 +130,7 @@ class NativeCopy(Copy):
         abstract sockets, which belong to a network namespace, so the same display number outside
         may be another server."""
         env = dict(os.environ, DISPLAY=self.display_file.read_text().strip())
-        return subprocess.run(["ip", "netns", "exec", self.namespace, *command], env=env, check=True,
-                              timeout=DEADLINE_S, **options)
+        return subprocess.run([*self._inside(), *command], env=env, check=True, timeout=DEADLINE_S, **options)
 
     def window(self):
         """The main window's X id."""
@@ -161,6 +164,32 @@ class NativeCopy(Copy):
         inside = SCREEN_WIDTH - 1 - 13 if self.edge_is_right() else 13
         return [{"type": "move_to", "x": inside, "y": SCREEN_HEIGHT // 2}] + [{"type": "motion", "dx": self.shared_edge_step(6),
                                                                 "dy": 0}] * 3
+
+
+class WineCopy(Copy):
+    """velnor.exe under Wine on the caller's display and prefix, its endpoint a fixed port on the
+    loopback of the caller's private network namespace."""
+
+    def __init__(self, tag, name, work, program, scripts, port=47811):
+        super().__init__(tag, name, work)
+        self.port = port
+        env = dict(os.environ, BRINDLEPOT_CONFIG_DIR="Z:" + str(self.config).replace("/", "\\"),
+                   VELNOR_TEST_CONTROL=str(port), BRINDLEPOT_LOG="info")
+        # wine-run.sh starts the program once more only when Wine itself failed to start it.
+        self.start(["bash", str(scripts / "wine-run.sh"), program], env)
+
+    def connect(self):
+        return super().connect(self.port)
+
+    def counters(self):
+        return self.driver.injector()
+
+    def edge_walk(self):
+        """Absolute moves towards the shared edge and onto it, as a hand moving the mouse there."""
+        width = SCREEN_WIDTH
+        xs = range(width - 200, width, 20) if self.edge_is_right() else range(200, -1, -20)
+        edge = width - 1 if self.edge_is_right() else 0
+        return [{"type": "move_to", "x": x, "y": SCREEN_HEIGHT // 2} for x in [*xs, edge, edge]]
 
 
 @contextlib.contextmanager

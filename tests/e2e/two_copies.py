@@ -1,19 +1,128 @@
 """Two copies of velnor from a fresh start to a pointer hand-over, each in its own network
 namespace on its own Xvfb, driven through their test-control sockets (reached through the file
-system, so the driver itself stays outside both namespaces).
+system, so the driver itself stays outside both namespaces). Then what the window says when the
+link refuses (a trust store that cannot be read, a pinned key that does not match) and after a
+computer is forgotten (a declined pairing, and no prompt again until Connect).
 
 Usage: two_copies.py <velnor> <x11_close_window> <xvfb-run.sh> <namespace A> <namespace B> <png folder>
 """
 
+import json
 import pathlib
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from copies import (MAIN, DEADLINE_S, ON_OTHER, ON_THIS, NativeCopy, injected_since,  # noqa: E402
-                    injector_calls_so_far, pair, reported)
+from copies import (MAIN, DEADLINE_S, ON_OTHER, ON_THIS, PAIRING, NativeCopy, injected_since,  # noqa: E402
+                    injector_calls_so_far, pair, pairing_code, reported, wait_connected)
 
 AGREEMENT_BOX = "I have read and agree to the Velnor EULA and acknowledge the Privacy Notice."
+NEEDS_ATTENTION = "Velnor needs attention"
+DECLINED = "pairing was declined"
+# How long the copies are watched for a pairing prompt that should not come back.
+QUIET_S = 25
+
+
+def notice(copy):
+    return copy.driver.state()["notice"]
+
+
+def restart_by_a_settings_change(copy):
+    """The input source moved to the other computer's mouse and keyboard, or back: the settings
+    are saved and the runtime restarts, its link dialling at once."""
+    settings = copy.config / "brindlepot.toml"
+    was = 'role = "controller"' in settings.read_text()
+    card = "input-source-card 1" if was else "input-source-card 0"
+    copy.driver.open_settings("Mouse & keyboard")
+    copy.wait(lambda: copy.has(card), "the input source cards")
+    copy.driver.click(MAIN, card)
+    copy.wait(lambda: ('role = "controller"' in settings.read_text()) != was, "the input source changed")
+    copy.driver.open_settings("Connection")
+
+
+def answer(copy, window, button):
+    """Presses a button of a dialog until the dialog has gone: a dialog sized to its content may
+    still move on the frames after it opens, so a press can miss."""
+    def gone():
+        if window not in copy.driver.frame()["windows"]:
+            return True
+        if copy.has(button, window=window):
+            copy.driver.click(window, button)
+        return False
+
+    copy.wait(gone, f"{button} in {window} taken")
+
+
+def refusal_shown(copy, text_start):
+    """The connection card's status: the attention title, and the refusal as its detail."""
+    labels = copy.labels()
+    detail = next((label for label in labels if label.startswith(text_start)), None)
+    return NEEDS_ATTENTION in labels and detail
+
+
+def link_refusals(a, b, out):
+    """A's own trust store fails the link: cut short, then pinning another key for B. Each time the
+    card and the notice say so, and once the file is whole again the copies connect."""
+    store = a.config / "trusted_peers.json"
+    whole = store.read_text()
+
+    store.write_text(whole[: len(whole) // 2])
+    restart_by_a_settings_change(a)
+    damaged = a.wait(lambda: refusal_shown(a, "configuration error: the trust store "), "the damaged trust store shown")
+    assert str(store) in damaged, damaged
+    assert notice(a) == damaged, notice(a)
+    a.screenshot(out, "two-copies-5-trust-store-damaged")
+
+    b_key = json.loads(whole)["peers"]
+    (b_entry_id, b_entry), = b_key.items()
+    other_key = "".join("0123456789abcdef"[(int(c, 16) + 1) % 16] for c in b_entry["public_key"])
+    store.write_text(whole.replace(b_entry["public_key"], other_key))
+    restart_by_a_settings_change(a)
+    pinned = a.wait(lambda: refusal_shown(a, f"peer {b_entry_id} presented a different identity key"),
+                    "the pinned key refusal shown")
+    assert f"`brindlepot unpair {b_entry_id}`" in pinned, pinned
+    a.screenshot(out, "two-copies-5-pinned-key")
+
+    store.write_text(whole)
+    restart_by_a_settings_change(a)
+    wait_connected(a, b)
+    a.wait(lambda: NEEDS_ATTENTION not in a.labels(), "the refusal gone once connected")
+    for copy in (a, b):
+        copy.driver.open_settings(None)
+
+
+def forget_and_decline(a, b, out):
+    """A forgets B; B still trusts A and dials it, both are asked to pair, a person cancels on
+    each. The refusal is told, no prompt comes back on either, and Connect on A asks again."""
+    a.driver.open_settings("Connection")
+    # Shown while connected; a settings change the copies exchange may still restart the runtimes.
+    a.wait(lambda: a.has("Forget this computer"), "the connected card")
+    a.driver.click(MAIN, "Forget this computer")
+    a.wait(lambda: a.has("Forget computer", window="Forget paired computer?"), "the forget question")
+    answer(a, "Forget paired computer?", "Forget computer")
+    a.wait(lambda: notice(a) == "That computer was forgotten. Looking for another one…", "the forgotten notice")
+    for copy in (a, b):
+        copy.wait(lambda: pairing_code(copy), "the pairing prompt after forgetting")
+    for copy in (a, b):
+        answer(copy, PAIRING, "Cancel")
+    for copy in (a, b):
+        copy.wait(lambda: notice(copy) == DECLINED, "the declined pairing told")
+    a.screenshot(out, "two-copies-6-declined")
+
+    def prompted():
+        return [copy.tag for copy in (a, b) if PAIRING in copy.driver.frame()["windows"]]
+
+    quiet_until = time.monotonic() + QUIET_S
+    while time.monotonic() < quiet_until:
+        assert not prompted(), f"asked again: {prompted()}"
+        time.sleep(0.5)
+
+    a.driver.open_settings(None)
+    a.wait(lambda: a.has("Connect"), "B found nearby on A")
+    a.driver.click(MAIN, "Connect")
+    a.wait(lambda: pairing_code(a), "the pairing prompt after Connect")
+    answer(a, PAIRING, "Cancel")
 
 
 def run(program, closer, xvfb_run, namespaces, out):
@@ -52,6 +161,7 @@ def run(program, closer, xvfb_run, namespaces, out):
             # 3. Pairing: the same code on both, confirmed on both.
             pair(a, b, on_code=lambda: a.screenshot(out, "two-copies-3-pairing"))
             peer_ids = {copy.tag: copy.driver.state()["link"]["peer_device_id"] for copy in copies}
+            a.wait(lambda: notice(a) != "Connecting to Desk B…", "the connecting notice gone once connected")
 
             # 4. Home on both; the pointer crosses from the copy that has it.
             for copy in copies:
@@ -79,7 +189,13 @@ def run(program, closer, xvfb_run, namespaces, out):
             for copy in copies:
                 copy.driver.open_settings(None)
 
-            # 5. Close requests end both (no tray on Linux).
+            # 5. What the window says when the link refuses.
+            link_refusals(a, b, out)
+
+            # 6. A forgets B: no endless pairing prompts.
+            forget_and_decline(a, b, out)
+
+            # 7. Close requests end both (no tray on Linux).
             for copy in copies:
                 copy.driver.close()
                 copy.driver = None
@@ -91,8 +207,9 @@ def run(program, closer, xvfb_run, namespaces, out):
                 for name in ("brindlepot.toml", "identity.json", "trusted_peers.json", "desktop-preferences.json",
                              "legal-acceptance.json"):
                     assert (copy.config / name).is_file(), f"{copy.tag}: no {name}"
-                assert peer_ids[copy.tag] in (copy.config / "trusted_peers.json").read_text(), \
-                    f"{copy.tag}'s trust store does not name {other.tag}"
+            # A forgot B; B still trusts A.
+            assert peer_ids["A"] not in (a.config / "trusted_peers.json").read_text(), "A still trusts B"
+            assert peer_ids["B"] in (b.config / "trusted_peers.json").read_text(), "B's trust store does not name A"
     print("two copies: passed")
 
 

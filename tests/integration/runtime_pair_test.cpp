@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <regex>
 #include <string>
 
 #include "app/dictation/speech_dictation_service.h"
 #include "app/paths/config_folder.h"
 #include "core/base/control_state.h"
+#include "core/base/path_display.h"
 #include "platform/mock/mock_adapter.h"
 #include "support/dictation_fakes.h"
 #include "support/file_util.h"
@@ -151,6 +153,42 @@ TEST(RuntimePairInput, ThePeersInputIsTakenOnlyWhereItsDevicesDriveThePointer) {
 // other: its connection is reset, not closed. The other computer's link reports the end, its
 // engine lets go of the key it was holding down for the dead peer, and once the peer is back the
 // link connects again without anyone's help.
+// B's own trust store fails it: cut short, then pinning another key for A. Each refusal reaches
+// B's interface as lasting, in the words it shows, naming the file or the device; once the file
+// is whole again the pair connects.
+TEST_F(RuntimePair, ARefusalOfTheTrustStoreReachesTheInterfaceUntilTheFileIsMended) {
+  constexpr auto kRedialDeadline = 30s;  // A's back-off grows with each refused attempt
+  const auto both_in_session = [&] {
+    return a.control() != ControlState::Disconnected && b.control() != ControlState::Disconnected;
+  };
+  ASSERT_TRUE(run_until(both_in_session));
+  const std::filesystem::path store = b.folder / kTrustedPeersFileName;
+  const std::string whole = test::read_file(store);
+  const std::string& a_id = a.runtime->engine().config().local_device_id;
+  std::optional<LinkRefused> refused;
+  const auto b_refuses = [&] {
+    refused = b.runtime->take_pending_events().link_refused;
+    return refused.has_value();
+  };
+
+  test::write_file(store, whole.substr(0, whole.size() / 2));
+  b.runtime->link().drop_session();
+  ASSERT_TRUE(pair_.run_until(b_refuses, kRedialDeadline));
+  EXPECT_TRUE(refused->lasting);
+  EXPECT_TRUE(refused->message.starts_with("configuration error: the trust store " + core::path_display(store) +
+                                           " could not be read: "))
+      << refused->message;
+
+  test::write_file(store, std::regex_replace(whole, std::regex(R"("public_key": "[0-9a-f]{64}")"),
+                                             "\"public_key\": \"" + std::string(64, 'a') + "\""));
+  ASSERT_TRUE(pair_.run_until(b_refuses, kRedialDeadline));
+  EXPECT_TRUE(refused->lasting);
+  EXPECT_TRUE(refused->message.starts_with("peer " + a_id + " presented a different identity key")) << refused->message;
+
+  test::write_file(store, whole);
+  EXPECT_TRUE(pair_.run_until(both_in_session, kRedialDeadline));
+}
+
 TEST(RuntimePairWithAReset, APeerThatDiesMidSessionIsLetGoAndReconnects) {
   test::RuntimePair pair;
   test::RuntimePairSide& a = pair.a;

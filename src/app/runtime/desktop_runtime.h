@@ -171,6 +171,8 @@ class DesktopRuntime {
 
   // Negotiation.
   void on_session_established(const net::LinkEvent::Connected& connected);
+  // Leaves a refusal the link cannot cure by retrying for the interface (LinkRefused).
+  void note_refusal(const net::LinkEvent::Disconnected& ended);
   void store_authenticated_route(const net::LinkEvent::Connected& connected);
   void on_input_source_state(const core::msg::InputSourceState& claim);
   void on_layout_state(const core::msg::LayoutState& claim);

@@ -104,7 +104,8 @@ struct RuntimeEvent {
   struct Stopped {};
 
   using Variant = std::variant<KeyDetected, Running, ConnectionInfo, StatusSnapshot, PairingPrompt, InputSourceSynced,
-                               LayoutSynced, PeerKeyboardProfile, ProfileSavedOnPeer, SettingsFromPeer, Failed, Stopped>;
+                               LayoutSynced, PeerKeyboardProfile, ProfileSavedOnPeer, SettingsFromPeer, Failed, Stopped,
+                               LinkRefused>;
 
   template <class T>
     requires std::is_constructible_v<Variant, T&&> && (!std::is_same_v<std::remove_cvref_t<T>, RuntimeEvent>)

@@ -81,6 +81,17 @@ struct SettingsFromPeer {
   bool operator==(const SettingsFromPeer&) const = default;
 };
 
+// The link refused its peer in a way no retry of its own cures.
+struct LinkRefused {
+  // The refusal as the interface shows it (runtime_error_message of the link's text).
+  std::string message;
+  // True for a fault that stays until someone mends it (a trust store that cannot be read, a
+  // pinned key that does not match); false for a person's answer (a declined pairing, codes
+  // that did not match), which is news rather than a fault.
+  bool lasting = false;
+  bool operator==(const LinkRefused&) const = default;
+};
+
 // Values the tick leaves for the runtime thread to post to the interface, one slot per event; a
 // later value replaces one not yet posted.
 struct PendingRuntimeEvents {
@@ -94,6 +105,7 @@ struct PendingRuntimeEvents {
   // keyboard, none when no answer will come (posted on every loss of the connection).
   std::optional<std::optional<core::KeyboardProfile>> profile_saved_on_peer;
   std::optional<SettingsFromPeer> settings_from_peer;
+  std::optional<LinkRefused> link_refused;
 
   bool operator==(const PendingRuntimeEvents&) const = default;
 };

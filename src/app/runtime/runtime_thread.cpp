@@ -126,6 +126,7 @@ void RuntimeLoop::post_pending_events() {
   if (pending.peer_keyboard_profile) post(RuntimeEvent::PeerKeyboardProfile{std::move(*pending.peer_keyboard_profile)});
   if (pending.profile_saved_on_peer) post(RuntimeEvent::ProfileSavedOnPeer{std::move(*pending.profile_saved_on_peer)});
   if (pending.settings_from_peer) post(*pending.settings_from_peer);
+  if (pending.link_refused) post(std::move(*pending.link_refused));
 }
 
 void RuntimeLoop::post_snapshot_when_due() {

@@ -6,6 +6,7 @@
 
 #include "app/runtime/desktop_runtime.h"
 #include "app/runtime/motion_stall.h"
+#include "app/runtime/runtime_error_message.h"
 #include "app/diagnostics/runtime_log.h"
 #include "core/base/log.h"
 #include "core/base/overloaded.h"
@@ -106,7 +107,10 @@ void DesktopRuntime::handle_link_event(net::LinkEvent event) {
                  [this](net::LinkEvent::Connected& connected) { on_session_established(connected); },
                  [this](net::LinkEvent::Message& message) { route_message(std::move(message.message)); },
                  [this](net::LinkEvent::RealtimeMotion& motion) { on_realtime_motion(motion.motion); },
-                 [this](net::LinkEvent::Disconnected&) { on_session_lost(); },
+                 [this](net::LinkEvent::Disconnected& ended) {
+                   on_session_lost();
+                   note_refusal(ended);
+                 },
                  [](net::LinkEvent::Notice&) {},
              },
              event.value);
@@ -165,6 +169,15 @@ void DesktopRuntime::on_session_lost() {
   engine_.on_disconnected();
   dictation_->on_link_lost();
   pending_.profile_saved_on_peer = std::optional<core::KeyboardProfile>();
+}
+
+void DesktopRuntime::note_refusal(const net::LinkEvent::Disconnected& ended) {
+  // A failure the link retries by itself is its own business; a refusal it cannot cure is the
+  // user's to see.
+  if (!ended.error || ended.retryable) return;
+  const bool answered = *ended.error == net::NetError::Kind::PairingDeclined ||
+                        *ended.error == net::NetError::Kind::PairingCodeMismatch;
+  pending_.link_refused = LinkRefused{.message = runtime_error_message(ended.reason), .lasting = !answered};
 }
 
 void DesktopRuntime::run_session_timers(core::Instant now) {

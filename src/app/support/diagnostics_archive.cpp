@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <chrono>
 
 #include "app/paths/config_folder.h"
 #include "app/paths/file_error_context.h"
@@ -13,6 +12,7 @@
 #include "core/base/log.h"
 #include "core/base/path_display.h"
 #include "core/base/shared_file.h"
+#include "core/base/unix_time.h"
 
 namespace brindlepot::app {
 namespace {
@@ -55,14 +55,9 @@ std::expected<std::string, AppError> build_diagnostics_zip(const std::filesystem
 }
 
 std::string diagnostics_file_name(std::int64_t unix_seconds) {
-  using namespace std::chrono;
-  const sys_seconds moment{seconds(std::max<std::int64_t>(unix_seconds, 0))};
-  const sys_days day = floor<days>(moment);
-  const year_month_day date{day};
-  const hh_mm_ss time{moment - day};
-  return fmt::format("Velnor-diagnostics-{:04}-{:02}-{:02}-{:02}{:02}.zip", static_cast<int>(date.year()),
-                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), time.hours().count(),
-                     time.minutes().count());
+  const core::UtcTime utc = core::utc_time(unix_seconds);
+  return fmt::format("Velnor-diagnostics-{:04}-{:02}-{:02}-{:02}{:02}.zip", utc.year, utc.month, utc.day, utc.hour,
+                     utc.minute);
 }
 
 std::expected<std::filesystem::path, AppError> export_diagnostics(std::string_view summary,

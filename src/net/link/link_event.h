@@ -15,6 +15,7 @@
 #include "net/link/motion_channel.h"
 #include "net/sockets/socket_address.h"
 #include "net/identity/trust_store.h"
+#include "net/net_error.h"
 
 namespace brindlepot::net {
 
@@ -53,6 +54,8 @@ struct LinkEvent {
   struct Disconnected {
     std::string reason;
     bool retryable = true;
+    // The kind of the failure that ended the attempt or session; none for a clean end.
+    std::optional<NetErrorKind> error{};
     friend bool operator==(const Disconnected&, const Disconnected&) = default;
   };
   struct Notice {

@@ -1,9 +1,12 @@
 #include "net/link/session_establishment.h"
 
+#include <fmt/format.h>
+
 #include <string>
 #include <utility>
 
 #include "core/base/log.h"
+#include "core/base/path_display.h"
 #include "core/base/utf8.h"
 #include "net/link/realtime_negotiation.h"
 #include "net/link/session_messages.h"
@@ -53,6 +56,13 @@ std::expected<HandshakeOutcome, NetError> run_handshake(SessionAttempt& attempt)
                          attempt.inbound ? HandshakeRole::Responder : HandshakeRole::Initiator);
 }
 
+// A trust store this computer cannot read or write is its own fault, which no retry mends: the
+// text names the file so that its owner can repair it.
+NetError trust_store_error(std::string_view what, const std::filesystem::path& path, const NetError& error) {
+  return NetError::config(fmt::format("the trust store {} could not be {}: {}", core::path_display(path), what,
+                                      error.message()));
+}
+
 }  // namespace
 
 std::expected<EstablishedSession, NetError> establish_session(SessionAttempt& attempt) {
@@ -75,7 +85,7 @@ std::expected<EstablishedSession, NetError> establish_session(SessionAttempt& at
   session.writer = std::move(*writer);
 
   auto store = load_trusted_peers(config.trust_store_path);
-  if (!store) return std::unexpected(std::move(store.error()));
+  if (!store) return std::unexpected(trust_store_error("read", config.trust_store_path, store.error()));
   auto must_pair = check_trusted_peer(*store, handshake->peer_static_key);
   if (!must_pair) return std::unexpected(std::move(must_pair.error()));
   const bool trusts_peer = !*must_pair;
@@ -149,7 +159,7 @@ std::expected<TrustedPeer, NetError> pair_with_peer(SessionStream& reader, Sessi
   // interface meanwhile stays forgotten.
   auto saved = update_trusted_peers(config.trust_store_path,
                                     [&entry](TrustStore& current) { current.insert(entry->device_id, *entry); });
-  if (!saved) return std::unexpected(std::move(saved.error()));
+  if (!saved) return std::unexpected(trust_store_error("saved", config.trust_store_path, saved.error()));
 
   if (auto sent = write_message(writer, core::msg::PairResult{.paired = true, .reason = std::nullopt}); !sent) {
     return std::unexpected(sent.error());

@@ -167,7 +167,7 @@ void Supervisor::end_attempt(const std::expected<void, NetError>& result,
       record.last_error = text;
       record.state = ConnectionState::Failed;
     });
-    shared_->post_event(LinkEvent::Disconnected{.reason = text, .retryable = retryable});
+    shared_->post_event(LinkEvent::Disconnected{.reason = text, .retryable = retryable, .error = result.error().kind()});
     if (!retryable) {
       shared_->set_state(ConnectionState::Failed);
       pause_after_non_retryable();

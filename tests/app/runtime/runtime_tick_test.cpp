@@ -266,6 +266,40 @@ TEST_F(RuntimeTickTest, AliveEvery250msAndPeerSilencePausesAfterTwoSecondsUntilD
   EXPECT_FALSE(runtime_->take_pending_events().layout_synced);
 }
 
+// What the interface learns when the link ends an attempt: only refusals it cannot cure by
+// retrying, told the way the interface shows them, and whether they last.
+TEST_F(RuntimeTickTest, RefusalsNoRetryCuresReachTheInterface) {
+  using Kind = net::NetError::Kind;
+  struct Case {
+    const char* name;
+    net::LinkEvent::Disconnected ended;
+    std::optional<LinkRefused> told;
+  };
+  const std::string damaged =
+      net::NetError::config("the trust store /c/trusted_peers.json could not be read: serialization failed: EOF")
+          .message();
+  const std::string pinned = net::NetError::pinned_key_mismatch("0123456789abcdef").message();
+  const Case cases[] = {
+      {"a clean end", {"session ended", true}, std::nullopt},
+      {"a retryable failure", {"the peer did not respond within the heartbeat timeout", true, Kind::HeartbeatTimeout},
+       std::nullopt},
+      {"a trust store that cannot be read", {damaged, false, Kind::Config}, LinkRefused{damaged, true}},
+      {"a pinned key that does not match", {pinned, false, Kind::PinnedKeyMismatch}, LinkRefused{pinned, true}},
+      {"a person declined", {"pairing was declined", false, Kind::PairingDeclined},
+       LinkRefused{"pairing was declined", false}},
+      {"the codes differed",
+       {"the short authentication codes did not match", false, Kind::PairingCodeMismatch},
+       LinkRefused{"the short authentication codes did not match", false}},
+  };
+  start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    link().post_event(c.ended);
+    runtime_->tick(milliseconds(8));
+    EXPECT_EQ(runtime_->take_pending_events().link_refused, c.told);
+  }
+}
+
 TEST_F(RuntimeTickTest, StopFlagMakesTheTickDoNothing) {
   start();
   mock_->mock_capture().press(core::KeyCode::A);

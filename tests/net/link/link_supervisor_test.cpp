@@ -69,14 +69,15 @@ TEST_F(SupervisorTest, FailuresBackOffAndOnlyNonRetryableOnesPauseLonger) {
   auto record = shared.status_record();
   EXPECT_EQ(record.state, ConnectionState::Failed);
   EXPECT_EQ(record.last_error, "the peer did not respond within the heartbeat timeout");
-  EXPECT_EQ(disconnections(), (std::vector<LinkEvent::Disconnected>{
-                                  {"the peer did not respond within the heartbeat timeout", true}}));
+  EXPECT_EQ(disconnections(), (std::vector<LinkEvent::Disconnected>{{"the peer did not respond within the heartbeat timeout",
+                                                                     true, NetError::Kind::HeartbeatTimeout}}));
 
   // Second pass: the back-off wait, then a refusal that retrying cannot cure pauses 5 s more.
   EXPECT_EQ(pass(supervisor), 100ms + kNonRetryablePause);
   EXPECT_EQ(shared.status_record().reconnect_attempt, 1u);
   EXPECT_EQ(shared.status_record().state, ConnectionState::Failed);
-  EXPECT_EQ(disconnections(), (std::vector<LinkEvent::Disconnected>{{"pairing was declined", false}}));
+  EXPECT_EQ(disconnections(),
+            (std::vector<LinkEvent::Disconnected>{{"pairing was declined", false, NetError::Kind::PairingDeclined}}));
 
   // Third pass: the back-off doubled; no extra pause for a retryable error.
   EXPECT_EQ(pass(supervisor), 200ms);

@@ -9,7 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/base/path_display.h"
 #include "net/link/session_test_util.h"
+#include "support/file_util.h"
 #include "support/temp_dir.h"
 
 namespace brindlepot::net {
@@ -142,6 +144,18 @@ TEST_F(Establishment, FirstContactPairsBothWaysThenTheNextConnectionSkipsPairing
   const auto again = mac.fixture.drain();
   EXPECT_TRUE(events_of<LinkEvent::PairingStarted>(again).empty());
   EXPECT_EQ(events_of<LinkEvent::Connected>(again).size(), 1u);
+}
+
+// Whatever the window can show of it, the name the peer sends is asked about and stored as sent.
+TEST_F(Establishment, ThePeersNameIsStoredExactlyAsSent) {
+  const std::string name = "Studio 🐱 Мак 办公 مكتب";
+  mac.config.identity = test::identity_named(name);
+  auto outcome = connect();
+  ASSERT_TRUE(outcome.acceptor.has_value()) << outcome.acceptor.error().message();
+  ASSERT_EQ(pc.prompts.size(), 1u);
+  EXPECT_EQ(pc.prompts[0].peer_name, name);
+  EXPECT_EQ(pc.trust().get(mac.id())->device_name, name);
+  EXPECT_NE(test::read_file(pc.config.trust_store_path).find(name), std::string::npos) << "UTF-8 in the file as sent";
 }
 
 TEST_F(Establishment, OneSidedTrustPairsAgainAndReplacesTheEntry) {
@@ -280,6 +294,36 @@ INSTANTIATE_TEST_SUITE_P(
                       ScriptCase{"ClosesAfterTheHandshake", [](test::ScriptedPeer& peer) { peer.close(); },
                                  "the connection was closed: peer closed during the handshake", false}),
     [](const ::testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
+
+// The computer's own trust store fails it: a refusal no retry cures, naming the file to repair.
+TEST_F(Establishment, ATrustStoreThatCannotBeReadOrSavedEndsTheAttemptNamingTheFile) {
+  const std::filesystem::path& store = pc.config.trust_store_path;
+  const std::string shown = core::path_display(store);
+  {
+    SCOPED_TRACE("cut short while being written");
+    test::write_file(store, "{\n  \"version\": 1,\n  \"peers\": {\n    \"0123");
+    auto outcome = connect();
+    ASSERT_FALSE(outcome.acceptor.has_value());
+    EXPECT_EQ(outcome.acceptor.error().kind(), NetError::Kind::Config);
+    EXPECT_FALSE(outcome.acceptor.error().is_retryable());
+    EXPECT_TRUE(outcome.acceptor.error().message().starts_with("configuration error: the trust store " + shown +
+                                                               " could not be read: serialization failed: "))
+        << outcome.acceptor.error().message();
+    EXPECT_TRUE(pc.prompts.empty()) << "no pairing with a store that cannot be read";
+  }
+  {
+    SCOPED_TRACE("read-only: the pairing cannot be saved");
+    test::write_file(store, "{}");
+    std::filesystem::permissions(store, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    auto outcome = connect();
+    ASSERT_FALSE(outcome.acceptor.has_value());
+    EXPECT_EQ(outcome.acceptor.error().kind(), NetError::Kind::Config);
+    EXPECT_TRUE(outcome.acceptor.error().message().starts_with("configuration error: the trust store " + shown +
+                                                               " could not be saved: "))
+        << outcome.acceptor.error().message();
+    EXPECT_EQ(test::read_file(store), "{}");
+  }
+}
 
 TEST_F(Establishment, APeerWhoseKeyChangedIsRefusedBeforeTheGreeting) {
   // The store pins another key under the Mac's id, as after a reinstall on the Mac.

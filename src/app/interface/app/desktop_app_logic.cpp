@@ -35,6 +35,14 @@ constexpr platform::TrayStatus kTrayError = 4;
 
 std::string peer_label(const DesktopApp& app) { return short_peer_label(app.link_status.peer_platform); }
 
+// A connected link ends what was said while connecting: that a connection is being made, and
+// why the last attempt was refused.
+void forget_connecting(DesktopApp& app) {
+  if (app.connecting_notice && app.notice == app.connecting_notice) app.notice.reset();
+  app.connecting_notice.reset();
+  app.link_refusal.reset();
+}
+
 void apply_runtime_event(DesktopApp& app, RuntimeEvent event) {
   std::visit(
       core::Overloaded{
@@ -53,8 +61,16 @@ void apply_runtime_event(DesktopApp& app, RuntimeEvent event) {
             app.test_drive_progress = snapshot.test_drive;
             app.snapshot_times = SnapshotTimes{snapshot.local_activity_at, snapshot.peer_activity_at};
             app.runtime_status = RuntimeStatus::Running;
+            if (app.link_status.state == ConnectionState::Connected) forget_connecting(app);
           },
           [&](PairingPrompt& prompt) {
+            if (app.declined_pairings.contains(prompt.device_id)) {
+              // A person here said no to this computer; its dialling again does not ask again.
+              core::log::info(kGuiLogTarget, "refused a pairing that was cancelled here before",
+                              {{"peer_device_id", prompt.device_id}});
+              prompt.refuse();
+              return;
+            }
             // Only the newest question can be answered; the runtime reads the older one as refused.
             if (app.pairing_prompt) app.pairing_prompt->refuse();
             app.pairing_prompt = std::move(prompt);
@@ -95,6 +111,14 @@ void apply_runtime_event(DesktopApp& app, RuntimeEvent event) {
               app.settings->shared_revision = shared.shared_revision;
             }
             app.notice = "Settings were updated from the " + peer_label(app) + ".";
+          },
+          [&](LinkRefused& refused) {
+            // The link refuses again at each attempt: the same refusal is told once, unless it
+            // answers a "Connecting to …" still shown.
+            const bool connecting = app.connecting_notice && app.notice == app.connecting_notice;
+            if (app.link_refusal != refused || connecting) app.notice = refused.message;
+            app.connecting_notice.reset();
+            app.link_refusal = std::move(refused);
           },
           [&](RuntimeEvent::Failed& failed) {
             app.runtime_status = RuntimeStatus::Error;
@@ -155,7 +179,7 @@ void follow_trusted_computer(DesktopApp& app, core::Instant now) {
   const net::TrustStore& trusted = app.trusted_peers_cache->peers;
   const net::DiscoveredPeer* candidate = nullptr;
   for (const auto& [device_id, computer] : app.nearby_computers) {
-    if (!trusted.get(device_id)) continue;
+    if (!trusted.get(device_id) || app.declined_pairings.contains(device_id)) continue;
     if (candidate != nullptr) return;
     candidate = &computer.peer;
   }
@@ -175,6 +199,7 @@ void follow_trusted_computer(DesktopApp& app, core::Instant now) {
   app.start_runtime();
   // After the start, which clears the notice.
   app.notice = "Reconnecting to " + followed.beacon.device_name + "…";
+  app.connecting_notice = app.notice;
 }
 
 void recheck_permissions(DesktopApp& app, core::Instant now) {

@@ -37,6 +37,10 @@ constexpr float kTrayExplanationWidth = 360;
 constexpr std::string_view kDictationSavedNotice = "Dictation settings saved for both computers.";
 constexpr std::string_view kShortcutsSavedNotice = "Keyboard shortcuts saved. Move to the other screen to try them.";
 constexpr std::string_view kForgottenNotice = "That computer was forgotten. Looking for another one…";
+// Sharing ended while the question was open, so which computer was meant is no longer known.
+constexpr std::string_view kConnectionEndedNotice =
+    "No computer was forgotten: the connection ended before you confirmed. Connect to it again to forget it.";
+constexpr std::string_view kNotPairedNotice = "No computer was forgotten: that computer was no longer paired.";
 
 ImVec2 display_size() { return ImGui::GetIO().DisplaySize; }
 
@@ -91,6 +95,7 @@ void draw_pairing_window(DesktopApp& app, Ui& ui) {
   if (answer == kNoAnswer) return;
   PairingPrompt prompt = std::move(*app.pairing_prompt);
   app.pairing_prompt.reset();
+  if (answer != kAnswerAccept) app.declined_pairings.insert(prompt.device_id);
   // A runtime that stopped waiting has gone; the answer is then lost.
   (void)prompt.reply.try_send(answer == kAnswerAccept);
 }
@@ -164,20 +169,22 @@ void apply_editor_save(DesktopApp& app, const EditorSave& saved) {
   app.notice = std::string(kShortcutsSavedNotice);
 }
 
-// Loads the trust store, takes the computer out when it is known and writes the store back;
-// the first failure ends it.
-std::expected<void, AppError> remove_trusted_peer(const DesktopApp& app, const std::optional<std::string>& device_id) {
+// Takes the computer out of the trust store when it is known, the store rewritten either way
+// under its lock (so a pairing the link saves meanwhile stays); true when an entry was removed.
+// The first failure ends it.
+std::expected<bool, AppError> remove_trusted_peer(const DesktopApp& app, const std::optional<std::string>& device_id) {
   auto folder = app.config_folder();
   if (!folder) return std::unexpected(std::move(folder).error());
   auto path = trusted_peers_path(*folder);
   if (!path) return std::unexpected(std::move(path).error());
-  auto store = net::load_trusted_peers(*path);
-  if (!store) return std::unexpected(AppError(store.error().message(), store.error()));
-  if (device_id) store->remove(*device_id);
-  if (auto saved = net::save_trusted_peers(*store, *path); !saved) {
-    return std::unexpected(AppError(saved.error().message(), saved.error()));
-  }
-  return {};
+  bool removed = false;
+  auto saved = net::update_trusted_peers(*path, [&](net::TrustStore& store) {
+    if (!device_id || !store.get(*device_id)) return;
+    store.remove(*device_id);
+    removed = true;
+  });
+  if (!saved) return std::unexpected(AppError(saved.error().message(), saved.error()));
+  return removed;
 }
 
 void forget_paired_computer(DesktopApp& app) {
@@ -193,9 +200,10 @@ void forget_paired_computer(DesktopApp& app) {
     app.notice = runtime_error_message(removed.error());
     return;
   }
-  app.notice = std::string(kForgottenNotice);
-  // The save shows its own confirmation; the user asked to forget, so that is what stays.
-  if (app.save_settings_and_restart()) app.notice = std::string(kForgottenNotice);
+  // The save shows its own confirmation; the user asked to forget, so what became of that stays.
+  const std::string_view outcome = *removed ? kForgottenNotice : device_id ? kNotPairedNotice : kConnectionEndedNotice;
+  app.notice = std::string(outcome);
+  if (app.save_settings_and_restart()) app.notice = std::string(outcome);
 }
 
 void draw_forget_window(DesktopApp& app, Ui& ui) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -138,10 +139,15 @@ class Ui {
   bool button(std::string_view label);
   void label(std::string_view text);
   bool checkbox(std::string_view label, bool& value);
+  // The text fields refuse a character the toolkit cannot hold (its characters are 16 bits, so
+  // emoji and the rest beyond them would otherwise be kept as U+FFFD): the text never holds a
+  // character other than the one typed. An edit that would bring one in is not applied.
   bool text_field(std::string_view id, std::string& text);
   // A text box `width` points wide showing `hint` while empty: one line, or `rows` lines that
   // scroll. No length limit.
   bool text_box(std::string_view id, std::string& text, std::string_view hint, float width, int rows = 1);
+  // Whether the field refused a character since it was last taken up (clicked into or focused).
+  bool refused_character(std::string_view id) const { return refused_fields_.contains(id); }
   bool combo(std::string_view label, std::size_t& selected, std::span<const std::string_view> items);
   bool selectable(std::string_view label, bool selected);
   bool collapsing(std::string_view label);
@@ -228,6 +234,10 @@ class Ui {
 
  private:
   void record(WidgetKind kind, std::string_view label, std::string value = {});
+  // Undoes an edit that brought in a character the toolkit could not hold, and keeps the field's
+  // refusal for refused_character; returns whether the text changed after all. Call it right
+  // after the field's toolkit call.
+  bool keep_typed_text(std::string_view id, const std::string& before, std::string& text, bool changed, bool refused);
 
   std::vector<WidgetRecord> widgets_;
   std::vector<std::string> windows_;
@@ -249,6 +259,7 @@ class Ui {
   std::vector<std::shared_ptr<FrameBox>> frames_;
   std::map<std::string, Animation, std::less<>> animations_;
   std::optional<double> repaint_after_;
+  std::set<std::string, std::less<>> refused_fields_;
 };
 
 }  // namespace brindlepot::app

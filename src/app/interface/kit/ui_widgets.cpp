@@ -21,14 +21,38 @@ using namespace ui_detail;
 
 namespace {
 
-// Grows the edited string as the toolkit asks, as imgui_stdlib does for its own fields.
-int resize_string(ImGuiInputTextCallbackData* data) {
+// What the toolkit puts in place of a character it cannot hold.
+constexpr std::string_view kLostCharacter = "\xEF\xBF\xBD";
+constexpr ImGuiInputTextFlags kFieldFlags = ImGuiInputTextFlags_CallbackCharFilter;
+
+struct FieldEdit {
+  std::string* value = nullptr;
+  bool refused = false;
+};
+
+// Refuses a typed or pasted character that reached the field as U+FFFD, and grows the edited
+// string as the toolkit asks (as imgui_stdlib does for its own fields).
+int edit_field(ImGuiInputTextCallbackData* data) {
+  auto* edit = static_cast<FieldEdit*>(data->UserData);
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter) {
+    if (data->EventChar != IM_UNICODE_CODEPOINT_INVALID) return 0;
+    edit->refused = true;
+    return 1;
+  }
   if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* value = static_cast<std::string*>(data->UserData);
-    value->resize(static_cast<std::size_t>(data->BufTextLen));
-    data->Buf = value->data();
+    edit->value->resize(static_cast<std::size_t>(data->BufTextLen));
+    data->Buf = edit->value->data();
   }
   return 0;
+}
+
+std::size_t lost_characters(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(kLostCharacter); at != std::string_view::npos;
+       at = text.find(kLostCharacter, at + kLostCharacter.size())) {
+    ++count;
+  }
+  return count;
 }
 
 }  // namespace
@@ -50,8 +74,28 @@ bool Ui::checkbox(std::string_view label, bool& value) {
   return changed;
 }
 
+bool Ui::keep_typed_text(std::string_view id, const std::string& before, std::string& value, bool changed,
+                         bool refused) {
+  // A character already in the text when the field was taken up reaches the toolkit's own copy
+  // as U+FFFD too; an edit that would write that back is not applied.
+  if (changed && lost_characters(value) > lost_characters(before)) {
+    value = before;
+    changed = false;
+    refused = true;
+  }
+  // A field taken up afresh starts without an old refusal; within one use it stays said.
+  if (ImGui::IsItemActivated()) {
+    if (auto found = refused_fields_.find(id); found != refused_fields_.end()) refused_fields_.erase(found);
+  }
+  if (refused) refused_fields_.insert(std::string(id));
+  return changed;
+}
+
 bool Ui::text_field(std::string_view id, std::string& value) {
-  const bool changed = ImGui::InputText(text(id).c_str(), &value);
+  const std::string before = value;
+  FieldEdit edit{.value = &value};
+  bool changed = ImGui::InputText(text(id).c_str(), &value, kFieldFlags, edit_field, &edit);
+  changed = keep_typed_text(id, before, value, changed, edit.refused);
   record(WidgetKind::TextField, id, value);
   return changed;
 }
@@ -59,16 +103,21 @@ bool Ui::text_field(std::string_view id, std::string& value) {
 bool Ui::text_box(std::string_view id, std::string& value, std::string_view hint, float width, int rows) {
   const std::string label = "##" + text(id);
   const std::string shown_hint = text(hint);
+  const std::string before = value;
+  FieldEdit edit{.value = &value};
   bool changed = false;
   if (rows <= 1) {
     ImGui::SetNextItemWidth(width);
-    changed = ImGui::InputTextWithHint(label.c_str(), shown_hint.c_str(), &value);
+    changed = ImGui::InputTextWithHint(label.c_str(), shown_hint.c_str(), &value, kFieldFlags, edit_field, &edit);
   } else {
     const float height = ImGui::GetTextLineHeight() * static_cast<float>(rows) + ImGui::GetStyle().FramePadding.y * 2;
     changed = ImGui::InputTextEx(label.c_str(), shown_hint.c_str(), value.data(), static_cast<int>(value.capacity()) + 1,
-                                 {width, height}, static_cast<ImGuiInputTextFlags>(ImGuiInputTextFlags_Multiline) | ImGuiInputTextFlags_CallbackResize,
-                                 resize_string, &value);
+                                 {width, height},
+                                 static_cast<ImGuiInputTextFlags>(ImGuiInputTextFlags_Multiline) |
+                                     ImGuiInputTextFlags_CallbackResize | kFieldFlags,
+                                 edit_field, &edit);
   }
+  changed = keep_typed_text(id, before, value, changed, edit.refused);
   record(WidgetKind::TextField, id, value);
   return changed;
 }

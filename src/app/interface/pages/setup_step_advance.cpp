@@ -31,6 +31,11 @@ std::expected<core::Config, std::string> create_first_settings(DesktopApp& app) 
   if (!folder) return std::unexpected(runtime_error_message(folder.error()));
   auto path = config_path(*folder);
   if (!path) return std::unexpected(runtime_error_message(path.error()));
+  // The file that could not be read at start is the user's: moved aside first, never overwritten.
+  if (app.unreadable_settings) {
+    auto kept = app.keep_unreadable_settings(*path, *app.unreadable_settings);
+    if (!kept) return std::unexpected(kept.error().full_message());
+  }
   if (auto saved = settings.save(*path); !saved) return std::unexpected(runtime_error_message(saved.error().message()));
   // The identity carries the device name the other computer will show.
   if (auto identity =
@@ -45,6 +50,7 @@ std::expected<core::Config, std::string> create_first_settings(DesktopApp& app) 
 
 void advance_setup_step(DesktopApp& app, std::uint64_t step) {
   if (step == 0 && !app.settings) {
+    const bool kept_notice = app.unreadable_settings.has_value();
     auto created = create_first_settings(app);
     if (!created) {
       app.setup_form.name_error = std::move(created).error();
@@ -52,7 +58,8 @@ void advance_setup_step(DesktopApp& app, std::uint64_t step) {
     }
     app.settings = std::move(*created);
     app.setup_form.name_error.reset();
-    app.notice.reset();
+    // What the first save says of a kept settings file is the one notice that stays.
+    if (!kept_notice) app.notice.reset();
   }
   if (step + 1 > DesktopPreferences::kLastSetupStep) {
     app.preferences.setup_complete = true;

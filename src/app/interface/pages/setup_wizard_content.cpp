@@ -57,6 +57,7 @@ void draw_hello_banner(Ui& ui, DesktopApp& app) {
     // Any length: the name is checked when the settings are first written.
     ui.text_box(kNameFieldId, app.setup_form.computer_name, kComputerNameHint,
                   std::min(ui.available_width(), kNameFieldMaxWidth));
+    draw_refused_character_note(ui, kNameFieldId);
   } else {
     ui.space(12);
     ui.styled_text(kSettingsKeptText, {kDefaultFontSize, palette::kBodyText});

@@ -35,9 +35,12 @@ ConnectVerdict decide_connect(const DesktopApp& app, const net::DiscoveredPeer& 
 
 void apply_connect_rule(DesktopApp& app, const net::DiscoveredPeer& chosen) {
   const std::string& name = chosen.beacon.device_name;
+  // A person asks for this computer: a pairing cancelled with it before may be asked again.
+  app.declined_pairings.erase(chosen.beacon.device_id);
   switch (decide_connect(app, chosen, app.clock->now())) {
     case ConnectVerdict::AlreadyTrying:
       app.notice = fmt::format("Velnor is already trying to connect to {}…", name);
+      app.connecting_notice = app.notice;
       return;
     case ConnectVerdict::Ignore:
       return;
@@ -50,6 +53,7 @@ void apply_connect_rule(DesktopApp& app, const net::DiscoveredPeer& chosen) {
   app.start_discovery();
   app.start_runtime();
   app.notice = fmt::format("Connecting to {}…", name);
+  app.connecting_notice = app.notice;
 }
 
 }  // namespace brindlepot::app

@@ -83,11 +83,9 @@ std::unique_ptr<DesktopApp> DesktopApp::create(DesktopAppContext context) {
   app->brand_icon_texture = textures.create(kBrandIconTextureName, icon, TextureOptions{});
 
   const auto folder = app->config_folder();
-  if (folder) {
-    if (auto path = config_path(*folder)) {
-      if (auto loaded = core::Config::load(*path)) app->settings = std::move(*loaded);
-    }
-  }
+  if (folder) app->load_settings_file(*folder);
+  // The hand-over and the tray may set their own notice below; this one must not be lost to them.
+  const std::optional<std::string> settings_notice = std::exchange(app->notice, std::nullopt);
   if (app->settings) {
     app->setup_form = SetupForm{.computer_name = app->settings->device_name,
                                 .name_error = std::nullopt,
@@ -141,6 +139,7 @@ std::unique_ptr<DesktopApp> DesktopApp::create(DesktopAppContext context) {
       app->notice = tray.error().message();
     }
   }
+  if (settings_notice) app->notice = app->notice ? *app->notice + " " + *settings_notice : *settings_notice;
   return app;
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -166,10 +167,23 @@ struct DesktopApp {
   std::map<std::string, NearbyComputer, std::less<>> nearby_computers;
   // The computer the user picked to connect to.
   std::optional<PendingRoute> pending_route;
+  // Computers whose pairing a person here cancelled: their next dials are refused without a
+  // prompt and the follow rule leaves them alone, until a person presses "Connect" for one.
+  std::set<std::string, std::less<>> declined_pairings;
   std::optional<TrustedPeersCache> trusted_peers_cache;
   std::vector<platform::PermissionStatus> permissions;
   std::optional<std::string> notice;
+  // The notice that a connection is being made ("Connecting to …"), which stops being true once
+  // the link connects: the notice is cleared then, unless something else has replaced it.
+  std::optional<std::string> connecting_notice;
+  // The link's latest refusal that no retry of its own cures, as the runtime reported it; shown
+  // once as the notice, and on the connection card while it lasts. Cleared once the link
+  // connects and whenever the runtime stops.
+  std::optional<LinkRefused> link_refusal;
   std::optional<std::string> agreement_error;
+  // Why the settings file found at start could not be used, while that file still waits to be
+  // kept aside (moving it failed then): the wizard's first save moves it before writing.
+  std::optional<std::string> unreadable_settings;
   std::optional<double> hero_clock;
   float hero_level_a = 0.22F;
   float hero_level_b = 0.5F;
@@ -240,6 +254,15 @@ struct DesktopApp {
   bool save_settings_and_restart();
   // Writes `config` as the settings file of the configuration folder.
   std::expected<void, AppError> write_settings(const core::Config& config) const;
+  // Reads the settings file of `folder` into `settings`. A missing file leaves them absent and
+  // says nothing; one that exists but cannot be used is kept aside (keep_unreadable_settings).
+  void load_settings_file(const std::filesystem::path& folder);
+  // Moves the unreadable settings file at `path` beside itself as "….unreadable-<UTC stamp>",
+  // never over an earlier kept copy, so that setup's first save cannot overwrite it; the notice
+  // says why it could not be read, where it was kept and that setup starts fresh. On failure the
+  // notice says so, `unreadable_settings` keeps the reason and the error is returned.
+  std::expected<std::filesystem::path, AppError> keep_unreadable_settings(const std::filesystem::path& path,
+                                                                          std::string reason);
   // Writes the preferences into the configuration folder; a failure becomes the notice and the
   // preferences in memory stay as they are, so the next save retries them whole.
   void save_setup_progress();

@@ -57,6 +57,7 @@ void DesktopApp::stop_runtime() {
   link_status = net::LinkStatus{};
   pointer_state = core::ControlState::Disconnected;
   pause_reason.reset();
+  link_refusal.reset();
 }
 
 }  // namespace brindlepot::app

@@ -61,7 +61,8 @@ AccessKindTexts access_kind_texts(platform::PermissionKind kind) {
 }
 
 ConnectionStatusLine connection_status_line(const net::LinkStatus& link, bool paused, RuntimeStatus runtime,
-                                            std::span<const platform::PermissionStatus> permissions) {
+                                            std::span<const platform::PermissionStatus> permissions,
+                                            std::optional<std::string_view> refusal) {
   if (link.state == net::ConnectionState::Connected) {
     return {fmt::format("Connected to {}", link.peer_device_name.value_or("your other computer")),
             paused ? "Sharing is paused; use each computer’s own controls." : "Mouse, keyboard and clipboard are ready",
@@ -75,8 +76,14 @@ ConnectionStatusLine connection_status_line(const net::LinkStatus& link, bool pa
     return {"Velnor needs attention", "Review the message above, then choose Try again.",
             IllustrationKind::NeedsAttention};
   }
+  if (refusal) return {"Velnor needs attention", *refusal, IllustrationKind::NeedsAttention};
   return {"Looking for your other computer", "Open Velnor there and keep both computers on the same Wi-Fi network.",
           IllustrationKind::Looking};
+}
+
+std::optional<std::string_view> lasting_refusal(const DesktopApp& app) {
+  if (!app.link_refusal || !app.link_refusal->lasting) return std::nullopt;
+  return app.link_refusal->message;
 }
 
 void draw_access_text(Ui& ui, const AccessKindTexts& texts) {
@@ -153,7 +160,8 @@ void draw_connection_card(Ui& ui, DesktopApp& app, std::optional<net::Discovered
   claim_full_width(ui, "connection-card");
   const bool connected = app.link_status.state == net::ConnectionState::Connected;
   ConnectionStatusLine line =
-      connection_status_line(app.link_status, app.pause_reason.has_value(), app.runtime_status, app.permissions);
+      connection_status_line(app.link_status, app.pause_reason.has_value(), app.runtime_status, app.permissions,
+                             lasting_refusal(app));
   draw_link_status_row(ui, line.kind,
                        {.title = std::move(line.title),
                         .subtitle = std::string(line.detail),

@@ -30,7 +30,9 @@ struct AccessKindTexts {
 };
 AccessKindTexts access_kind_texts(platform::PermissionKind kind);
 
-// The connection card's status line, by the first rule that holds.
+// The connection card's status line, by the first rule that holds. A lasting refusal of the link
+// (the trust store cannot be read, a pinned key does not match) stands after the runtime's own
+// failures, its text as the detail.
 struct ConnectionStatusLine {
   std::string title;
   std::string_view detail;
@@ -38,7 +40,10 @@ struct ConnectionStatusLine {
   bool operator==(const ConnectionStatusLine&) const = default;
 };
 ConnectionStatusLine connection_status_line(const net::LinkStatus& link, bool paused, RuntimeStatus runtime,
-                                            std::span<const platform::PermissionStatus> permissions);
+                                            std::span<const platform::PermissionStatus> permissions,
+                                            std::optional<std::string_view> refusal = std::nullopt);
+// The refusal the connection card shows: the link's latest one while it lasts.
+std::optional<std::string_view> lasting_refusal(const DesktopApp& app);
 
 // Title, explanation, one row per permission entry and the administrator advice. "Open Settings"
 // checks the permissions again: Windows has no settings page for them.

@@ -24,4 +24,8 @@ Rect card_frame(Ui& ui, std::string_view id, const std::function<void(Ui&)>& con
 
 Rect permission_card(Ui& ui, const std::function<void(Ui&)>& rows) { return card_frame(ui, "permission-card", rows); }
 
+void draw_refused_character_note(Ui& ui, std::string_view field_id) {
+  if (ui.refused_character(field_id)) ui.styled_text(kRefusedCharacterText, {kDefaultFontSize, palette::kWarning});
+}
+
 }  // namespace brindlepot::app

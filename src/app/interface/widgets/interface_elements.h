@@ -22,4 +22,11 @@ Rect card_frame(Ui& ui, std::string_view id, const std::function<void(Ui&)>& con
 // The card frame that holds the permission rows, which `rows` draws.
 Rect permission_card(Ui& ui, const std::function<void(Ui&)>& rows);
 
+inline constexpr std::string_view kRefusedCharacterText =
+    "Velnor can’t keep emoji and some other symbols in this field, so that character was left out.";
+
+// Under a text field: why a character typed or pasted there did not appear, until the field is
+// taken up again.
+void draw_refused_character_note(Ui& ui, std::string_view field_id);
+
 }  // namespace brindlepot::app

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,8 +9,10 @@
 #include <vector>
 
 #include "app/interface/kit/window_shell.h"
+#include "app/interface/state/connect_rule.h"
 #include "app/interface/state/desktop_app.h"
 #include "app/interface/state/settings_section.h"
+#include "app/interface/widgets/connection_card.h"
 #include "app/paths/config_folder.h"
 #include "core/base/log.h"
 #include "platform/mock/mock_adapter.h"
@@ -52,6 +55,17 @@ std::shared_ptr<const net::LinkStatus> link_at(ConnectionState state,
 StatusSnapshot snapshot_at(ConnectionState state, std::optional<core::Platform> platform = std::nullopt) {
   StatusSnapshot snapshot;
   snapshot.link_status = link_at(state, platform);
+  return snapshot;
+}
+
+// Connected to that computer, as the runtime reports it.
+StatusSnapshot connected_to(const net::DiscoveredPeer& peer) {
+  auto status = std::make_shared<net::LinkStatus>();
+  status->state = ConnectionState::Connected;
+  status->peer_device_id = peer.beacon.device_id;
+  status->peer_device_name = peer.beacon.device_name;
+  StatusSnapshot snapshot;
+  snapshot.link_status = std::move(status);
   return snapshot;
 }
 
@@ -289,6 +303,123 @@ TEST_F(DesktopAppLogicTest, ANewPairingPromptRefusesTheOlderOneAndBringsAHiddenW
   EXPECT_FALSE(frame.commands[1].on);
   EXPECT_EQ(frame.next_repaint(), 0ms);
   EXPECT_TRUE(tray.shown);
+}
+
+// "Connecting to …" is true until the link connects; then it goes, unless another notice has
+// taken its place meanwhile. A refusal replaces it.
+TEST_F(DesktopAppLogicTest, TheConnectingNoticeStandsOnlyUntilTheLinkConnects) {
+  struct Case {
+    const char* name;
+    std::function<void(DesktopApp&, test::ScriptedRuntime&)> meanwhile;
+    std::optional<std::string> after_connected;
+  };
+  const Case cases[] = {
+      {"nothing else said", [](DesktopApp&, test::ScriptedRuntime&) {}, std::nullopt},
+      {"another notice took its place",
+       [](DesktopApp&, test::ScriptedRuntime& scripted) {
+         ASSERT_TRUE(scripted.post(LayoutSynced{core::ScreenArrangement::WindowsLeft, 3}));
+       },
+       "The screen arrangement was synchronized across both computers."},
+      {"the attempt was refused",
+       [](DesktopApp&, test::ScriptedRuntime& scripted) {
+         ASSERT_TRUE(scripted.post(LinkRefused{"pairing was declined", false}));
+       },
+       "pairing was declined"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    running();
+    apply_connect_rule(app, kStudio);
+    EXPECT_EQ(app.notice, "Connecting to Studio Mac…");
+    ASSERT_TRUE(runtime.post(snapshot_at(ConnectionState::Connecting)));
+    step();
+    EXPECT_EQ(app.notice, "Connecting to Studio Mac…") << "still true while dialling";
+    c.meanwhile(app, runtime);
+    step();
+    ASSERT_TRUE(runtime.post(connected_to(kStudio)));
+    step();
+    EXPECT_EQ(app.notice, c.after_connected);
+  }
+}
+
+TEST_F(DesktopAppLogicTest, TheFollowRulesReconnectingNoticeGoesOnceConnected) {
+  trust({kStudio});
+  running();
+  hear({kStudio});
+  step();
+  ASSERT_TRUE(followed());
+  EXPECT_EQ(app.notice, "Reconnecting to Studio Mac…");
+  ASSERT_TRUE(runtime.post(connected_to(kStudio)));
+  step();
+  EXPECT_FALSE(app.notice);
+}
+
+// A refusal the link cannot cure by retrying: told once as the notice (the link refuses again at
+// every attempt), shown on the connection card while it lasts, gone once the link connects.
+TEST_F(DesktopAppLogicTest, ALinkRefusalIsToldOnceAndStaysOnTheCardWhileItLasts) {
+  const std::string damaged =
+      "configuration error: the trust store /c/trusted_peers.json could not be read: serialization failed: EOF";
+  const auto card = [this] {
+    return connection_status_line(app.link_status, false, app.runtime_status, app.permissions, lasting_refusal(app));
+  };
+  running();
+  ASSERT_TRUE(runtime.post(snapshot_at(ConnectionState::Listening)));
+  ASSERT_TRUE(runtime.post(LinkRefused{damaged, true}));
+  step();
+  EXPECT_EQ(app.notice, damaged);
+  EXPECT_EQ(card(), (ConnectionStatusLine{"Velnor needs attention", damaged, IllustrationKind::NeedsAttention}));
+
+  app.notice.reset();  // dismissed
+  ASSERT_TRUE(runtime.post(LinkRefused{damaged, true}));
+  ASSERT_TRUE(runtime.post(snapshot_at(ConnectionState::Listening)));
+  step();
+  EXPECT_FALSE(app.notice) << "the same refusal again is not news";
+  EXPECT_EQ(card().detail, damaged) << "but the card still says it";
+
+  ASSERT_TRUE(runtime.post(LinkRefused{"pairing was declined", false}));
+  step();
+  EXPECT_EQ(app.notice, "pairing was declined");
+  EXPECT_EQ(card().title, "Looking for your other computer") << "an answer is news, not a fault";
+
+  ASSERT_TRUE(runtime.post(LinkRefused{damaged, true}));
+  step();
+  ASSERT_TRUE(runtime.post(connected_to(kStudio)));
+  step();
+  EXPECT_FALSE(app.link_refusal);
+  EXPECT_EQ(card().title, "Connected to Studio Mac");
+
+  ASSERT_TRUE(runtime.post(LinkRefused{damaged, true}));
+  step();
+  app.stop_runtime();
+  EXPECT_FALSE(app.link_refusal) << "a stopped runtime refuses nothing";
+}
+
+// A person here cancelled the pairing with a computer: its next dials get no prompt and the
+// follow rule leaves it alone, until a person presses Connect for it.
+TEST_F(DesktopAppLogicTest, ACancelledComputerIsNeitherAskedAboutNorFollowedUntilConnect) {
+  trust({kStudio});
+  running();
+  app.declined_pairings.insert(kStudio.beacon.device_id);
+  core::log::ScopedCapture log(core::log::Level::Info);
+
+  auto [reply, answer] = core::make_channel<bool>();
+  ASSERT_TRUE(runtime.post(PairingPrompt{std::move(reply), "123456", "Studio Mac", kStudio.beacon.device_id}));
+  hear({kStudio});
+  step();
+  EXPECT_EQ(answer.try_recv(), false) << "refused at once";
+  EXPECT_FALSE(app.pairing_prompt);
+  EXPECT_FALSE(followed());
+  EXPECT_TRUE(log.sink().contains("refused a pairing that was cancelled here before"));
+
+  // Another computer is still asked about.
+  auto [other_reply, other_answer] = core::make_channel<bool>();
+  ASSERT_TRUE(runtime.post(PairingPrompt{std::move(other_reply), "654321", "Laptop", kLaptop.beacon.device_id}));
+  step();
+  ASSERT_TRUE(app.pairing_prompt);
+  EXPECT_FALSE(other_answer.try_recv());
+
+  apply_connect_rule(app, kStudio);
+  EXPECT_FALSE(app.declined_pairings.contains(kStudio.beacon.device_id));
 }
 
 TEST_F(DesktopAppLogicTest, DiscoveryRunsWhileTheRuntimeIsStartingOrRunningAndStopsOnceConnected) {

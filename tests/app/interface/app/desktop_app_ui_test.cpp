@@ -14,15 +14,18 @@
 #include "app/interface/kit/ui.h"
 #include "app/interface/kit/window_shell.h"
 #include "app/interface/state/desktop_app.h"
+#include "app/interface/widgets/connection_card.h"
 #include "app/interface/widgets/prompt_dialogs.h"
 #include "app/interface/widgets/tray_explanation.h"
 #include "app/paths/config_folder.h"
 #include "app/paths/desktop_preferences.h"
 #include "core/base/unix_time.h"
+#include "platform/mock/mock_adapter.h"
 #include "net/identity/trust_store.h"
 #include "support/config_folder_lookup.h"
 #include "support/fake_clock.h"
 #include "support/fake_tray.h"
+#include "support/found_peer.h"
 #include "support/recording_frame.h"
 #include "support/scripted_discovery.h"
 #include "support/scripted_runtime.h"
@@ -36,6 +39,9 @@ using Kind = ViewportCommand::Kind;
 
 constexpr std::string_view kDictationWindow = "\uE326  Dictation";
 constexpr std::string_view kForgottenNotice = "That computer was forgotten. Looking for another one…";
+constexpr std::string_view kConnectionEndedNotice =
+    "No computer was forgotten: the connection ended before you confirmed. Connect to it again to forget it.";
+constexpr std::string_view kNotPairedNotice = "No computer was forgotten: that computer was no longer paired.";
 
 // How often the drawing step sent that command in the frames recorded.
 int sent_count(const test::RecordingFrame& frame, Kind kind, bool on = true) {
@@ -298,9 +304,39 @@ TEST_F(ForgetTest, AnUnknownIdRewritesTheStoreUnchangedClearsTheAddressAndRestar
   EXPECT_FALSE(app.pending_route);
   ASSERT_EQ(runtime.starts().size(), 2u);
   EXPECT_FALSE(runtime.starts().back().settings.network.peer_addr);
-  EXPECT_EQ(app.notice, kForgottenNotice);
+  EXPECT_EQ(app.notice, kConnectionEndedNotice) << "nothing was removed, so nothing is said to be forgotten";
   harness.frame();
   EXPECT_FALSE(harness.has(kForgetWindowTitle, kForgetWindowTitle));
+}
+
+// The success text only when a computer was in fact removed: sharing may stop while the question
+// is open (the peer then no longer known), or the computer may no longer be in the store.
+TEST_F(ForgetTest, OnlyARemovedComputerIsSaidToBeForgotten) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> peer;
+    bool stop_while_asking;
+    std::string_view notice;
+  };
+  const Case cases[] = {
+      {"sharing turned off while the question was open", std::string(kKnownId), true, kConnectionEndedNotice},
+      {"a computer no longer in the store", "fedcba9876543210", false, kNotPairedNotice},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    app.link_status.peer_device_id = c.peer;
+    app.link_status.peer_device_name = "StudioMac";
+    app.forget_requested = true;
+    harness.frame(3);
+    if (c.stop_while_asking) app.stop_runtime();
+    harness.frame();
+    harness.click(kForgetWindowTitle, "Forget computer");
+    EXPECT_EQ(app.notice, c.notice);
+    auto reloaded = net::load_trusted_peers(trust_file());
+    ASSERT_TRUE(reloaded);
+    EXPECT_TRUE(reloaded->get(kKnownId));
+  }
 }
 
 TEST_F(ForgetTest, AKnownIdIsRemovedFromTheStore) {
@@ -330,6 +366,72 @@ TEST_F(ForgetTest, CancelKeepsEverything) {
   EXPECT_FALSE(app.forget_requested);
   EXPECT_EQ(runtime.starts().size(), 1u);
   EXPECT_TRUE(app.settings->network.peer_addr);
+}
+
+// After a computer was forgotten on the other side, that side still trusts this one and dials it
+// again and again. Once a person here cancels the pairing, neither its dials nor the follow rule
+// bring the question back; pressing Connect for it does.
+TEST_F(DesktopAppUiTest, ACancelledPairingIsNotAskedAgainUntilAPersonPressesConnect) {
+  const net::DiscoveredPeer studio = test::found_peer("0123456789abcdef", "Studio Mac", core::IpAddress::v4(192, 168, 1, 20));
+  const net::DiscoveredPeer moved = test::found_peer("0123456789abcdef", "Studio Mac", core::IpAddress::v4(192, 168, 1, 21));
+  with_settings();
+  app.preferences.setup_complete = true;
+  app.runtime_parts = [] {
+    RuntimeParts parts;
+    parts.make_platform = [](bool) -> platform::PlatformResult<std::unique_ptr<platform::PlatformAdapter>> {
+      return std::make_unique<platform::MockAdapter>(platform::MockPlatformOptions{});
+    };
+    return parts;
+  };
+  net::TrustStore store;
+  store.insert(studio.beacon.device_id, net::TrustedPeer{studio.beacon.device_id, std::string(64, 'a'), "Studio Mac", 1});
+  ASSERT_TRUE(net::save_trusted_peers(store, folder() / "trusted_peers.json"));
+  // Both frame steps, as the window runs them.
+  const auto frames = [&](int count = 1) {
+    for (int i = 0; i < count; ++i) {
+      app.logic(frame);
+      harness.frame();
+    }
+  };
+  const auto dials_again = [&] {
+    auto [reply, answer] = core::make_channel<bool>();
+    EXPECT_TRUE(runtime.post(PairingPrompt{std::move(reply), "123456", "Studio Mac", studio.beacon.device_id}));
+    return std::move(answer);
+  };
+
+  start_runtime();
+  ASSERT_TRUE(runtime.post(RuntimeEvent::Running{}));
+  frames();
+  ASSERT_TRUE(discovery.post({studio}));
+  frames();
+  ASSERT_EQ(runtime.starts().size(), 2u) << "the trusted computer is followed";
+
+  auto first = dials_again();
+  frames(2);
+  ASSERT_TRUE(harness.has(kPairingWindowTitle, "Cancel"));
+  harness.click(kPairingWindowTitle, "Cancel");
+  EXPECT_EQ(first.try_recv(), false);
+
+  // A minute of the other computer dialling every five seconds, heard at a new address.
+  for (int second = 5; second <= 60; second += 5) {
+    SCOPED_TRACE(second);
+    clock.advance(std::chrono::seconds(5));
+    auto answer = dials_again();
+    ASSERT_TRUE(runtime.post(StatusSnapshot{}));
+    ASSERT_TRUE(discovery.post({moved}));
+    frames();
+    EXPECT_EQ(answer.try_recv(), false) << "refused without asking";
+    EXPECT_FALSE(harness.has(kPairingWindowTitle, "Cancel"));
+  }
+  EXPECT_EQ(runtime.starts().size(), 2u) << "not followed to its new address";
+
+  harness.click(kMainPanelTitle, kConnectLabel);
+  ASSERT_EQ(runtime.starts().size(), 3u);
+  EXPECT_EQ(runtime.starts().back().pending_route, (PendingRoute{moved.beacon.device_id, moved.dial_address()}));
+  auto asked = dials_again();
+  frames(2);
+  EXPECT_TRUE(harness.has(kPairingWindowTitle, "Codes match — Pair"));
+  EXPECT_FALSE(asked.try_recv()) << "waiting for the person's answer";
 }
 
 class TrayExplanationTest : public DesktopAppUiTest {

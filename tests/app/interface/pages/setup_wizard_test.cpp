@@ -12,6 +12,7 @@
 #include "app/interface/kit/ui.h"
 #include "app/interface/pages/setup_step_advance.h"
 #include "app/interface/state/desktop_app.h"
+#include "app/interface/widgets/interface_elements.h"
 #include "app/paths/config_folder.h"
 #include "core/base/unix_time.h"
 #include "platform/mock/mock_adapter.h"
@@ -155,6 +156,22 @@ TEST_F(SetupWizardTest, AnIdentityThatCannotBeReadStaysOnTheFirstStep) {
   EXPECT_FALSE(app.setup_form.name_error->empty());
   EXPECT_EQ(app.preferences.setup_step, 0u);
   EXPECT_FALSE(std::filesystem::exists(folder() / "desktop-preferences.json"));
+}
+
+// The name is saved with exactly the characters the field kept: the window cannot keep an emoji,
+// so the field refuses it and says so, and the rest reaches the file byte for byte.
+TEST_F(SetupWizardTest, TheNameIsSavedWithNoCharacterOtherThanTheOnesTyped) {
+  app.setup_form.computer_name = "Стол";
+  harness.frame();
+  harness.type_into("w", "##computer-name", " 🐱 办公");
+  harness.frame();
+  EXPECT_EQ(app.setup_form.computer_name, "Стол  办公");
+  EXPECT_TRUE(harness.has("w", kRefusedCharacterText));
+  harness.click("w", "Let’s go");
+  ASSERT_TRUE(app.settings) << app.setup_form.name_error.value_or("");
+  EXPECT_NE(file_text(settings_file()).find("device_name = \"Стол  办公\""), std::string::npos)
+      << file_text(settings_file());
+  EXPECT_EQ(file_text(settings_file()).find("\xEF\xBF\xBD"), std::string::npos) << "no U+FFFD in the file";
 }
 
 TEST_F(SetupWizardTest, WithSettingsOnDiskTheFirstStepTouchesNeitherFile) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/interface/pages/setup_step_advance.h"
 #include "app/interface/state/desktop_app.h"
 #include "app/paths/legal_acceptance.h"
 #include "app/runtime/runtime_error_message.h"
@@ -16,6 +17,7 @@
 #include "support/config_folder_lookup.h"
 #include "support/fake_clock.h"
 #include "support/fake_tray.h"
+#include "support/file_util.h"
 #include "support/recording_texture_store.h"
 #include "support/scoped_env.h"
 #include "support/scripted_discovery.h"
@@ -139,6 +141,136 @@ TEST_F(DesktopAppTest, WithSettingsAndTheAgreementTheFirstFrameStartsAndConstruc
   // The first permission check ran during construction.
   EXPECT_EQ(app->permissions_checked_at, clock.now());
   EXPECT_EQ(app->permissions.size(), 1u);
+}
+
+// A settings file that is there but cannot be used: what is found in the folder's place of it.
+struct UnreadableCase {
+  const char* name;
+  // Puts the file in place; false to skip the case on this system.
+  std::function<bool(const std::filesystem::path&)> make;
+  // Part of the reason the notice gives.
+  std::string reason;
+};
+
+// The user's choices in a file with one value this version refuses, as an upgrade may find it.
+std::string refused_value_file() {
+  core::Config settings = core::Config::create("Finance Desk 7", core::Role::Controller, core::ScreenArrangement::WindowsLeft);
+  settings.network.peer_addr = "192.168.1.20:47921";
+  std::string text = settings.to_toml_string().value();
+  const std::size_t at = text.find("motion_scale = ");
+  text.replace(at, text.find('\n', at) - at, "motion_scale = inf");
+  return text;
+}
+
+// Every entry of the folder but the ones named.
+std::vector<std::filesystem::path> other_entries(const std::filesystem::path& folder,
+                                                 std::initializer_list<std::string_view> known) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (std::ranges::find(known, name) == known.end()) found.push_back(entry.path());
+  }
+  return found;
+}
+
+TEST_F(DesktopAppTest, ASettingsFileThatCannotBeReadIsKeptAsideNeverOverwritten) {
+  const std::string refused = refused_value_file();
+  const UnreadableCase cases[] = {
+      {"a value this version refuses",
+       [&](const std::filesystem::path& path) {
+         test::write_file(path, refused);
+         return true;
+       },
+       "motion_scale must be a finite number"},
+      {"a syntax error: only its first line",
+       [](const std::filesystem::path& path) {
+         test::write_file(path, "device_name = \"Desk\nlayout = 3\n");
+         return true;
+       },
+       "TOML parse error at line 1"},
+      {"a folder in the file's place",
+       [](const std::filesystem::path& path) { return std::filesystem::create_directory(path); }, ""},
+      {"a link that can never be read",
+       [](const std::filesystem::path& path) {
+         std::error_code error;
+         return !test::make_link_loop(path, error) && !error;
+       },
+       ""},
+  };
+  for (const UnreadableCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder());
+    std::filesystem::create_directories(folder());
+    const std::filesystem::path path = folder() / "brindlepot.toml";
+    if (!c.make(path)) continue;
+    std::error_code ignored;
+    const std::string before = std::filesystem::is_regular_file(path, ignored) ? test::read_file(path) : std::string();
+
+    const auto app = DesktopApp::create(context());
+    EXPECT_FALSE(app->settings);
+    const std::vector<std::filesystem::path> kept = other_entries(folder(), {});
+    ASSERT_EQ(kept.size(), 1u) << "the file is kept, and nothing else is written";
+    EXPECT_EQ(kept[0].filename().string(), "brindlepot.toml.unreadable-20231114T221320Z");
+    if (!before.empty()) {
+      EXPECT_EQ(test::read_file(kept[0]), before) << "kept byte for byte";
+    }
+    ASSERT_TRUE(app->notice);
+    EXPECT_TRUE(app->notice->starts_with("Velnor could not read its settings file: ")) << *app->notice;
+    EXPECT_NE(app->notice->find(c.reason), std::string::npos) << *app->notice;
+    EXPECT_EQ(app->notice->find('\n'), std::string::npos) << "one line: " << *app->notice;
+    EXPECT_TRUE(app->notice->ends_with("The old file was kept as " + kept[0].string() + ", and setup starts fresh."))
+        << *app->notice;
+
+    // "Let’s go" writes new settings beside the kept file.
+    app->setup_form.computer_name = "Front Desk";
+    advance_setup_step(*app, 0);
+    ASSERT_TRUE(app->settings) << app->setup_form.name_error.value_or("");
+    auto written = core::Config::load(path);
+    ASSERT_TRUE(written) << written.error().message();
+    EXPECT_EQ(written->device_name, "Front Desk");
+    if (!before.empty()) {
+      EXPECT_EQ(test::read_file(kept[0]), before);
+    }
+  }
+}
+
+TEST_F(DesktopAppTest, AMissingSettingsFileIsAFirstStartWithoutANotice) {
+  const auto app = DesktopApp::create(context());
+  EXPECT_FALSE(app->settings);
+  EXPECT_FALSE(app->notice);
+  EXPECT_FALSE(app->unreadable_settings);
+  app->setup_form.computer_name = "Front Desk";
+  advance_setup_step(*app, 0);
+  ASSERT_TRUE(app->settings);
+  EXPECT_TRUE(other_entries(folder(), {"brindlepot.toml", "identity.json", "desktop-preferences.json"}).empty());
+}
+
+TEST_F(DesktopAppTest, AnUpdateNoticeKeepsTheSettingsFileNoticeBesideIt) {
+  replaced.set("0.1.48");
+  std::filesystem::create_directories(folder());
+  test::write_file(folder() / "brindlepot.toml", refused_value_file());
+  const auto app = DesktopApp::create(context());
+  ASSERT_TRUE(app->notice);
+  EXPECT_TRUE(app->notice->starts_with("Updated: Velnor 0.1.48 was closed and 0.1.49 took over. Velnor could not read "
+                                       "its settings file: "))
+      << *app->notice;
+}
+
+// The file could not be moved at start (locked, say): the first save moves it before writing.
+TEST_F(DesktopAppTest, TheFirstSaveKeepsAsideAFileThatCouldNotBeMovedAtStart) {
+  const auto app = DesktopApp::create(context());
+  test::write_file(folder() / "brindlepot.toml", "the user's bytes");
+  app->unreadable_settings = "it was locked";
+  app->setup_form.computer_name = "Front Desk";
+  advance_setup_step(*app, 0);
+  ASSERT_TRUE(app->settings) << app->setup_form.name_error.value_or("");
+  const std::filesystem::path kept = folder() / "brindlepot.toml.unreadable-20231114T221320Z";
+  EXPECT_EQ(test::read_file(kept), "the user's bytes");
+  EXPECT_TRUE(core::Config::load(folder() / "brindlepot.toml"));
+  EXPECT_FALSE(app->unreadable_settings);
+  EXPECT_EQ(app->notice, "Velnor could not read its settings file: it was locked. The old file was kept as " +
+                             kept.string() + ", and setup starts fresh.")
+      << "the first save's own notice stays";
 }
 
 TEST_F(DesktopAppTest, SettingsWithoutTheAgreementWaitForIt) {

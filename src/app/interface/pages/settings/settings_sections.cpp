@@ -97,8 +97,10 @@ void show_send_feedback_section(DesktopApp& app, Ui& ui) {
     const float width = std::min(ui.available_width(), kMessageBoxMaxWidth);
     ui.text_box("feedback-message", app.feedback.message,
                 "For example: the cursor sometimes stops at the edge of my Mac\u2019s screen\u2026", width, 4);
+    draw_refused_character_note(ui, "feedback-message");
     ui.space(8);
     ui.text_box("feedback-email", app.feedback.email, "Your email, if you\u2019d like a reply (optional)", width);
+    draw_refused_character_note(ui, "feedback-email");
     ui.space(6);
     ui.checkbox("Attach diagnostics (Velnor\u2019s logs and settings, never your pairing keys)",
                 app.feedback.attach_diagnostics);
