@@ -163,6 +163,39 @@ class NativeCopy(Copy):
                                                                 "dy": 0}] * 3
 
 
+# velnor.exe's endpoint. Its copies run in private namespaces, so a fixed port collides with nothing.
+CONTROL_PORT = 47811
+
+
+def wine_path(path):
+    """A host path as velnor.exe under Wine names it, through the Z: drive."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+class WineCopy(Copy):
+    """velnor.exe under Wine on the caller's display and prefix."""
+
+    def __init__(self, tag, name, work, program, scripts):
+        super().__init__(tag, name, work)
+        env = dict(os.environ, BRINDLEPOT_CONFIG_DIR=wine_path(self.config),
+                   VELNOR_TEST_CONTROL=str(CONTROL_PORT), BRINDLEPOT_LOG="info")
+        # wine-run.sh starts the program once more only when Wine itself failed to start it.
+        self.start(["bash", str(scripts / "wine-run.sh"), program], env)
+
+    def connect(self):
+        return super().connect(CONTROL_PORT)
+
+    def counters(self):
+        return self.driver.injector()
+
+    def edge_walk(self):
+        """Absolute moves towards the shared edge and onto it, as a hand moving the mouse there."""
+        width = SCREEN_WIDTH
+        xs = range(width - 200, width, 20) if self.edge_is_right() else range(200, -1, -20)
+        edge = width - 1 if self.edge_is_right() else 0
+        return [{"type": "move_to", "x": x, "y": SCREEN_HEIGHT // 2} for x in [*xs, edge, edge]]
+
+
 @contextlib.contextmanager
 def reported(copies):
     """Prints every copy's log and last frame when the body fails; stops them all in any case."""
