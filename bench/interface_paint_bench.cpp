@@ -3,9 +3,9 @@
 // a second while the setup card shows).
 #include <benchmark/benchmark.h>
 
-#include "app/interface/film_container.h"
-#include "app/interface/pixel_sprite.h"
-#include "app/interface/ui.h"
+#include "app/interface/art/film_container.h"
+#include "app/interface/art/pixel_sprite.h"
+#include "app/interface/kit/ui.h"
 #include "brindlepot_interface_assets.h"
 #include "platform/image/png_image.h"
 #include "support/ui_harness.h"

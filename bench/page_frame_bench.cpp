@@ -6,11 +6,11 @@
 
 #include <chrono>
 
-#include "app/interface/desktop_app.h"
-#include "app/interface/page_frame.h"
-#include "app/interface/settings_page/settings_section.h"
-#include "app/interface/ui.h"
-#include "app/interface/window_shell.h"
+#include "app/interface/kit/ui.h"
+#include "app/interface/kit/window_shell.h"
+#include "app/interface/pages/page_frame.h"
+#include "app/interface/state/desktop_app.h"
+#include "app/interface/state/settings_section.h"
 #include "support/ui_harness.h"
 
 namespace {

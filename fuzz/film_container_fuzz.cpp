@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "app/interface/film_container.h"
+#include "app/interface/art/film_container.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace brindlepot::app;

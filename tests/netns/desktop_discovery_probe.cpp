@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "app/interface/desktop_app.h"
+#include "app/interface/state/desktop_app.h"
 #include "platform/mock/mock_adapter.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/interface/desktop_app.h"
+#include "app/interface/state/desktop_app.h"
 
 namespace brindlepot::test {
 

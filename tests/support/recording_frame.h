@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/interface/window_shell.h"
+#include "app/interface/kit/window_shell.h"
 
 namespace brindlepot::test {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/interface/texture_store.h"
+#include "app/interface/kit/texture_store.h"
 
 namespace brindlepot::test {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/interface/desktop_app.h"
+#include "app/interface/state/desktop_app.h"
 
 namespace brindlepot::test {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "app/interface/interface_fonts.h"
-#include "app/interface/ui_input.h"
+#include "app/interface/kit/interface_fonts.h"
+#include "app/interface/kit/ui_input.h"
 
 namespace brindlepot::test {
 namespace {

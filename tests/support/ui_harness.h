@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/interface/interface_fonts.h"
-#include "app/interface/paint.h"
-#include "app/interface/ui.h"
-#include "app/interface/ui_input.h"
+#include "app/interface/kit/interface_fonts.h"
+#include "app/interface/kit/paint.h"
+#include "app/interface/kit/ui.h"
+#include "app/interface/kit/ui_input.h"
 
 struct ImGuiContext;
 

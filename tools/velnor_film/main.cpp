@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/interface/film_container.h"
+#include "app/interface/art/film_container.h"
 #include "platform/image/png_image.h"
 #include "raster.h"
 #include "tool_output.h"

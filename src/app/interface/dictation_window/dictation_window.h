@@ -7,8 +7,8 @@
 
 #include "app/dictation/dictation_snapshot.h"
 #include "app/interface/dictation_window/dictation_window_state.h"
-#include "app/interface/paint.h"
-#include "app/interface/ui.h"
+#include "app/interface/kit/paint.h"
+#include "app/interface/kit/ui.h"
 
 namespace brindlepot::app {
 

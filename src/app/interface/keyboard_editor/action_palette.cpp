@@ -12,7 +12,7 @@
 #include "app/interface/keyboard_editor/action_table.h"
 #include "app/interface/keyboard_editor/function_key_panorama.h"
 #include "app/interface/keyboard_editor/keyboard_editor.h"
-#include "app/interface/ui.h"
+#include "app/interface/kit/ui.h"
 
 namespace brindlepot::app {
 namespace {

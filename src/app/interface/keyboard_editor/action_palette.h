@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/interface/keyboard_editor/editor_painting.h"
-#include "app/interface/paint.h"
+#include "app/interface/kit/paint.h"
 #include "core/input/keyboard_action.h"
 
 namespace brindlepot::app {

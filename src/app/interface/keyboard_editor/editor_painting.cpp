@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/interface/ui.h"
+#include "app/interface/kit/ui.h"
 
 namespace brindlepot::app {
 namespace {

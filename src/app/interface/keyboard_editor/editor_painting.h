@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/interface/paint.h"
-#include "app/interface/ui.h"
+#include "app/interface/kit/paint.h"
+#include "app/interface/kit/ui.h"
 
 namespace brindlepot::app {
 

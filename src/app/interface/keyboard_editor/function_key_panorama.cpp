@@ -15,7 +15,7 @@
 #include "app/interface/keyboard_editor/action_palette.h"
 #include "app/interface/keyboard_editor/action_table.h"
 #include "app/interface/keyboard_editor/keyboard_editor.h"
-#include "app/interface/ui.h"
+#include "app/interface/kit/ui.h"
 
 namespace brindlepot::app {
 namespace {

@@ -8,7 +8,7 @@
 #include "app/interface/keyboard_editor/action_table.h"
 #include "app/interface/keyboard_editor/editor_painting.h"
 #include "app/interface/keyboard_editor/keyboard_editor.h"
-#include "app/interface/ui.h"
+#include "app/interface/kit/ui.h"
 
 namespace brindlepot::app {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/interface/keyboard_editor/editor_painting.h"
 #include "app/interface/keyboard_editor/function_key_panorama.h"
 #include "app/interface/keyboard_editor/key_learning.h"
-#include "app/interface/ui.h"
+#include "app/interface/kit/ui.h"
 
 namespace brindlepot::app {
 namespace {

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <variant>
 
-#include "app/interface/settings_page/settings_section.h"
+#include "app/interface/state/settings_section.h"
 
 namespace brindlepot::app {
 

@@ -4,9 +4,9 @@
 
 #include <utility>
 
-#include "app/interface/desktop_app.h"
-#include "app/interface/ui.h"
-#include "app/interface/window_shell.h"
+#include "app/interface/kit/ui.h"
+#include "app/interface/kit/window_shell.h"
+#include "app/interface/state/desktop_app.h"
 #include "core/base/log.h"
 
 namespace brindlepot::app {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "app/interface/kit/ui_input.h"
 #include "app/interface/test_control/control_request.h"
-#include "app/interface/ui_input.h"
 #include "core/base/channel.h"
 #include "platform/platform_test_control.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/interface/kit/window_shell.h"
 #include "app/interface/test_control/control_server.h"
 #include "app/interface/test_control/test_control.h"
-#include "app/interface/window_shell.h"
 #include "platform/platform_test_control.h"
 
 namespace brindlepot::app {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/interface/keyboard_editor/keyboard_editor.h"
-#include "app/interface/ui.h"
+#include "app/interface/kit/ui.h"
 #include "profiles.h"
 #include "support/fake_clock.h"
 #include "support/ui_harness.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/interface/desktop_app.h"
+#include "app/interface/state/desktop_app.h"
 #include "app/interface/test_control/test_control.h"
 #include "support/recording_frame.h"
 #include "support/temp_dir.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/interface/desktop_app.h"
-#include "app/interface/ui.h"
+#include "app/interface/kit/ui.h"
+#include "app/interface/state/desktop_app.h"
 #include "platform/mock/mock_platform_keeper.h"
 #include "platform/mock/mock_test_control.h"
 #include "support/recording_frame.h"

@@ -1,0 +1,287 @@
+#include "app/interface/kit/ui.h"
+
+// The widgets: buttons, fields, choosers, links, progress, images, drag and drop, and styled text.
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "app/interface/kit/ui_detail.h"
+
+namespace brindlepot::app {
+
+using namespace ui_detail;
+
+namespace {
+
+// Grows the edited string as the toolkit asks, as imgui_stdlib does for its own fields.
+int resize_string(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* value = static_cast<std::string*>(data->UserData);
+    value->resize(static_cast<std::size_t>(data->BufTextLen));
+    data->Buf = value->data();
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool Ui::button(std::string_view label) {
+  const bool clicked = ImGui::Button(text(label).c_str());
+  record(WidgetKind::Button, label);
+  return clicked;
+}
+
+void Ui::label(std::string_view value) {
+  ImGui::TextUnformatted(value.data(), value.data() + value.size());
+  record(WidgetKind::Label, value);
+}
+
+bool Ui::checkbox(std::string_view label, bool& value) {
+  const bool changed = ImGui::Checkbox(text(label).c_str(), &value);
+  record(WidgetKind::Checkbox, label, value ? "true" : "false");
+  return changed;
+}
+
+bool Ui::text_field(std::string_view id, std::string& value) {
+  const bool changed = ImGui::InputText(text(id).c_str(), &value);
+  record(WidgetKind::TextField, id, value);
+  return changed;
+}
+
+bool Ui::text_box(std::string_view id, std::string& value, std::string_view hint, float width, int rows) {
+  const std::string label = "##" + text(id);
+  const std::string shown_hint = text(hint);
+  bool changed = false;
+  if (rows <= 1) {
+    ImGui::SetNextItemWidth(width);
+    changed = ImGui::InputTextWithHint(label.c_str(), shown_hint.c_str(), &value);
+  } else {
+    const float height = ImGui::GetTextLineHeight() * static_cast<float>(rows) + ImGui::GetStyle().FramePadding.y * 2;
+    changed = ImGui::InputTextEx(label.c_str(), shown_hint.c_str(), value.data(), static_cast<int>(value.capacity()) + 1,
+                                 {width, height}, static_cast<ImGuiInputTextFlags>(ImGuiInputTextFlags_Multiline) | ImGuiInputTextFlags_CallbackResize,
+                                 resize_string, &value);
+  }
+  record(WidgetKind::TextField, id, value);
+  return changed;
+}
+
+bool Ui::combo(std::string_view label, std::size_t& selected, std::span<const std::string_view> items) {
+  bool changed = false;
+  const std::string preview = selected < items.size() ? text(items[selected]) : std::string();
+  if (ImGui::BeginCombo(text(label).c_str(), preview.c_str())) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      if (ImGui::Selectable(text(items[i]).c_str(), i == selected)) {
+        selected = i;
+        changed = true;
+      }
+      ImGui::PopID();
+    }
+    ImGui::EndCombo();
+  }
+  record(WidgetKind::Combo, label, selected < items.size() ? text(items[selected]) : std::string());
+  return changed;
+}
+
+bool Ui::selectable(std::string_view label, bool selected) {
+  const bool clicked = ImGui::Selectable(text(label).c_str(), selected);
+  record(WidgetKind::Selectable, label, selected ? "true" : "false");
+  return clicked;
+}
+
+bool Ui::collapsing(std::string_view label) {
+  // The toolkit stretches a header to the window's work area, and half the window padding past
+  // it; keep it to the current column.
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float work_right = window->WorkRect.Max.x;
+  if (!columns_.empty()) {
+    const float overhang = std::floor(window->WindowPadding.x * 0.5f);
+    window->WorkRect.Max.x = std::min(work_right, columns_.back().right - overhang);
+  }
+  const bool open = ImGui::CollapsingHeader(text(label).c_str());
+  window->WorkRect.Max.x = work_right;
+  record(WidgetKind::Collapsing, label, open ? "open" : "closed");
+  return open;
+}
+
+void Ui::progress_bar(std::string_view id, float fraction, std::string_view overlay) {
+  ImGui::PushID(text(id).c_str());
+  const std::string shown = text(overlay);
+  ImGui::ProgressBar(fraction, {std::max(available_width(), 1.0f), 0}, overlay.empty() ? nullptr : shown.c_str());
+  ImGui::PopID();
+  record(WidgetKind::ProgressBar, overlay.empty() ? id : overlay, std::to_string(fraction));
+}
+
+void Ui::progress_bar(std::string_view id, float fraction, float height, Rgb fill) {
+  ImGui::PushID(text(id).c_str());
+  ImGui::PushStyleColor(ImGuiCol_PlotHistogram, straight(fill));
+  ImGui::ProgressBar(fraction, {std::max(available_width(), 1.0f), height}, "");
+  ImGui::PopStyleColor();
+  ImGui::PopID();
+  record(WidgetKind::ProgressBar, id, std::to_string(fraction));
+}
+
+bool Ui::hyperlink(std::string_view value) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+  ImGui::TextUnformatted(value.data(), value.data() + value.size());
+  ImGui::PopStyleColor();
+  const bool clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);
+  if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  record(WidgetKind::Hyperlink, value);
+  return clicked;
+}
+
+bool Ui::radio_button(std::string_view label, bool active) {
+  const bool clicked = ImGui::RadioButton(text(label).c_str(), active);
+  record(WidgetKind::RadioButton, label, active ? "true" : "false");
+  return clicked;
+}
+
+bool Ui::begin_combo(std::string_view id, std::string_view preview, float width) {
+  // The box's rectangle is taken before the toolkit begins the open list, which becomes the
+  // current window.
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::SetNextItemWidth(width);
+  const bool open = ImGui::BeginCombo(("##" + text(id)).c_str(), text(preview).c_str());
+  const bool enabled = disabled_.empty() || !disabled_.back();
+  widgets_.push_back({WidgetKind::Combo, text(id), enabled, text(preview),
+                      {{at.x, at.y}, {at.x + width, at.y + ImGui::GetFrameHeight()}},
+                      windows_.empty() ? std::string() : windows_.back()});
+  return open;
+}
+
+void Ui::end_combo() { ImGui::EndCombo(); }
+
+void Ui::spinner(std::string_view id, float size) {
+  const Rect area = allocate(id, {size, size});
+  const Point centre{(area.min.x + area.max.x) / 2, (area.min.y + area.max.y) / 2};
+  const float radius = size / 2 - 2;
+  const auto start = static_cast<float>(std::fmod(time() * 4.0, 2 * std::numbers::pi));
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  list.PathArcTo({centre.x, centre.y}, radius, start, start + std::numbers::pi_v<float> * 1.5f, 24);
+  list.PathStroke(ImGui::GetColorU32(ImGuiCol_Text), 0, 2.0f);
+  request_repaint_after(1.0 / 30);
+}
+
+void Ui::grid(std::string_view id, std::span<const GridRow> rows, float min_column_width, Point spacing,
+              const TextStyle& name_style) {
+  float name_width = min_column_width;
+  for (const GridRow& row : rows) name_width = std::max(name_width, text_size(row.name, name_style.size).x);
+  ImGui::PushID(text(id).c_str());
+  ImGui::BeginGroup();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {spacing.x, spacing.y});
+  for (const GridRow& row : rows) {
+    const float left = cursor().x;
+    ImGui::BeginGroup();
+    styled_text(row.name, {name_style.size, name_style.colour, false, name_style.family});
+    ImGui::EndGroup();
+    ImGui::SameLine(0.0f, 0.0f);
+    ImGui::SetCursorScreenPos({left + name_width + spacing.x, ImGui::GetCursorScreenPos().y});
+    ImGui::BeginGroup();
+    ImGui::PushID(text(row.name).c_str());
+    ImGui::PopStyleVar();
+    row.value(*this);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {spacing.x, spacing.y});
+    ImGui::PopID();
+    ImGui::EndGroup();
+  }
+  ImGui::PopStyleVar();
+  ImGui::EndGroup();
+  ImGui::PopID();
+  record(WidgetKind::Area, id);
+}
+
+void Ui::drag_source(std::string_view label, std::string_view type, std::string_view payload) {
+  ImGui::Selectable(text(label).c_str());
+  if (ImGui::BeginDragDropSource()) {
+    ImGui::SetDragDropPayload(text(type).c_str(), payload.data(), payload.size());
+    ImGui::TextUnformatted(label.data(), label.data() + label.size());
+    ImGui::EndDragDropSource();
+  }
+  record(WidgetKind::DragSource, label, text(payload));
+}
+
+std::optional<std::string> Ui::drop_target(std::string_view label, std::string_view type) {
+  ImGui::Selectable(text(label).c_str());
+  std::optional<std::string> dropped;
+  if (ImGui::BeginDragDropTarget()) {
+    if (const ImGuiPayload* payload = ImGui::AcceptDragDropPayload(text(type).c_str())) {
+      dropped.emplace(static_cast<const char*>(payload->Data), static_cast<std::size_t>(payload->DataSize));
+    }
+    ImGui::EndDragDropTarget();
+  }
+  record(WidgetKind::DropTarget, label, dropped.value_or(std::string()));
+  return dropped;
+}
+
+void Ui::image(std::string_view label, TextureHandle texture, Point size, PremultipliedRgba tint) {
+  const Rect area = allocate(label, size);
+  widgets_.back().kind = WidgetKind::Image;
+  add_to_draw_list(*ImGui::GetWindowDrawList(), TexturedQuad{area, texture, tint});
+}
+
+void Ui::styled_text(std::string_view value, const TextStyle& style) {
+  StyledText styled(fonts_, style);
+  const bool unset = ImGui::GetCurrentWindow()->DC.TextWrapPos < 0;
+  const bool push = style.wrap ? unset : !unset;
+  if (push) ImGui::PushTextWrapPos(style.wrap ? 0.0f : -1.0f);
+  ImGui::TextUnformatted(value.data(), value.data() + value.size());
+  if (push) ImGui::PopTextWrapPos();
+  record(WidgetKind::Label, value);
+}
+
+void Ui::text_at(std::string_view value, Point at, const TextStyle& style) {
+  ImFont* font = fonts_ != nullptr ? fonts_->font(style.family, style.size) : ImGui::GetIO().Fonts->Fonts[0];
+  const float pixels = fonts_ != nullptr ? font->FontSize : style.size;
+  ImGui::GetWindowDrawList()->AddText(font, pixels, {at.x, at.y}, toolkit_colour(opaque(style.colour)), value.data(),
+                                      value.data() + value.size());
+  const Point size = text_size(value, style.size);
+  const bool enabled = disabled_.empty() || !disabled_.back();
+  widgets_.push_back({WidgetKind::Label, std::string(value), enabled, {}, {at, {at.x + size.x, at.y + size.y}},
+                      windows_.empty() ? std::string() : windows_.back()});
+}
+
+Point Ui::text_size(std::string_view value, float size) const {
+  ImFont* font = fonts_ != nullptr ? fonts_->font(FontFamily::Proportional, size) : ImGui::GetIO().Fonts->Fonts[0];
+  const float pixels = fonts_ != nullptr ? font->FontSize : size;
+  const ImVec2 measured = font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, value.data(), value.data() + value.size());
+  return {measured.x, measured.y};
+}
+
+bool Ui::styled_button(std::string_view label, const ButtonStyle& style) {
+  StyledText styled(fonts_, style.text);
+  const ImVec4 fill = straight(style.fill);
+  ImGui::PushStyleColor(ImGuiCol_Button, fill);
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(std::min(fill.x * 1.12f, 1.0f), std::min(fill.y * 1.12f, 1.0f),
+                                                       std::min(fill.z * 1.12f, 1.0f), fill.w));
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, fill);
+  ImGui::PushStyleColor(ImGuiCol_Border, straight(style.stroke));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, style.radius);
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, style.stroke_width);
+  ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, {style.align_x, 0.5f});
+  const Point size = button_size(label, style);
+  const bool clicked = ImGui::Button(std::string(label).c_str(), {size.x, size.y});
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor(4);
+  record(WidgetKind::Button, label, hex_text(style.fill));
+  return clicked;
+}
+
+Point Ui::button_size(std::string_view label, const ButtonStyle& style) const {
+  // The toolkit shows nothing of a label from "##" on.
+  const Point natural = text_size(label.substr(0, label.find("##")), style.text.size);
+  // Rounded up as the toolkit rounds a label's width.
+  const float width = std::floor(natural.x + 0.95f);
+  const ImVec2 padding = ImGui::GetStyle().FramePadding;
+  return {std::max(style.min_size.x, width + padding.x * 2), std::max(style.min_size.y, natural.y + padding.y * 2)};
+}
+
+}  // namespace brindlepot::app

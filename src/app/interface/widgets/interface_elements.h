@@ -1,0 +1,25 @@
+#pragma once
+
+// The elements every page shares: the two button styles and the translucent card frame.
+#include <functional>
+#include <string_view>
+
+#include "app/interface/kit/ui.h"
+
+namespace brindlepot::app {
+
+// Buttons in the primary (accent fill) and secondary (dark fill, outlined) styles; true when
+// clicked this frame.
+bool primary_button(Ui& ui, std::string_view label);
+bool secondary_button(Ui& ui, std::string_view label);
+
+// The card frame's inner margin for the width available to it.
+float card_margin(float available_width);
+
+// The translucent card frame around `contents`; returns the card's rectangle.
+Rect card_frame(Ui& ui, std::string_view id, const std::function<void(Ui&)>& contents);
+
+// The card frame that holds the permission rows, which `rows` draws.
+Rect permission_card(Ui& ui, const std::function<void(Ui&)>& rows);
+
+}  // namespace brindlepot::app

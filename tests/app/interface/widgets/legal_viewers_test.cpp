@@ -1,0 +1,39 @@
+#include "app/interface/widgets/legal_viewers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/interface/kit/ui.h"
+#include "support/ui_harness.h"
+
+namespace brindlepot::app {
+namespace {
+
+TEST(LegalViewers, TheAgreementCardShowsItsVersionAndTheTextInA310PointScrollArea) {
+  auto harness = test::column_harness(500, [](Ui& ui) { draw_agreement_viewer(ui); });
+  harness.frame();
+  EXPECT_TRUE(harness.has("w", "End User License Agreement"));
+  EXPECT_TRUE(harness.has("w", "Agreement version 2026-08-14"));
+  const Rect area = harness.find("w", "velnor-eula-text").rect;
+  EXPECT_FLOAT_EQ(area.height(), 310);
+  EXPECT_FLOAT_EQ(area.width(), 500) << "as wide as its column";
+  const Rect text = harness.find("w", std::string(agreement_text())).rect;
+  EXPECT_LE(text.width(), area.width()) << "long lines wrap";
+  EXPECT_TRUE(agreement_text().starts_with("# ")) << "raw Markdown, as stored";
+}
+
+TEST(LegalViewers, ThePrivacyCardOpensTheWholeNoticeOnRequest) {
+  auto harness = test::column_harness(500, [](Ui& ui) { draw_privacy_summary(ui); });
+  harness.frame();
+  EXPECT_TRUE(harness.has("w", "Privacy notice"));
+  EXPECT_EQ(harness.find("w", "Read the complete privacy notice").value, "closed");
+  EXPECT_FALSE(harness.has("w", "velnor-privacy-text"));
+  harness.click("w", "Read the complete privacy notice");
+  harness.frame();
+  EXPECT_FLOAT_EQ(harness.find("w", "velnor-privacy-text").rect.height(), 220);
+  EXPECT_TRUE(harness.has("w", std::string(privacy_notice_text())));
+}
+
+}  // namespace
+}  // namespace brindlepot::app
