@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/interface/app_icon.h"
+#include "app/interface/art/app_icon.h"
 #include "core/base/app_version.h"
 #include "core/deployment.h"
 #include "platform/image/png_image.h"
