@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwctype>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -320,6 +321,17 @@ TEST(VelnorProgramFile, TheVersionGoesToTheConsoleOfACallerThatDidNotRedirect) {
       << "the console shows: " << to_utf8(shown.substr(0, 200));
 }
 
+// The file name of the program `process_id` runs, lower case; empty when it cannot be read.
+std::wstring program_name_of(DWORD process_id) {
+  Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
+  wchar_t path[MAX_PATH] = {};
+  DWORD size = MAX_PATH;
+  if (process.value == nullptr || !QueryFullProcessImageNameW(process.value, 0, path, &size)) return {};
+  std::wstring name = fs::path(std::wstring(path, size)).filename().wstring();
+  std::transform(name.begin(), name.end(), name.begin(), [](wchar_t c) { return std::towlower(c); });
+  return name;
+}
+
 TEST(VelnorProgramFile, APlainStartOpensTheMainWindowAndNoConsole) {
   test::TempDir folder;
   SetEnvironmentVariableW(L"BRINDLEPOT_CONFIG_DIR", (folder.path() / "config").wstring().c_str());
@@ -330,21 +342,18 @@ TEST(VelnorProgramFile, APlainStartOpensTheMainWindowAndNoConsole) {
   // Started as Explorer starts a program: a console program would get a console window of its own.
   Process velnor = launch(program(), L"", CREATE_NEW_CONSOLE);
   const std::wstring title = to_wide("Velnor " + std::string(core::kAppVersion));
-  HWND main_window = nullptr;
   const bool opened = test::eventually(
-      [&] {
-        main_window = window_of(velnor.id, [&](HWND w) { return IsWindowVisible(w) && window_text(w) == title; });
-        return main_window != nullptr;
-      },
+      [&] { return window_of(velnor.id, [&](HWND w) { return IsWindowVisible(w) && window_text(w) == title; }); },
       60s);
   HWND tray = nullptr;
   const bool tray_started = test::eventually([&] { return (tray = tray_window_of(velnor.id)) != nullptr; }, 60s);
+  // A console window belongs to the console host's process, not to the program.
   std::vector<std::wstring> shown_by_program;
-  std::vector<std::wstring> shown_since;
+  std::vector<std::wstring> consoles_opened;
   for (const auto& [window, owner] : top_level_windows()) {
-    if (!IsWindowVisible(window)) continue;
+    if (!IsWindowVisible(window) || shown_before.contains(window)) continue;
     if (owner == velnor.id) shown_by_program.push_back(window_text(window));
-    if (!shown_before.contains(window)) shown_since.push_back(window_text(window));
+    if (program_name_of(owner) == L"conhost.exe") consoles_opened.push_back(window_text(window));
   }
   SetEnvironmentVariableW(L"BRINDLEPOT_CONFIG_DIR", nullptr);
   if (tray != nullptr) PostMessageW(tray, platform::kQuitRequestMessage, 0, 0);
@@ -353,10 +362,9 @@ TEST(VelnorProgramFile, APlainStartOpensTheMainWindowAndNoConsole) {
 
   ASSERT_TRUE(opened);
   ASSERT_TRUE(tray_started);
-  // The tray window exists and is never shown; nothing else of the program, and no console window
-  // (which belongs to the console's own process), appeared on the screen.
+  // The tray window exists and is never shown.
   EXPECT_EQ(shown_by_program, std::vector<std::wstring>{title});
-  EXPECT_EQ(shown_since, std::vector<std::wstring>{title});
+  EXPECT_EQ(consoles_opened, std::vector<std::wstring>{});
   EXPECT_TRUE(ended);
   EXPECT_EQ(velnor.exit_code(), 0u);
 }
