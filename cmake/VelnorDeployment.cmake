@@ -8,9 +8,9 @@ set_property(GLOBAL PROPERTY VELNOR_DEPLOYMENT_CONSTANTS "")
 
 # velnor_deployment_value(<NAME> TEST_DEFAULT <value> DOC <text>)
 # Declares VELNOR_<NAME>; the header gets `inline constexpr std::string_view k<Name>`, where
-# <Name> is NAME in CamelCase (UPDATE_HOST -> kUpdateHost). With VELNOR_RELEASE on, an unset or
-# empty value fails the configure step (after every missing value is named); otherwise an empty
-# value takes the test default.
+# <Name> is NAME in CamelCase (UPDATE_HOST -> kUpdateHost), and the value in force is also left
+# in VELNOR_<NAME>_VALUE. With VELNOR_RELEASE on, an unset or empty value fails the configure step
+# (after every missing value is named); otherwise an empty value takes the test default.
 function(velnor_deployment_value name)
   cmake_parse_arguments(ARG "" "TEST_DEFAULT;DOC" "" ${ARGN})
   # An empty TEST_DEFAULT (a value whose absence the program reports) counts as given.
@@ -30,6 +30,8 @@ function(velnor_deployment_value name)
     endif()
     set(value "${ARG_TEST_DEFAULT}")
   endif()
+  # The value in force, for what the build itself writes (the Windows version resource).
+  set(${variable}_VALUE "${value}" PARENT_SCOPE)
 
   string(TOLOWER "${name}" lower)
   string(REPLACE "_" ";" words "${lower}")

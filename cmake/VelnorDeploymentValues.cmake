@@ -33,3 +33,9 @@ velnor_deployment_value(BALANCED_MODEL_SHA256 TEST_DEFAULT "00000000000000000000
 velnor_deployment_value(ACCURATE_MODEL_SIZE TEST_DEFAULT "487601967" DOC "Size in bytes of ggml-small.bin")
 velnor_deployment_value(ACCURATE_MODEL_SHA256 TEST_DEFAULT "0000000000000000000000000000000000000000000000000000000000000000"
                         DOC "SHA-256 of ggml-small.bin")
+
+# The program file's version resource (Windows file properties).
+velnor_deployment_value(COMPANY_NAME TEST_DEFAULT "Velnor developers"
+  DOC "Company name in the Windows program file's version resource")
+velnor_deployment_value(LEGAL_COPYRIGHT TEST_DEFAULT "Copyright (C) Velnor developers"
+  DOC "Copyright notice in the Windows program file's version resource")

@@ -63,6 +63,13 @@ CommandLine read_command_line(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const CommandLine command_line = read_command_line(argc, argv);
+  const app::OsServices& services = app::os_services();
+  // The version, a refused argument and a screenshot run's messages are for the caller, so they
+  // go to the caller's console. A plain start borrows none: closing that console, or Ctrl+C in it,
+  // would end the program at once, without its orderly shutdown.
+  if (services.borrow_caller_console && (command_line.version || command_line.error || command_line.screenshot)) {
+    services.borrow_caller_console();
+  }
   if (command_line.error) {
     std::fprintf(stderr, "velnor: %s\n", command_line.error->c_str());
     return 2;
@@ -71,7 +78,6 @@ int main(int argc, char** argv) {
     std::printf("velnor %.*s\n", static_cast<int>(core::kAppVersion.size()), core::kAppVersion.data());
     return 0;
   }
-  const app::OsServices& services = app::os_services();
   // Held to the very end: dropped last, it releases the lock after everything else has gone, on
   // every way out of main.
   const std::optional<platform::InstanceGuard> guard =

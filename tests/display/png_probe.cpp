@@ -4,6 +4,8 @@
 //   png_probe FILE count R G B TOLERANCE [X0 Y0 X1 Y1]
 //                               how many pixels (of the box from X0,Y0 up to but not including X1,Y1)
 //                               have red, green and blue each within TOLERANCE of R, G, B
+//   png_probe FILE page PAGE    the marks of a page of the 820 x 720 window (support/page_marks.h),
+//                               one line each; ends with 1 when the size or a mark is wrong
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,28 +15,47 @@
 #include <vector>
 
 #include "platform/image/png_image.h"
+#include "support/page_marks.h"
 #include "support/rgba_pixels.h"
 
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: png_probe <file.png> [at X Y | count R G B TOLERANCE [X0 Y0 X1 Y1]]\n");
+  std::fprintf(stderr, "usage: png_probe <file.png> [at X Y | count R G B TOLERANCE [X0 Y0 X1 Y1] | page PAGE]\n");
   return 2;
+}
+
+// The page's marks, one line each.
+int check_page(const brindlepot::platform::RgbaImage& image, std::string_view page) {
+  namespace test = brindlepot::test;
+  const auto results = test::check_page_marks(image, page);
+  if (results.empty()) {
+    std::fprintf(stderr, "png_probe: no marks for a page named %.*s\n", static_cast<int>(page.size()), page.data());
+    return 2;
+  }
+  bool met = image.width == 820 && image.height == 720;
+  if (!met) std::printf("FAIL: expected an 820 x 720 picture, got %u x %u\n", image.width, image.height);
+  for (const auto& result : results) {
+    std::printf("%s%s\n", result.met() ? "  " : "FAIL: ", result.text().c_str());
+    met = met && result.met();
+  }
+  return met ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
+  const std::string_view mode = argc > 2 ? argv[2] : "";
+  if (mode == "page" && argc != 4) return usage();
   std::vector<std::uint32_t> numbers;
-  for (int i = 3; i < argc; ++i) {
+  for (int i = 3; i < argc && mode != "page"; ++i) {
     char* end = nullptr;
     const unsigned long value = std::strtoul(argv[i], &end, 10);
     if (end == argv[i] || *end != '\0' || value > UINT32_MAX) return usage();
     numbers.push_back(static_cast<std::uint32_t>(value));
   }
-  const std::string_view mode = argc > 2 ? argv[2] : "";
-  if (!(mode.empty() || (mode == "at" && numbers.size() == 2) ||
+  if (!(mode.empty() || mode == "page" || (mode == "at" && numbers.size() == 2) ||
         (mode == "count" && (numbers.size() == 4 || numbers.size() == 8)))) {
     return usage();
   }
@@ -48,6 +69,7 @@ int main(int argc, char** argv) {
   }
   namespace test = brindlepot::test;
 
+  if (mode == "page") return check_page(*image, argv[3]);
   if (mode.empty()) {
     const test::Rgba corner = test::rgba_at(*image, 0, 0);
     std::printf("%u %u %u %u %u %u\n", image->width, image->height, corner[0], corner[1], corner[2], corner[3]);

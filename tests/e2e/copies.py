@@ -166,14 +166,23 @@ class NativeCopy(Copy):
                                                                 "dy": 0}] * 3
 
 
+# velnor.exe's endpoint. Its copies run in private namespaces, so a fixed port collides with nothing.
+CONTROL_PORT = 47811
+
+
+def wine_path(path):
+    """A host path as velnor.exe under Wine names it, through the Z: drive."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
 class WineCopy(Copy):
-    """velnor.exe under Wine on the caller's display and prefix, its endpoint a fixed port on the
+    """velnor.exe under Wine on the caller's display and prefix, its endpoint `port` on the
     loopback of the caller's private network namespace."""
 
-    def __init__(self, tag, name, work, program, scripts, port=47811):
+    def __init__(self, tag, name, work, program, scripts, port=CONTROL_PORT):
         super().__init__(tag, name, work)
         self.port = port
-        env = dict(os.environ, BRINDLEPOT_CONFIG_DIR="Z:" + str(self.config).replace("/", "\\"),
+        env = dict(os.environ, BRINDLEPOT_CONFIG_DIR=wine_path(self.config),
                    VELNOR_TEST_CONTROL=str(port), BRINDLEPOT_LOG="info")
         # wine-run.sh starts the program once more only when Wine itself failed to start it.
         self.start(["bash", str(scripts / "wine-run.sh"), program], env)

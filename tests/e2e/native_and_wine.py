@@ -8,7 +8,6 @@ Usage: native_and_wine.py <velnor.exe> <native velnor> <prepare_config_folder> <
                           <native namespace> <png folder>
 """
 
-import os
 import pathlib
 import re
 import subprocess
@@ -17,8 +16,8 @@ import tempfile
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from copies import (DEADLINE_S, MAIN, ON_OTHER, ON_THIS, SCREEN_HEIGHT, SCREEN_WIDTH,  # noqa: E402
-                    NativeCopy, WineCopy, injected_since, injector_calls_so_far, pair, reported, wait_connected)
+from copies import (DEADLINE_S, MAIN, ON_OTHER, ON_THIS, NativeCopy, WineCopy, injected_since,  # noqa: E402
+                    injector_calls_so_far, pair, reported, wait_connected)
 
 OTHER_COMPUTERS_CARD = "input-source-card 1"
 

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "windows/owned_handle.h"
 
@@ -41,13 +43,22 @@ struct Process {
   }
 };
 
-inline Process launch(const std::filesystem::path& program, const std::wstring& arguments) {
+// `creation_flags` as CreateProcessW takes them; with `output`, an inheritable handle, the program's
+// standard output and standard error go there.
+inline Process launch(const std::filesystem::path& program, const std::wstring& arguments, DWORD creation_flags = 0,
+                      HANDLE output = nullptr) {
   std::wstring command = L"\"" + program.wstring() + L"\" " + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
+  if (output != nullptr) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+  }
   PROCESS_INFORMATION info{};
   Process process;
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, output != nullptr, creation_flags, nullptr, nullptr,
+                      &startup, &info)) {
     ADD_FAILURE() << "could not start " << program << ": " << GetLastError();
     return process;
   }
@@ -57,26 +68,26 @@ inline Process launch(const std::filesystem::path& program, const std::wstring& 
   return process;
 }
 
-// The first top-level window of `process_id` that `matches`.
-inline HWND window_of(DWORD process_id, const std::function<bool(HWND)>& matches) {
-  struct Search {
-    DWORD process_id;
-    const std::function<bool(HWND)>& matches;
-    HWND found = nullptr;
-  } search{process_id, matches};
+// Every top-level window, with the id of the process that owns it, in the system's order.
+inline std::vector<std::pair<HWND, DWORD>> top_level_windows() {
+  std::vector<std::pair<HWND, DWORD>> found;
   EnumWindows(
       [](HWND window, LPARAM out) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(out);
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
-        if (owner == s->process_id && s->matches(window)) {
-          s->found = window;
-          return FALSE;
-        }
+        reinterpret_cast<std::vector<std::pair<HWND, DWORD>>*>(out)->emplace_back(window, owner);
         return TRUE;
       },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The first top-level window of `process_id` that `matches`.
+inline HWND window_of(DWORD process_id, const std::function<bool(HWND)>& matches) {
+  for (const auto& [window, owner] : top_level_windows()) {
+    if (owner == process_id && matches(window)) return window;
+  }
+  return nullptr;
 }
 
 // The tray window owned by `process_id`, once it exists.

@@ -17,7 +17,7 @@
 #include "platform/instance_guard.h"
 #include "program_launch.h"
 #include "support/eventually.h"
-#include "support/rgba_pixels.h"
+#include "support/page_marks.h"
 #include "support/temp_dir.h"
 #include "windows/utf16.h"
 
@@ -68,21 +68,12 @@ class VelnorWindowTest : public ::testing::Test {
   Process velnor;
 };
 
-// The checks the native lane makes of the same pages (tests/display/velnor_pages.sh): the panel
-// colour in the window's corners and each page's own mark, colours within 3 per channel.
-constexpr int kTolerance = 3;
-
+// The marks the native lane checks on the same pages (support/page_marks.h).
 void expect_page_pixels(const platform::RgbaImage& image, const std::string& page) {
   SCOPED_TRACE(page);
-  EXPECT_TRUE(test::rgb_near(test::rgba_at(image, 0, 0), 8, 14, 25, kTolerance));
-  EXPECT_TRUE(test::rgb_near(test::rgba_at(image, 819, 719), 8, 14, 25, kTolerance));
-  if (page == "agreement") {
-    // The hero's title ("Accept and continue" lies below the fold).
-    EXPECT_GE(test::count_near(image, 240, 245, 250, kTolerance, {40, 140, 340, 175}), 200u);
-  } else {
-    // The primary button "Let’s go" in the accent colour.
-    EXPECT_GE(test::count_near(image, 80, 210, 190, kTolerance, {20, 515, 90, 550}), 500u);
-  }
+  const auto results = test::check_page_marks(image, page);
+  ASSERT_FALSE(results.empty());
+  for (const auto& result : results) EXPECT_TRUE(result.met()) << result.text();
 }
 
 // The window handles every message sent to it between two frames, so once a second message sent

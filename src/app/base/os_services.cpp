@@ -4,6 +4,7 @@
 
 #ifdef _WIN32
 #include "windows/browser_opener.h"
+#include "windows/caller_console.h"
 #include "windows/data_protection.h"
 #include "windows/file_revealer.h"
 #include "windows/instance_guard_ops.h"
@@ -51,6 +52,7 @@ OsServices make_os_services() {
   services.start_tray = [](const platform::RgbaImage& icon, platform::RepaintHandle repaint) {
     return windows::start_tray(icon, std::move(repaint));
   };
+  services.borrow_caller_console = windows::borrow_caller_console;
 #ifdef VELNOR_TEST_CONTROL
   services.platform_test_control = std::make_shared<windows::WindowsTestControl>();
 #endif

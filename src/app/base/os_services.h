@@ -5,6 +5,7 @@
 
 #include "platform/audio_backend.h"
 #include "platform/browser_opener.h"
+#include "platform/caller_console.h"
 #include "platform/data_protection.h"
 #include "platform/file_revealer.h"
 #include "platform/instance_guard.h"
@@ -44,6 +45,9 @@ struct OsServices {
   std::unique_ptr<platform::GuardUi> guard_ui;
   // Empty where the system has no notification area (the interface then runs without a tray).
   platform::TrayStarter start_tray;
+  // Where reports for the caller go when the program has no console of its own (Windows); empty
+  // elsewhere.
+  platform::CallerConsole borrow_caller_console;
   // The test driver's hand on the platform; only a build with the test-control endpoint has one.
   std::shared_ptr<platform::PlatformTestControl> platform_test_control;
 };

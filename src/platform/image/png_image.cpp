@@ -98,6 +98,8 @@ std::string PngError::message() const {
       return "PNG image too large";
     case Kind::Unwritable:
       return "could not encode the PNG image: " + text_;
+    case Kind::IconUnwritable:
+      return "could not write the icon file: " + text_;
   }
   return "PNG error";
 }

@@ -19,13 +19,15 @@ struct RgbaImage {
 
 class PngError {
  public:
-  enum class Kind : std::uint8_t { NotPng, Unreadable, TooLarge, Unwritable };
+  // IconUnwritable: a Windows icon file (ico_file.h) could not hold the images given.
+  enum class Kind : std::uint8_t { NotPng, Unreadable, TooLarge, Unwritable, IconUnwritable };
 
   static PngError not_png() { return {Kind::NotPng, {}}; }
   // libpng's own text.
   static PngError unreadable(std::string text) { return {Kind::Unreadable, std::move(text)}; }
   static PngError too_large() { return {Kind::TooLarge, {}}; }
   static PngError unwritable(std::string text) { return {Kind::Unwritable, std::move(text)}; }
+  static PngError icon_unwritable(std::string text) { return {Kind::IconUnwritable, std::move(text)}; }
 
   Kind kind() const { return kind_; }
   // "not a PNG image", "unreadable PNG image: <libpng's text>", …
