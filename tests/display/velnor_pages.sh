@@ -84,6 +84,9 @@ case "$page" in
     ;;
   wizard-0)
     expect_count "the primary button \"Let’s go\"" 500 $any $accent 20 515 90 550
+    # The film's first frame puts the cat over the PC's right half: around the cat its patch is
+    # see-through, so the PC's screen shows there.
+    expect_count "the PC's screen beside the cat" 500 $any 29 79 120 245 288 280 322
     [ -e "$config/brindlepot.toml" ] && fail "a settings file was created before the first step was left"
     ;;
   wizard-2)

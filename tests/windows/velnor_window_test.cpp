@@ -82,6 +82,9 @@ void expect_page_pixels(const platform::RgbaImage& image, const std::string& pag
   } else {
     // The primary button "Let’s go" in the accent colour.
     EXPECT_GE(test::count_near(image, 80, 210, 190, kTolerance, {20, 515, 90, 550}), 500u);
+    // The film's first frame puts the cat over the PC's right half: around the cat its patch is
+    // see-through, so the PC's screen shows there.
+    EXPECT_GE(test::count_near(image, 29, 79, 120, kTolerance, {245, 288, 280, 322}), 500u);
   }
 }
 

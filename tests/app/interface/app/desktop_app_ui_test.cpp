@@ -196,12 +196,13 @@ TEST_F(DesktopAppUiTest, AnAnsweredPairingPromptSendsOneAnswerAndIsGoneNextFrame
   }
 }
 
-// The questions are floating windows in the translucent window colour (not the page's panel
-// colour), and modal: the page behind is dimmed and takes no click until they are answered.
-TEST_F(DesktopAppUiTest, ThePairingQuestionIsAModalWindowInTheWindowColour) {
+// The dialogs are floating windows in the translucent window colour (not the page's panel colour);
+// the questions are modal: the page behind is dimmed and takes no click until they are answered.
+TEST_F(DesktopAppUiTest, TheDialogsAreInTheWindowColourAndTheQuestionsModal) {
   with_settings();
   auto [reply, answers] = core::make_channel<bool>();
   app.pairing_prompt = PairingPrompt{std::move(reply), "123456", "Studio Mac", "0123456789abcdef"};
+  std::string_view inspected = kPairingWindowTitle;
   int window_fill = 0;
   int panel_fill = 0;
   bool modal = false;
@@ -210,7 +211,7 @@ TEST_F(DesktopAppUiTest, ThePairingQuestionIsAModalWindowInTheWindowColour) {
         app.ui(ui, frame);
         window_fill = panel_fill = 0;
         modal = ImGui::GetTopMostPopupModal() != nullptr;
-        const ImGuiWindow* dialog = ImGui::FindWindowByName(std::string(kPairingWindowTitle).c_str());
+        const ImGuiWindow* dialog = ImGui::FindWindowByName(std::string(inspected).c_str());
         if (dialog == nullptr || !dialog->Active) return;
         for (const ImDrawVert& vertex : dialog->DrawList->VtxBuffer) {
           window_fill += vertex.col == IM_COL32(23, 36, 52, 220);
@@ -230,6 +231,14 @@ TEST_F(DesktopAppUiTest, ThePairingQuestionIsAModalWindowInTheWindowColour) {
   EXPECT_FALSE(modal);
   themed.click(kMainPanelTitle, "Turn Velnor on");
   EXPECT_EQ(runtime.starts().size(), 1u);
+
+  inspected = kTrayExplanationTitle;
+  app.tray_dialog_shown = true;
+  themed.frame(3);
+  ASSERT_TRUE(themed.has(kTrayExplanationTitle, kTrayExplanationTitle));
+  EXPECT_GT(window_fill, 0);
+  EXPECT_EQ(panel_fill, 0);
+  EXPECT_FALSE(modal);
 }
 
 // Escape answers a question as its "Cancel" does, and closes the tray explanation as "Keep window
