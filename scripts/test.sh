@@ -6,13 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${VELNOR_JOBS:-$(nproc)}
 
+# shellcheck source=stages.sh
+source scripts/stages.sh
 stage_start=$SECONDS
-timed() {  # timed <label> <command…>: one timing line per stage
-  local label=$1 start=$SECONDS
-  shift
-  "$@"
-  printf '== %-28s %4ds\n' "$label" $((SECONDS - start))
-}
 
 timed "install dependencies" bash scripts/install-deps.sh
 # One native build, with the sanitizers on, runs every native test: a second, plain build would
