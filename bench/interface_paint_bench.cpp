@@ -1,7 +1,10 @@
 // What the interface's painting costs per frame: the five pixel sprites (repainted every frame,
-// nothing cached), a whole headless frame drawing them, and decoding one film patch (done 12 times
-// a second while the setup card shows).
+// nothing cached), a whole headless frame drawing them, a frame laying out the agreement's whole
+// text (wrapped at spaces every frame, as the agreement page shows it), and decoding one film
+// patch (done 12 times a second while the setup card shows).
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "app/interface/art/film_container.h"
 #include "app/interface/art/pixel_sprite.h"
@@ -34,6 +37,20 @@ void BM_HeadlessFrameWithEverySprite(benchmark::State& state) {
   for (auto _ : state) harness.frame();
 }
 BENCHMARK(BM_HeadlessFrameWithEverySprite);
+
+void BM_HeadlessFrameWrappingTheAgreement(benchmark::State& state) {
+  const auto bytes = app::assets::find_asset("user-agreement.md");
+  const std::string text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  test::UiHarness harness([&text](app::Ui& ui) {
+    ui.begin_window("Agreement");
+    ui.begin_column(760);
+    ui.styled_text(text, {12.5f, {240, 245, 250}, true, app::FontFamily::Monospace});
+    ui.end_column();
+    ui.end_window();
+  });
+  for (auto _ : state) harness.frame();
+}
+BENCHMARK(BM_HeadlessFrameWrappingTheAgreement);
 
 void BM_DecodeFilmPatch(benchmark::State& state) {
   const auto film = app::FilmContainer::parse(*app::assets::find_asset("setup.qzfilm"));

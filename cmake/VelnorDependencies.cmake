@@ -127,7 +127,7 @@ add_library(velnor::imgui ALIAS velnor_imgui)
 
 # The interface's text fonts and the lettering's font (fonts-dejavu-core). They are read on the
 # build machine, so the Windows lane looks outside its cross root.
-foreach(font DejaVuSans DejaVuSans-Bold DejaVuSansMono)
+foreach(font DejaVuSans DejaVuSans-Bold DejaVuSansMono DejaVuSansMono-Bold)
   string(TOUPPER "VELNOR_FONT_${font}" var)
   string(REPLACE "-" "_" var ${var})
   find_file(${var} ${font}.ttf PATHS /usr/share/fonts/truetype/dejavu NO_CMAKE_FIND_ROOT_PATH REQUIRED)

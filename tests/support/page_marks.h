@@ -35,8 +35,10 @@ inline constexpr int kTitleText[] = {240, 245, 250};
 inline constexpr int kSecondaryFill[] = {29, 42, 62};
 // The fill behind the chosen entry of the settings list.
 inline constexpr int kChosenSectionFill[] = {20, 43, 54};
-// The toolkit's title bar of a focused floating window.
-inline constexpr int kWindowTitleBar[] = {41, 74, 122};
+// The title bar of a focused floating window, in the dark button fill.
+inline constexpr int kWindowTitleBar[] = {29, 42, 62};
+// The screen of the PC in the welcome banner.
+inline constexpr int kPcScreen[] = {29, 79, 120};
 }  // namespace page_colour
 
 // The settings sections' pages in the order of their list, by the names the tests give them.
@@ -60,6 +62,9 @@ inline std::vector<PageMark> page_marks(std::string_view page) {
     add(colour_mark("the hero's title text", kTitleText, {40, 140, 340, 175}, 200));
   } else if (page == "wizard-0") {
     add(colour_mark("the primary button \"Let’s go\"", kAccent, {20, 515, 90, 550}, 500));
+    // The film's first frame puts the cat over the PC's right half: around the cat its patch is
+    // see-through, so the PC's screen shows there.
+    add(colour_mark("the PC's screen beside the cat", kPcScreen, {245, 288, 280, 322}, 500));
   } else if (page == "wizard-1") {
     // Input access granted: "Continue" is offered.
     add(colour_mark("the primary button \"Continue\"", kAccent, {68, 274, 135, 299}, 500));

@@ -34,6 +34,9 @@ UiHarness::UiHarness(Draw draw, Options options) : draw_(std::move(draw)), optio
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // no imgui.ini left behind
   io.LogFilename = nullptr;
+  // As the window shell sets it up; keys are their own indices in KeysDown.
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  for (int key = 0; key < ImGuiKey_COUNT; ++key) io.KeyMap[key] = key;
   if (options_.interface_fonts) {
     fonts_ = app::InterfaceFonts::bake(*io.Fonts, 1.0f);
     ui_.set_fonts(&*fonts_);
@@ -97,6 +100,13 @@ void UiHarness::click_at(app::Point at) {
     play(step);
     frame();
   }
+}
+
+void UiHarness::press(int key, bool shift) {
+  play({.key = app::UiKey{.key = key, .down = true, .shift = shift}});
+  frame();
+  play({.key = app::UiKey{.key = key, .down = false, .shift = false}});
+  frame();
 }
 
 void UiHarness::type_into(std::string_view window, std::string_view label, std::string_view text) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Runs the interface headless: its own ImGui context (made current only around its frames, so
-// never use two harnesses on two threads), a display size, a frame time and a built font atlas;
+// never use two harnesses on two threads), a display size, a frame time, a built font atlas and
+// the window's keyboard navigation (with a key map of its own, since no window system gives one);
 // each frame is NewFrame → draw → Render without a renderer. The interface clock is the
 // toolkit's time, advanced by the frame time set here. Tests find recorded widgets by window and
 // label and act on them through io.MousePos, io.MouseDown and io.AddInputCharacter on the
@@ -41,6 +42,8 @@ class UiHarness {
   UiHarness& operator=(const UiHarness&) = delete;
 
   void set_frame_time(float seconds) { options_.frame_time_s = seconds; }
+  // The window system's display changing size, as when the window is resized.
+  void set_display_size(app::Point size) { options_.display_size = size; }
   // The interface clock: the toolkit's time after the frames run so far.
   double time() const;
 
@@ -60,6 +63,8 @@ class UiHarness {
   void click(std::string_view window, std::string_view label);
   // Moves the pointer to `at`, presses and releases the left button over three frames.
   void click_at(app::Point at);
+  // Presses and releases a key of the toolkit's key map (ImGuiKey_…), a frame each.
+  void press(int key, bool shift = false);
   // Clicks the field, then types `text` one character a frame.
   void type_into(std::string_view window, std::string_view label, std::string_view text);
   // Turns the mouse wheel by `lines` (negative scrolls down) with the pointer at `at`, then lets a

@@ -1,7 +1,8 @@
 #pragma once
 
 // The artwork tools' drawing kit: shapes as signed distances (negative inside), filled into an
-// RGBA image with 4 × 4 samples a pixel and composited "over" in straight alpha.
+// RGBA image with 4 × 4 samples a pixel and composited "over" in straight alpha. A canvas starts
+// fully transparent, so whatever no shape covers lets the picture behind show through.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -48,7 +49,7 @@ inline double triangle(double x, double y, double ax, double ay, double bx, doub
 class Canvas {
  public:
   Canvas(std::uint32_t width, std::uint32_t height)
-      : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height) {}
+      : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height, kClear) {}
 
   // Fills where distance(x, y) <= 0 (x, y in pixels, pixel centres at .5).
   template <class Distance>
@@ -91,6 +92,8 @@ class Canvas {
   }
 
  private:
+  static constexpr Colour kClear{0, 0, 0, 0};
+
   std::uint32_t width_;
   std::uint32_t height_;
   std::vector<Colour> pixels_{};

@@ -60,13 +60,20 @@ std::string diagnostics_file_name(std::int64_t unix_seconds) {
                      utc.minute);
 }
 
-std::expected<std::filesystem::path, AppError> export_diagnostics(std::string_view summary,
-                                                                  const std::filesystem::path& config_folder,
-                                                                  const platform::KnownFolders& folders,
-                                                                  const core::Clock& clock) {
+std::expected<ExportedDiagnostics, AppError> export_diagnostics(std::string_view summary,
+                                                                const std::filesystem::path& config_folder,
+                                                                const platform::KnownFolders& folders,
+                                                                const core::Clock& clock) {
+  ExportFolder kind = ExportFolder::Desktop;
   auto target_folder = folders.desktop();
-  if (!target_folder) target_folder = folders.downloads();
-  if (!target_folder) target_folder = folders.home();
+  if (!target_folder) {
+    kind = ExportFolder::Downloads;
+    target_folder = folders.downloads();
+  }
+  if (!target_folder) {
+    kind = ExportFolder::Home;
+    target_folder = folders.home();
+  }
   if (!target_folder) return std::unexpected(AppError(std::string(kNoExportFolderText)));
 
   const std::int64_t unix_seconds = clock.unix_micros() / 1'000'000;
@@ -77,7 +84,7 @@ std::expected<std::filesystem::path, AppError> export_diagnostics(std::string_vi
   if (auto saved = core::atomic_replace_file(path, *archive); !saved) {
     return std::unexpected(file_error(kCouldNotWrite, path, saved.error()));
   }
-  return path;
+  return ExportedDiagnostics{path, kind};
 }
 
 void reveal_in_explorer(const std::filesystem::path& file, platform::FileRevealer& revealer) {

@@ -36,14 +36,22 @@ std::expected<std::string, AppError> build_diagnostics_zip(const std::filesystem
 // "Velnor-diagnostics-YYYY-MM-DD-HHMM.zip" for the UTC minute of `unix_seconds` (0 before 1970).
 std::string diagnostics_file_name(std::int64_t unix_seconds);
 
+// The user's folder an exported archive went to.
+enum class ExportFolder : std::uint8_t { Desktop, Downloads, Home };
+
+struct ExportedDiagnostics {
+  std::filesystem::path file;
+  ExportFolder folder = ExportFolder::Desktop;
+};
+
 // Builds the archive at the export limit and saves it in the user's Desktop, else Downloads, else
-// home folder, named after the clock's wall time; returns the saved file. Nothing is written
-// unless the whole archive was built, and the file is replaced atomically. A failed write is
-// "could not write <path>" with the system's error.
-std::expected<std::filesystem::path, AppError> export_diagnostics(std::string_view summary,
-                                                                  const std::filesystem::path& config_folder,
-                                                                  const platform::KnownFolders& folders,
-                                                                  const core::Clock& clock);
+// home folder, named after the clock's wall time; returns the saved file and which folder took
+// it. Nothing is written unless the whole archive was built, and the file is replaced atomically.
+// A failed write is "could not write <path>" with the system's error.
+std::expected<ExportedDiagnostics, AppError> export_diagnostics(std::string_view summary,
+                                                                const std::filesystem::path& config_folder,
+                                                                const platform::KnownFolders& folders,
+                                                                const core::Clock& clock);
 
 // Shows the saved file in the file manager; a failure only leaves a debug record.
 void reveal_in_explorer(const std::filesystem::path& file, platform::FileRevealer& revealer);

@@ -212,15 +212,19 @@ TEST_F(ExportTest, SavesToTheFirstFolderTheSystemGives) {
   struct Case {
     bool desktop, downloads;
     std::filesystem::path expected_folder;
+    ExportFolder expected_kind;
   };
-  for (const Case& c : {Case{true, true, desktop}, Case{false, true, downloads}, Case{false, false, home}}) {
+  for (const Case& c :
+       {Case{true, true, desktop, ExportFolder::Desktop}, Case{false, true, downloads, ExportFolder::Downloads},
+        Case{false, false, home, ExportFolder::Home}}) {
     folders_.desktop_folder = c.desktop ? std::optional(desktop) : std::nullopt;
     folders_.downloads_folder = c.downloads ? std::optional(downloads) : std::nullopt;
     folders_.home_folder = home;
     const auto saved = export_diagnostics("summary\n", config(), folders_, clock_);
     ASSERT_TRUE(saved) << saved.error().full_message();
-    EXPECT_EQ(*saved, c.expected_folder / "Velnor-diagnostics-2026-12-31-2359.zip");
-    const auto reading = test::read_zip(test::read_file(*saved));
+    EXPECT_EQ(saved->file, c.expected_folder / "Velnor-diagnostics-2026-12-31-2359.zip");
+    EXPECT_EQ(saved->folder, c.expected_kind);
+    const auto reading = test::read_zip(test::read_file(saved->file));
     EXPECT_TRUE(reading.faults.empty());
     ASSERT_EQ(reading.entries.size(), 1u);
     EXPECT_EQ(reading.entries[0].bytes, "summary\n");
@@ -232,7 +236,7 @@ TEST_F(ExportTest, ReplacesTheSameMinutesFileWhole) {
   test::write_file(*folders_.desktop_folder / "Velnor-diagnostics-2026-12-31-2359.zip", std::string(100'000, 'x'));
   const auto saved = export_diagnostics("second\n", config(), folders_, clock_);
   ASSERT_TRUE(saved) << saved.error().full_message();
-  const auto reading = test::read_zip(test::read_file(*saved));
+  const auto reading = test::read_zip(test::read_file(saved->file));
   EXPECT_TRUE(reading.faults.empty()) << testing::PrintToString(reading.faults);
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/dictation/dictation_snapshot.h"
 #include "app/interface/dictation_window/dictation_window.h"
+#include "app/interface/kit/interface_palette.h"
 #include "app/interface/kit/ui.h"
 #include "app/interface/kit/window_shell.h"
 #include "app/interface/pages/page_frame.h"
@@ -53,11 +54,20 @@ void place_at_centre() {
   ImGui::SetNextWindowPos({size.x * 0.5f, size.y * 0.5f}, ImGuiCond_Always, {0.5f, 0.5f});
 }
 
-WindowOptions dialog_options() {
+// `dismissed` is set by Escape.
+WindowOptions dialog_options(bool* dismissed) {
   WindowOptions options;
   options.collapsible = false;
   options.resizable = false;
   options.fit_content = true;
+  options.dismissed = dismissed;
+  return options;
+}
+
+// The yes-or-no questions dim the page and take every click until they are answered.
+WindowOptions question_options(bool* dismissed) {
+  WindowOptions options = dialog_options(dismissed);
+  options.modal = true;
   return options;
 }
 
@@ -66,7 +76,8 @@ void draw_central_panel(DesktopApp& app, Ui& ui, WindowFrame& frame) {
   const ImVec2 size = display_size();
   ImGui::SetNextWindowPos({0, 0});
   ImGui::SetNextWindowSize(size);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(kPanelColour[0], kPanelColour[1], kPanelColour[2], 255));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg,
+                        IM_COL32(palette::kPanelFill.r, palette::kPanelFill.g, palette::kPanelFill.b, 255));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {kPanelMargin, kPanelMargin});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
@@ -81,18 +92,24 @@ void draw_central_panel(DesktopApp& app, Ui& ui, WindowFrame& frame) {
 }
 
 void draw_pairing_window(DesktopApp& app, Ui& ui) {
-  if (!app.pairing_prompt) return;
+  if (!app.pairing_prompt) {
+    ui.close_modal(kPairingWindowTitle);
+    return;
+  }
   // The body draws copies: nothing it does may touch the prompt it answers.
   const std::string code = app.pairing_prompt->code;
   const std::string peer_name = app.pairing_prompt->peer_name;
   const std::string device_id = app.pairing_prompt->device_id;
   std::uint8_t answer = kNoAnswer;
+  bool dismissed = false;
   place_at_centre();
-  if (ui.begin_window(kPairingWindowTitle, dialog_options())) {
+  if (ui.begin_window(kPairingWindowTitle, question_options(&dismissed))) {
     draw_pairing_prompt(ui, code, main_content_width(), peer_name, device_id, answer);
   }
   ui.end_window();
+  if (dismissed) answer = kAnswerRefuse;
   if (answer == kNoAnswer) return;
+  ui.close_modal(kPairingWindowTitle);
   PairingPrompt prompt = std::move(*app.pairing_prompt);
   app.pairing_prompt.reset();
   if (answer != kAnswerAccept) app.declined_pairings.insert(prompt.device_id);
@@ -207,13 +224,21 @@ void forget_paired_computer(DesktopApp& app) {
 }
 
 void draw_forget_window(DesktopApp& app, Ui& ui) {
-  if (!app.forget_requested) return;
+  if (!app.forget_requested) {
+    ui.close_modal(kForgetWindowTitle);
+    return;
+  }
   const std::string name = app.link_status.peer_device_name.value_or("this computer");
   std::uint8_t answer = kNoAnswer;
+  bool dismissed = false;
   place_at_centre();
-  if (ui.begin_window(kForgetWindowTitle, dialog_options())) draw_forget_prompt(ui, main_content_width(), name, answer);
+  if (ui.begin_window(kForgetWindowTitle, question_options(&dismissed))) {
+    draw_forget_prompt(ui, main_content_width(), name, answer);
+  }
   ui.end_window();
+  if (dismissed) answer = kAnswerRefuse;
   if (answer == kNoAnswer) return;
+  ui.close_modal(kForgetWindowTitle);
   app.forget_requested = false;
   if (answer == kAnswerAccept) forget_paired_computer(app);
 }
@@ -222,8 +247,11 @@ void draw_tray_explanation_window(DesktopApp& app, Ui& ui, WindowFrame& frame) {
   if (!app.tray_dialog_shown) return;
   place_at_centre();
   ImGui::SetNextWindowSizeConstraints({kTrayExplanationWidth, 0}, {kTrayExplanationWidth, FLT_MAX});
-  if (ui.begin_window(kTrayExplanationTitle, dialog_options())) draw_tray_explanation(ui, app, frame);
+  // Escape keeps the window open, as "Keep window open" does.
+  bool dismissed = false;
+  if (ui.begin_window(kTrayExplanationTitle, dialog_options(&dismissed))) draw_tray_explanation(ui, app, frame);
   ui.end_window();
+  if (dismissed) app.tray_dialog_shown = false;
 }
 
 }  // namespace

@@ -196,16 +196,10 @@ void main_window(Ui& ui, DictationWindowState& state, const DictationSnapshot& s
   ImGui::PopStyleColor();
   if (shown) {
     keep_inside(screen);
-    // The page's height in the last frame, so a short page does not leave the area empty below it.
-    ImGuiStorage& storage = *ImGui::GetStateStorage();
-    const ImGuiID page_height = ImGui::GetID("page-height");
-    const float height =
-        std::min(storage.GetFloat(page_height, geometry.max_scroll_height), geometry.max_scroll_height);
-    ui.begin_scroll_area("dictation-page", {0, height});
+    // As high as the page, so a short page does not leave the area empty below it.
+    ui.begin_fitted_scroll_area("dictation-page", 0, geometry.max_scroll_height);
     page(ui, state, snapshot, running, actions);
-    const float drawn = ImGui::GetCursorPosY();
     ui.end_scroll_area();
-    storage.SetFloat(page_height, drawn);
 
     ImGui::Separator();
     if (ui.button("Save")) {
@@ -226,6 +220,9 @@ void confirmation_window(Ui& ui, DictationWindowState& state, const DictationSna
   WindowOptions options;
   options.collapsible = false;
   options.fit_content = true;
+  // Escape answers as "Not now" does.
+  bool dismissed = false;
+  options.dismissed = &dismissed;
   if (ui.begin_window(kConfirmationTitle, options)) {
     const core::MicrophoneComputer computer = *state.pending_computer;
     ImGui::PushTextWrapPos(0.0f);
@@ -240,6 +237,7 @@ void confirmation_window(Ui& ui, DictationWindowState& state, const DictationSna
     if (ui.button("Not now")) state.pending_computer.reset();
   }
   ui.end_window();
+  if (dismissed) state.pending_computer.reset();
 }
 
 }  // namespace

@@ -135,12 +135,15 @@ std::optional<EditorSave> KeyboardEditor::show_window(Ui& ui, bool runtime_prese
     const float y = std::max(kScreenInset, std::min(at.y, screen.y - kScreenInset - extent.y));
     if (x != at.x || y != at.y) ImGui::SetWindowPos({x, y});
 
-    ImGui::BeginChild("keyboard-page",
-                      {0, std::min(size.page_height, std::max(ImGui::GetContentRegionAvail().y, 100.0f))});
-    editor_page(ui, *this, runtime_present, now);
-    ImGui::EndChild();
-    ImGui::Separator();
     const auto valid = working.validate();
+    // The row of buttons (and the validation line) keeps its room below the page, so a short
+    // window never pushes it out of sight.
+    const float footer = ImGui::GetFrameHeightWithSpacing() * (valid ? 1.0f : 2.0f) + ImGui::GetStyle().ItemSpacing.y;
+    ui.begin_scroll_area("keyboard-page",
+                         {0, std::min(size.page_height, std::max(ImGui::GetContentRegionAvail().y - footer, 100.0f))});
+    editor_page(ui, *this, runtime_present, now);
+    ui.end_scroll_area();
+    ImGui::Separator();
     if (!valid) {
       ui.styled_text(valid.error().message(), coloured_text(kEditorAmber));
     }

@@ -55,28 +55,37 @@ ImFont* add_font(ImFontAtlas& atlas, std::span<const std::uint8_t> text_font, st
 
 InterfaceFonts InterfaceFonts::bake(ImFontAtlas& atlas, float content_scale) {
   const auto sans = embedded_font("DejaVuSans.ttf");
+  const auto sans_bold = embedded_font("DejaVuSans-Bold.ttf");
   const auto mono = embedded_font("DejaVuSansMono.ttf");
+  const auto mono_bold = embedded_font("DejaVuSansMono-Bold.ttf");
   const auto icons = embedded_font("phosphor.ttf");
   InterfaceFonts fonts;
   // The default font goes first: the toolkit uses the atlas's first font unless told otherwise.
   fonts.default_ = add_font(atlas, sans, icons, kDefaultFontSize * content_scale);
-  fonts.fonts_.push_back({FontFamily::Proportional, kDefaultFontSize, fonts.default_});
-  for (const float size : kProportionalFontSizes) {
-    if (size == kDefaultFontSize) continue;
-    fonts.fonts_.push_back({FontFamily::Proportional, size, add_font(atlas, sans, icons, size * content_scale)});
-  }
-  for (const float size : kMonospaceFontSizes) {
-    fonts.fonts_.push_back({FontFamily::Monospace, size, add_font(atlas, mono, icons, size * content_scale)});
-  }
+  fonts.fonts_.push_back({FontFamily::Proportional, kDefaultFontSize, false, fonts.default_});
+  const auto bake_sizes = [&](FontFamily family, bool strong, std::span<const float> sizes,
+                              std::span<const std::uint8_t> face) {
+    for (const float size : sizes) {
+      if (family == FontFamily::Proportional && !strong && size == kDefaultFontSize) continue;
+      fonts.fonts_.push_back({family, size, strong, add_font(atlas, face, icons, size * content_scale)});
+    }
+  };
+  bake_sizes(FontFamily::Proportional, false, kProportionalFontSizes, sans);
+  bake_sizes(FontFamily::Monospace, false, kMonospaceFontSizes, mono);
+  bake_sizes(FontFamily::Proportional, true, kStrongProportionalFontSizes, sans_bold);
+  bake_sizes(FontFamily::Monospace, true, kStrongMonospaceFontSizes, mono_bold);
   atlas.Build();
   return fonts;
 }
 
-ImFont* InterfaceFonts::font(FontFamily family, float size) const {
+ImFont* InterfaceFonts::font(FontFamily family, float size, bool strong) const {
+  ImFont* regular = default_;
   for (const Baked& baked : fonts_) {
-    if (baked.family == family && baked.size == size) return baked.font;
+    if (baked.family != family || baked.size != size) continue;
+    if (baked.strong == strong) return baked.font;
+    if (!baked.strong) regular = baked.font;
   }
-  return default_;
+  return regular;
 }
 
 }  // namespace brindlepot::app

@@ -1,9 +1,9 @@
 #pragma once
 
 // The interface's fonts, baked once into the toolkit's atlas at the window's content scale:
-// DejaVu Sans (the default, proportional) and DejaVu Sans Mono at every size the pages use, each
-// with the icon font merged in so icons render inside any label. Scripts outside the baked
-// ranges show the missing-glyph box.
+// DejaVu Sans (the default, proportional) and DejaVu Sans Mono at every size the pages use, their
+// bold faces at the sizes strong text uses, each with the icon font merged in so icons render
+// inside any label. Scripts outside the baked ranges show the missing-glyph box.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -18,6 +18,9 @@ inline constexpr float kDefaultFontSize = 14.0f;
 inline constexpr std::array<float, 17> kProportionalFontSizes = {10.5f, 11, 12, 13, 14, 15, 16, 17, 18,
                                                                 19,    20, 21, 22, 24, 28, 30, 36};
 inline constexpr std::array<float, 2> kMonospaceFontSizes = {12.5f, 40};
+// The sizes strong text (titles, primary buttons, the pairing code) is drawn at, in the bold faces.
+inline constexpr std::array<float, 5> kStrongProportionalFontSizes = {14, 18, 19, 21, 22};
+inline constexpr std::array<float, 1> kStrongMonospaceFontSizes = {40};
 
 // The icon font's private-use code points the interface draws; only these are baked.
 inline constexpr std::array<char16_t, 36> kInterfaceIconCodePoints = {
@@ -33,14 +36,16 @@ class InterfaceFonts {
   // the embedded ones and stay owned by the program image.
   static InterfaceFonts bake(ImFontAtlas& atlas, float content_scale);
 
-  // The font of that family and size in points; the default font when none was baked.
-  ImFont* font(FontFamily family, float size) const;
+  // The font of that family and size in points, bold when `strong`; a strong size without a bold
+  // face gives the regular one, and a size never baked the default font.
+  ImFont* font(FontFamily family, float size, bool strong = false) const;
   ImFont* default_font() const { return default_; }
 
  private:
   struct Baked {
     FontFamily family;
     float size;
+    bool strong;
     ImFont* font;
   };
   std::vector<Baked> fonts_;

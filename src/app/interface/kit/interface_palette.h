@@ -19,5 +19,13 @@ inline constexpr Rgb kTileEdge{34, 56, 74};
 inline constexpr Rgb kNoticeFill{24, 48, 61};
 inline constexpr Rgb kChipFill{16, 29, 42};
 inline constexpr Rgb kSignalOrange{255, 128, 32};
+// The surfaces behind the cards: the main window's panel, and the floating windows (drawn at alpha
+// 220; the straight-alpha colour of RGBA(20, 31, 45, 220) premultiplied).
+inline constexpr Rgb kPanelFill{8, 14, 25};
+inline constexpr Rgb kFloatingWindowFill{23, 36, 52};
+// A control under the pointer.
+inline constexpr Rgb kHoveredFill{38, 55, 79};
+// Steps still to come, and other quiet marks.
+inline constexpr Rgb kUpcomingStep{74, 98, 118};
 
 }  // namespace brindlepot::app::palette

@@ -28,13 +28,48 @@ std::string_view widget_kind_name(WidgetKind kind) {
 void Ui::begin_frame() {
   widgets_.clear();
   windows_.clear();
+  window_ends_.clear();
   disabled_.clear();
   columns_.clear();
   frames_.clear();
+  scroll_areas_.clear();
   repaint_after_.reset();
+  field_submitted_ = false;
+  focusable_last_frame_.swap(focusable_);
+  focusable_.clear();
+
+  ImGuiContext& g = *GImGui;
+  // Tab from a focused widget that is not being edited: the toolkit would start over at the first
+  // stop; it goes on to the next one instead (or the first after the last). A focus left on a
+  // widget that is gone still starts over.
+  const bool tabbing = g.NavMoveSubmitted && (g.NavMoveFlags & ImGuiNavMoveFlags_Tabbing) != 0;
+  if (tabbing && g.NavTabbingDir == 0 && g.NavId != 0 &&
+      std::ranges::find(focusable_last_frame_, g.NavId) != focusable_last_frame_.end()) {
+    g.NavTabbingDir = +1;
+  }
+  // A widget reached by Tab shows the focus ring, which Enter and Space then act on; the toolkit
+  // shows it only for fields.
+  if (g.NavJustMovedToId != 0) {
+    g.NavDisableHighlight = false;
+    g.NavDisableMouseHover = true;
+  }
 }
 
 double Ui::time() const { return ImGui::GetTime(); }
+
+void Ui::note_focusable() {
+  focusable_.push_back(GImGui->LastItemData.ID);
+}
+
+bool Ui::keyboard_activated() {
+  note_focusable();
+  const ImGuiContext& g = *GImGui;
+  const ImGuiID id = g.LastItemData.ID;
+  if (id == 0 || g.NavId != id || g.NavDisableHighlight || (g.LastItemData.InFlags & ImGuiItemFlags_Disabled) != 0) {
+    return false;
+  }
+  return enter_pressed();
+}
 
 void Ui::record(WidgetKind kind, std::string_view label, std::string value) {
   const bool enabled = disabled_.empty() || !disabled_.back();
@@ -65,9 +100,30 @@ bool Ui::begin_window(std::string_view title, const WindowOptions& options) {
              ImGuiWindowFlags_NoBringToFrontOnFocus;
   }
   const std::string name = options.id.empty() ? text(title) : text(title) + "###" + text(options.id);
-  // ImGui::End must follow ImGui::Begin whatever it returns.
-  const bool open = ImGui::Begin(name.c_str(), options.open, flags);
-  windows_.push_back(text(title));
+  bool open = false;
+  if (options.modal) {
+    if (!ImGui::IsPopupOpen(name.c_str())) ImGui::OpenPopup(name.c_str());
+    // Unlike ImGui::Begin, ImGui::EndPopup follows only when the pop-up was begun.
+    open = ImGui::BeginPopupModal(name.c_str(), options.open, flags);
+    window_ends_.push_back(open ? WindowEnd::Modal : WindowEnd::Nothing);
+    windows_.push_back(text(title));
+    if (!open) return false;
+  } else {
+    // ImGui::End must follow ImGui::Begin whatever it returns.
+    open = ImGui::Begin(name.c_str(), options.open, flags);
+    window_ends_.push_back(WindowEnd::Window);
+    windows_.push_back(text(title));
+  }
+  // Escape dismisses the window with the keyboard focus, unless it ends the editing of a field.
+  if ((options.open != nullptr || options.dismissed != nullptr) &&
+      ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && !ImGui::IsAnyItemActive() &&
+      key_pressed(ImGuiKey_Escape)) {
+    if (options.open != nullptr) {
+      *options.open = false;
+    } else {
+      *options.dismissed = true;
+    }
+  }
   const ImVec2 pos = ImGui::GetWindowPos();
   const ImVec2 size = ImGui::GetWindowSize();
   const bool enabled = disabled_.empty() || !disabled_.back();
@@ -77,12 +133,27 @@ bool Ui::begin_window(std::string_view title, const WindowOptions& options) {
 }
 
 void Ui::end_window() {
-  ImGui::End();
+  const WindowEnd end = window_ends_.empty() ? WindowEnd::Window : window_ends_.back();
+  if (!window_ends_.empty()) window_ends_.pop_back();
+  if (end == WindowEnd::Window) ImGui::End();
+  if (end == WindowEnd::Modal) ImGui::EndPopup();
   if (!windows_.empty()) windows_.pop_back();
 }
 
+void Ui::close_modal(std::string_view title) {
+  const ImGuiID id = ImGui::GetID(text(title).c_str());
+  const ImGuiContext& g = *GImGui;
+  for (int level = 0; level < g.OpenPopupStack.Size; ++level) {
+    if (g.OpenPopupStack[level].PopupId != id) continue;
+    ImGui::ClosePopupToLevel(level, true);
+    return;
+  }
+}
+
 void Ui::begin_scroll_area(std::string_view id, Point size) {
-  ImGui::BeginChild(text(id).c_str(), {size.x, size.y});
+  // Tab reaches the widgets inside from the window around it.
+  ImGui::BeginChild(text(id).c_str(), {size.x, size.y}, false, ImGuiWindowFlags_NavFlattened);
+  scroll_areas_.emplace_back();
   const ImVec2 pos = ImGui::GetWindowPos();
   const ImVec2 extent = ImGui::GetWindowSize();
   const bool enabled = disabled_.empty() || !disabled_.back();
@@ -90,7 +161,21 @@ void Ui::begin_scroll_area(std::string_view id, Point size) {
                       windows_.empty() ? std::string() : windows_.back()});
 }
 
-void Ui::end_scroll_area() { ImGui::EndChild(); }
+void Ui::begin_fitted_scroll_area(std::string_view id, float width, float max_height) {
+  const ImGuiID key = ImGui::GetID((text(id) + "#content-height").c_str());
+  const float height = std::min(ImGui::GetStateStorage()->GetFloat(key, max_height), max_height);
+  begin_scroll_area(id, {width, std::max(height, 1.0f)});
+  scroll_areas_.back() = FittedArea{key};
+}
+
+void Ui::end_scroll_area() {
+  const std::optional<FittedArea> fitted = scroll_areas_.empty() ? std::nullopt : scroll_areas_.back();
+  if (!scroll_areas_.empty()) scroll_areas_.pop_back();
+  // The contents end where the cursor stands, less the spacing after their last item.
+  const float content_height = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y;
+  ImGui::EndChild();
+  if (fitted) ImGui::GetStateStorage()->SetFloat(fitted->storage_key, content_height);
+}
 
 Interaction Ui::interact(std::string_view id, Rect rect, bool clickable) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
@@ -98,7 +183,7 @@ Interaction Ui::interact(std::string_view id, Rect rect, bool clickable) {
   const ImGuiID item = window->GetID(key.c_str());
   const ImRect bounds({rect.min.x, rect.min.y}, {rect.max.x, rect.max.y});
   Interaction result;
-  if (ImGui::ItemAdd(bounds, item)) {
+  if (ImGui::ItemAdd(bounds, item, nullptr, clickable ? ImGuiItemFlags_Inputable : ImGuiItemFlags_None)) {
     if (clickable) {
       bool held = false;
       result.clicked = ImGui::ButtonBehavior(bounds, item, &result.hovered, &held);
@@ -106,8 +191,19 @@ Interaction Ui::interact(std::string_view id, Rect rect, bool clickable) {
       result.hovered = ImGui::IsItemHovered();
     }
   }
+  if (clickable) {
+    // The keyboard focus shows on the area as it does on a button.
+    ImGui::RenderNavHighlight(bounds, item);
+    result.clicked = keyboard_activated() || result.clicked;
+  }
   record(WidgetKind::Area, id, result.hovered ? "hovered" : "");
   return result;
+}
+
+void Ui::record_area(std::string_view id, Rect rect) {
+  const bool enabled = disabled_.empty() || !disabled_.back();
+  widgets_.push_back(
+      {WidgetKind::Area, text(id), enabled, {}, rect, windows_.empty() ? std::string() : windows_.back()});
 }
 
 bool Ui::last_item_hovered() const { return ImGui::IsItemHovered(); }

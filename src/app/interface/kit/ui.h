@@ -40,16 +40,23 @@ enum class WidgetKind : std::uint8_t {
 // "button", "label", "checkbox", "text_field", …
 std::string_view widget_kind_name(WidgetKind kind);
 
-// How a piece of text is drawn: size in points, colour, whether it may wrap.
+// How a piece of text is drawn: size in points, colour, whether it may wrap (at spaces only, so a
+// name or an address with dots in it stays whole), and whether it is strong (the bold face).
 struct TextStyle {
   constexpr TextStyle(float size = kDefaultFontSize, Rgb colour = {240, 245, 250}, bool wrap = true,
-                      FontFamily family = FontFamily::Proportional)
-      : size(size), colour(colour), wrap(wrap), family(family) {}
+                      FontFamily family = FontFamily::Proportional, bool strong = false)
+      : size(size), colour(colour), wrap(wrap), family(family), strong(strong) {}
   float size;
   Rgb colour;
   bool wrap;
   FontFamily family;
+  bool strong;
 };
+
+// Strong text: the proportional bold face.
+constexpr TextStyle strong_text(float size, Rgb colour, bool wrap = true) {
+  return {size, colour, wrap, FontFamily::Proportional, true};
+}
 
 // A framed block: background and outline drawn behind contents laid out inside the margins.
 struct FrameStyle {
@@ -117,6 +124,12 @@ struct WindowOptions {
   // Borderless and fixed where it was placed, always behind the other windows: the main
   // window's central panel.
   bool backdrop = false;
+  // A dialog that needs an answer: it dims everything behind it and takes all input until the
+  // caller stops drawing it and calls close_modal.
+  bool modal = false;
+  // Set when Escape is pressed while the window has the keyboard focus (and no field is being
+  // edited), as a desktop window's Escape dismisses it. A window with `open` is closed instead.
+  bool* dismissed = nullptr;
 };
 
 class Ui {
@@ -135,7 +148,10 @@ class Ui {
   bool begin_window(std::string_view title);
   bool begin_window(std::string_view title, const WindowOptions& options);
   void end_window();
+  // Takes down a modal window that is no longer drawn, so it stops dimming and blocking the rest.
+  void close_modal(std::string_view title);
 
+  // In the secondary look of the palette: dark fill, muted outline, rounded corners.
   bool button(std::string_view label);
   void label(std::string_view text);
   bool checkbox(std::string_view label, bool& value);
@@ -148,6 +164,8 @@ class Ui {
   bool text_box(std::string_view id, std::string& text, std::string_view hint, float width, int rows = 1);
   // Whether the field refused a character since it was last taken up (clicked into or focused).
   bool refused_character(std::string_view id) const { return refused_fields_.contains(id); }
+  // True when the last one-line text box was left with Enter this frame.
+  bool field_submitted() const { return field_submitted_; }
   bool combo(std::string_view label, std::size_t& selected, std::span<const std::string_view> items);
   bool selectable(std::string_view label, bool selected);
   bool collapsing(std::string_view label);
@@ -170,6 +188,9 @@ class Ui {
   // A scrolling region of `size` points (0 takes the available extent); what is drawn inside is
   // recorded in the enclosing window.
   void begin_scroll_area(std::string_view id, Point size);
+  // A scrolling region `width` points wide and as high as its contents were last frame, but at
+  // most `max_height`.
+  void begin_fitted_scroll_area(std::string_view id, float width, float max_height);
   void end_scroll_area();
   // A selectable item that can be dragged, carrying `payload` to a drop target of the same type.
   void drag_source(std::string_view label, std::string_view type, std::string_view payload);
@@ -191,7 +212,9 @@ class Ui {
   void styled_text(std::string_view text, const TextStyle& style);
   // Paints one line of text with its top-left corner at `at`, outside the layout.
   void text_at(std::string_view text, Point at, const TextStyle& style);
-  Point text_size(std::string_view text, float size) const;
+  Point text_size(std::string_view text, float size, bool strong = false) const;
+  // One line of `text` in `style`'s face and size.
+  Point text_size(std::string_view text, const TextStyle& style) const;
   bool styled_button(std::string_view label, const ButtonStyle& style);
   // The size styled_button gives `label` in `style`, so a row can be laid out before it is drawn.
   Point button_size(std::string_view label, const ButtonStyle& style) const;
@@ -216,8 +239,11 @@ class Ui {
   Rect end_group();
   void begin_frame_box(std::string_view id, const FrameStyle& style);
   Rect end_frame_box();
-  // The pointer over `rect`; clicks count only when `clickable`. Recorded as an Area under `id`.
+  // The pointer over `rect`; clicks count only when `clickable` (then Tab reaches it and Enter
+  // clicks it too). Recorded as an Area under `id`.
   Interaction interact(std::string_view id, Rect rect, bool clickable);
+  // Records `rect` as an Area under `id`, for tests and the test-control endpoint to find.
+  void record_area(std::string_view id, Rect rect);
   bool last_item_hovered() const;
   bool last_item_clicked() const;
   // Shown while the last widget is hovered; recorded as a label in the window "tooltip".
@@ -238,10 +264,24 @@ class Ui {
   // refusal for refused_character; returns whether the text changed after all. Call it right
   // after the field's toolkit call.
   bool keep_typed_text(std::string_view id, const std::string& before, std::string& text, bool changed, bool refused);
+  // The keyboard's share of a focusable widget just drawn: true when Enter activates it.
+  bool keyboard_activated();
+  void note_focusable();
 
   std::vector<WidgetRecord> widgets_;
   std::vector<std::string> windows_;
+  // How each open window ends: a window always, a modal's pop-up only when its body was drawn.
+  enum class WindowEnd : std::uint8_t { Window, Modal, Nothing };
+  std::vector<WindowEnd> window_ends_;
   std::vector<bool> disabled_;
+  // Tab: the toolkit's ids of the widgets Tab can reach, this frame and the last.
+  std::vector<unsigned int> focusable_;
+  std::vector<unsigned int> focusable_last_frame_;
+  bool field_submitted_ = false;
+  struct FittedArea {
+    unsigned int storage_key;
+  };
+  std::vector<std::optional<FittedArea>> scroll_areas_;
 
   struct Column {
     float right;

@@ -2,6 +2,7 @@
 
 // Toolkit helpers shared by the files that define `Ui`'s members; nothing else includes this.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cstdint>
 #include <string>
@@ -36,7 +37,7 @@ class StyledText {
  public:
   StyledText(const InterfaceFonts* fonts, const TextStyle& style) {
     if (fonts != nullptr) {
-      ImGui::PushFont(fonts->font(style.family, style.size));
+      ImGui::PushFont(fonts->font(style.family, style.size, style.strong));
     } else {
       scaled_ = true;
       ImGui::SetWindowFontScale(style.size / ImGui::GetFont()->FontSize);
@@ -57,5 +58,23 @@ class StyledText {
  private:
   bool scaled_ = false;
 };
+
+// Makes the widget drawn while it lives a stop of the Tab key. The toolkit stops only at fields;
+// on any other widget a Tab stop only takes the keyboard focus (it is not pressed).
+class TabStop {
+ public:
+  TabStop() { ImGui::PushItemFlag(ImGuiItemFlags_Inputable, true); }
+  ~TabStop() { ImGui::PopItemFlag(); }
+  TabStop(const TabStop&) = delete;
+  TabStop& operator=(const TabStop&) = delete;
+};
+
+inline bool key_pressed(ImGuiKey key) {
+  return ImGui::IsKeyPressed(ImGui::GetIO().KeyMap[key], false);
+}
+
+inline bool enter_pressed() {
+  return key_pressed(ImGuiKey_Enter) || key_pressed(ImGuiKey_KeyPadEnter);
+}
 
 }  // namespace brindlepot::app::ui_detail

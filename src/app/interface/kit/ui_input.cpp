@@ -43,6 +43,7 @@ void play_input_step(const UiInputStep& step) {
     if (native >= 0 && native < IM_ARRAYSIZE(io.KeysDown)) {
       io.KeysDown[native] = step.key->down;
       io.KeyCtrl = step.key->ctrl;
+      io.KeyShift = step.key->shift;
     }
   }
 }

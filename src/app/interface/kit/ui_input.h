@@ -10,11 +10,12 @@
 
 namespace brindlepot::app {
 
-// A key of the toolkit's key map (ImGuiKey_…) going down or up, with Ctrl held or not.
+// A key of the toolkit's key map (ImGuiKey_…) going down or up, with Ctrl and Shift held or not.
 struct UiKey {
   int key = 0;
   bool down = false;
   bool ctrl = false;
+  bool shift = false;
 };
 
 struct UiInputStep {
@@ -30,8 +31,8 @@ Point centre_of(const Rect& rect);
 // Onto `at`, press, release: three frames.
 std::vector<UiInputStep> click_steps(Point at);
 
-// Ctrl+A down, then up: selects the whole text of the active field. Needs the window system's
-// key map (a headless context has none, and the steps do nothing there).
+// Ctrl+A down, then up: selects the whole text of the active field. Needs a key map (the window
+// system's, or the test harness's); without one the steps do nothing.
 std::vector<UiInputStep> select_all_steps();
 
 // One character a frame; none when `text` is not UTF-8.

@@ -90,13 +90,22 @@ float Ui::region_right() const {
   return columns_.empty() ? right : std::min(right, columns_.back().right);
 }
 
+namespace {
+
+// Text wraps at `right` (in screen coordinates) until the matching PopTextWrapPos.
+void wrap_text_at(float right) {
+  const ImGuiWindow* window = ImGui::GetCurrentWindow();
+  // The wrap position is local to the window, and 0 means "the region's end": keep it off 0.
+  ImGui::PushTextWrapPos(std::max(right - window->Pos.x + window->Scroll.x, 0.001f));
+}
+
+}  // namespace
+
 void Ui::begin_column(float width) {
   const Point start = cursor();
   columns_.push_back({start.x + std::max(width, 0.0f), start});
   ImGui::BeginGroup();
-  const ImGuiWindow* window = ImGui::GetCurrentWindow();
-  // The wrap position is local to the window, and 0 means "the region's end": keep it off 0.
-  ImGui::PushTextWrapPos(std::max(columns_.back().right - window->Pos.x + window->Scroll.x, 0.001f));
+  wrap_text_at(columns_.back().right);
 }
 
 Rect Ui::end_column() {
@@ -130,6 +139,8 @@ void Ui::begin_frame_box(std::string_view id, const FrameStyle& style) {
   ImGui::SetCursorScreenPos({box->start.x + style.margin_x, box->start.y + style.margin_y});
   ImGui::BeginGroup();
   columns_.push_back({outer_right - style.margin_x, box->start});
+  // Text inside wraps at the frame's inner edge, not at the edge of the column around it.
+  wrap_text_at(columns_.back().right);
   frames_.push_back(std::move(box));
 }
 
@@ -137,6 +148,7 @@ Rect Ui::end_frame_box() {
   const std::shared_ptr<FrameBox> box = frames_.back();
   frames_.pop_back();
   columns_.pop_back();
+  ImGui::PopTextWrapPos();
   ImGui::EndGroup();
   const ImVec2 inner_max = ImGui::GetItemRectMax();
   const FrameStyle& style = box->style;

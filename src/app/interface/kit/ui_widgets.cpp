@@ -13,6 +13,8 @@
 #include <numbers>
 #include <string>
 
+#include "app/interface/kit/interface_palette.h"
+#include "app/interface/kit/text_wrap.h"
 #include "app/interface/kit/ui_detail.h"
 
 namespace brindlepot::app {
@@ -58,7 +60,17 @@ std::size_t lost_characters(std::string_view text) {
 }  // namespace
 
 bool Ui::button(std::string_view label) {
-  const bool clicked = ImGui::Button(text(label).c_str());
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 9.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+  ImGui::PushStyleColor(ImGuiCol_Border, straight(palette::kBodyText));
+  bool clicked = false;
+  {
+    TabStop stop;
+    clicked = ImGui::Button(text(label).c_str());
+  }
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(2);
+  clicked = keyboard_activated() || clicked;
   record(WidgetKind::Button, label);
   return clicked;
 }
@@ -69,7 +81,51 @@ void Ui::label(std::string_view value) {
 }
 
 bool Ui::checkbox(std::string_view label, bool& value) {
-  const bool changed = ImGui::Checkbox(text(label).c_str(), &value);
+  // The toolkit's check box with its label wrapped (at spaces) to the region, where the toolkit's
+  // own keeps a long label on one line past the region's edge.
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const std::string_view shown = label.substr(0, label.find("##"));
+  const float square = ImGui::GetFrameHeight();
+  const float text_left = square + style.ItemInnerSpacing.x;
+  const ImFont* font = ImGui::GetFont();
+  const float pixels = ImGui::GetFontSize();
+  const std::string wrapped =
+      wrap_at_spaces(shown, std::max(available_width() - text_left, 1.0f), [font, pixels](std::string_view piece) {
+        return font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, piece.data(), piece.data() + piece.size()).x;
+      });
+  const ImVec2 text = ImGui::CalcTextSize(wrapped.c_str(), wrapped.c_str() + wrapped.size());
+  const ImVec2 pos = window->DC.CursorPos;
+  const ImRect total({pos.x, pos.y}, {pos.x + (shown.empty() ? square : text_left + text.x),
+                                      pos.y + std::max(square, text.y + style.FramePadding.y * 2)});
+  const ImGuiID id = window->GetID(label.data(), label.data() + label.size());
+  ImGui::ItemSize(total, style.FramePadding.y);
+  bool changed = false;
+  if (ImGui::ItemAdd(total, id, nullptr, ImGuiItemFlags_Inputable)) {
+    bool hovered = false;
+    bool held = false;
+    if (ImGui::ButtonBehavior(total, id, &hovered, &held)) {
+      value = !value;
+      changed = true;
+      ImGui::MarkItemEdited(id);
+    }
+    const ImRect check({pos.x, pos.y}, {pos.x + square, pos.y + square});
+    ImGui::RenderNavHighlight(total, id);
+    const ImGuiCol fill = held && hovered ? ImGuiCol_FrameBgActive
+                          : hovered       ? ImGuiCol_FrameBgHovered
+                                          : ImGuiCol_FrameBg;
+    ImGui::RenderFrame(check.Min, check.Max, ImGui::GetColorU32(fill), true, style.FrameRounding);
+    if (value) {
+      const float pad = std::max(1.0f, std::floor(square / 6.0f));
+      ImGui::RenderCheckMark(window->DrawList, {check.Min.x + pad, check.Min.y + pad},
+                             ImGui::GetColorU32(ImGuiCol_CheckMark), square - pad * 2.0f);
+    }
+    if (!shown.empty()) {
+      ImGui::RenderText({pos.x + text_left, pos.y + style.FramePadding.y}, wrapped.c_str(),
+                        wrapped.c_str() + wrapped.size(), false);
+    }
+  }
+  note_focusable();
   record(WidgetKind::Checkbox, label, value ? "true" : "false");
   return changed;
 }
@@ -96,6 +152,7 @@ bool Ui::text_field(std::string_view id, std::string& value) {
   FieldEdit edit{.value = &value};
   bool changed = ImGui::InputText(text(id).c_str(), &value, kFieldFlags, edit_field, &edit);
   changed = keep_typed_text(id, before, value, changed, edit.refused);
+  note_focusable();
   record(WidgetKind::TextField, id, value);
   return changed;
 }
@@ -109,6 +166,7 @@ bool Ui::text_box(std::string_view id, std::string& value, std::string_view hint
   if (rows <= 1) {
     ImGui::SetNextItemWidth(width);
     changed = ImGui::InputTextWithHint(label.c_str(), shown_hint.c_str(), &value, kFieldFlags, edit_field, &edit);
+    field_submitted_ = ImGui::IsItemDeactivated() && enter_pressed();
   } else {
     const float height = ImGui::GetTextLineHeight() * static_cast<float>(rows) + ImGui::GetStyle().FramePadding.y * 2;
     changed = ImGui::InputTextEx(label.c_str(), shown_hint.c_str(), value.data(), static_cast<int>(value.capacity()) + 1,
@@ -118,6 +176,7 @@ bool Ui::text_box(std::string_view id, std::string& value, std::string_view hint
                                  edit_field, &edit);
   }
   changed = keep_typed_text(id, before, value, changed, edit.refused);
+  note_focusable();
   record(WidgetKind::TextField, id, value);
   return changed;
 }
@@ -141,7 +200,12 @@ bool Ui::combo(std::string_view label, std::size_t& selected, std::span<const st
 }
 
 bool Ui::selectable(std::string_view label, bool selected) {
-  const bool clicked = ImGui::Selectable(text(label).c_str(), selected);
+  bool clicked = false;
+  {
+    TabStop stop;
+    clicked = ImGui::Selectable(text(label).c_str(), selected);
+  }
+  clicked = keyboard_activated() || clicked;
   record(WidgetKind::Selectable, label, selected ? "true" : "false");
   return clicked;
 }
@@ -155,7 +219,12 @@ bool Ui::collapsing(std::string_view label) {
     const float overhang = std::floor(window->WindowPadding.x * 0.5f);
     window->WorkRect.Max.x = std::min(work_right, columns_.back().right - overhang);
   }
-  const bool open = ImGui::CollapsingHeader(text(label).c_str());
+  bool open = false;
+  {
+    TabStop stop;
+    open = ImGui::CollapsingHeader(text(label).c_str());
+  }
+  note_focusable();
   window->WorkRect.Max.x = work_right;
   record(WidgetKind::Collapsing, label, open ? "open" : "closed");
   return open;
@@ -179,7 +248,7 @@ void Ui::progress_bar(std::string_view id, float fraction, float height, Rgb fil
 }
 
 bool Ui::hyperlink(std::string_view value) {
-  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+  ImGui::PushStyleColor(ImGuiCol_Text, straight(palette::kAccent));
   ImGui::TextUnformatted(value.data(), value.data() + value.size());
   ImGui::PopStyleColor();
   const bool clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);
@@ -189,7 +258,12 @@ bool Ui::hyperlink(std::string_view value) {
 }
 
 bool Ui::radio_button(std::string_view label, bool active) {
-  const bool clicked = ImGui::RadioButton(text(label).c_str(), active);
+  bool clicked = false;
+  {
+    TabStop stop;
+    clicked = ImGui::RadioButton(text(label).c_str(), active);
+  }
+  clicked = keyboard_activated() || clicked;
   record(WidgetKind::RadioButton, label, active ? "true" : "false");
   return clicked;
 }
@@ -279,28 +353,45 @@ void Ui::image(std::string_view label, TextureHandle texture, Point size, Premul
 
 void Ui::styled_text(std::string_view value, const TextStyle& style) {
   StyledText styled(fonts_, style);
-  const bool unset = ImGui::GetCurrentWindow()->DC.TextWrapPos < 0;
-  const bool push = style.wrap ? unset : !unset;
-  if (push) ImGui::PushTextWrapPos(style.wrap ? 0.0f : -1.0f);
-  ImGui::TextUnformatted(value.data(), value.data() + value.size());
-  if (push) ImGui::PopTextWrapPos();
+  std::string wrapped;
+  if (style.wrap) {
+    const ImGuiWindow* window = ImGui::GetCurrentWindow();
+    // No wrap position set wraps at the end of the region, as the toolkit's own wrapped text does.
+    const float wrap_at = std::max(window->DC.TextWrapPos, 0.0f);
+    const float width = ImGui::CalcWrapWidthForPos(window->DC.CursorPos, wrap_at);
+    const ImFont* font = ImGui::GetFont();
+    const float pixels = ImGui::GetFontSize();
+    wrapped = wrap_at_spaces(value, width, [font, pixels](std::string_view piece) {
+      return font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, piece.data(), piece.data() + piece.size()).x;
+    });
+  }
+  const std::string_view shown = style.wrap ? std::string_view(wrapped) : value;
+  ImGui::PushTextWrapPos(-1.0f);
+  ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
+  ImGui::PopTextWrapPos();
   record(WidgetKind::Label, value);
 }
 
 void Ui::text_at(std::string_view value, Point at, const TextStyle& style) {
-  ImFont* font = fonts_ != nullptr ? fonts_->font(style.family, style.size) : ImGui::GetIO().Fonts->Fonts[0];
+  ImFont* font =
+      fonts_ != nullptr ? fonts_->font(style.family, style.size, style.strong) : ImGui::GetIO().Fonts->Fonts[0];
   const float pixels = fonts_ != nullptr ? font->FontSize : style.size;
   ImGui::GetWindowDrawList()->AddText(font, pixels, {at.x, at.y}, toolkit_colour(opaque(style.colour)), value.data(),
                                       value.data() + value.size());
-  const Point size = text_size(value, style.size);
+  const Point size = text_size(value, style.size, style.strong);
   const bool enabled = disabled_.empty() || !disabled_.back();
   widgets_.push_back({WidgetKind::Label, std::string(value), enabled, {}, {at, {at.x + size.x, at.y + size.y}},
                       windows_.empty() ? std::string() : windows_.back()});
 }
 
-Point Ui::text_size(std::string_view value, float size) const {
-  ImFont* font = fonts_ != nullptr ? fonts_->font(FontFamily::Proportional, size) : ImGui::GetIO().Fonts->Fonts[0];
-  const float pixels = fonts_ != nullptr ? font->FontSize : size;
+Point Ui::text_size(std::string_view value, float size, bool strong) const {
+  return text_size(value, TextStyle(size, {}, false, FontFamily::Proportional, strong));
+}
+
+Point Ui::text_size(std::string_view value, const TextStyle& style) const {
+  ImFont* font =
+      fonts_ != nullptr ? fonts_->font(style.family, style.size, style.strong) : ImGui::GetIO().Fonts->Fonts[0];
+  const float pixels = fonts_ != nullptr ? font->FontSize : style.size;
   const ImVec2 measured = font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, value.data(), value.data() + value.size());
   return {measured.x, measured.y};
 }
@@ -317,16 +408,21 @@ bool Ui::styled_button(std::string_view label, const ButtonStyle& style) {
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, style.stroke_width);
   ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, {style.align_x, 0.5f});
   const Point size = button_size(label, style);
-  const bool clicked = ImGui::Button(std::string(label).c_str(), {size.x, size.y});
+  bool clicked = false;
+  {
+    TabStop stop;
+    clicked = ImGui::Button(std::string(label).c_str(), {size.x, size.y});
+  }
   ImGui::PopStyleVar(3);
   ImGui::PopStyleColor(4);
+  clicked = keyboard_activated() || clicked;
   record(WidgetKind::Button, label, hex_text(style.fill));
   return clicked;
 }
 
 Point Ui::button_size(std::string_view label, const ButtonStyle& style) const {
   // The toolkit shows nothing of a label from "##" on.
-  const Point natural = text_size(label.substr(0, label.find("##")), style.text.size);
+  const Point natural = text_size(label.substr(0, label.find("##")), style.text.size, style.text.strong);
   // Rounded up as the toolkit rounds a label's width.
   const float width = std::floor(natural.x + 0.95f);
   const ImVec2 padding = ImGui::GetStyle().FramePadding;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/interface/kit/gl_texture_store.h"
+#include "app/interface/kit/interface_palette.h"
 #include "core/base/atomic_file.h"
 
 namespace brindlepot::app {
@@ -113,7 +114,16 @@ void apply(GLFWwindow* window, ViewportCommand command) {
       command.on ? glfwShowWindow(window) : glfwHideWindow(window);
       break;
     case ViewportCommand::Kind::Minimized:
-      command.on ? glfwIconifyWindow(window) : glfwRestoreWindow(window);
+      if (command.on) {
+        glfwIconifyWindow(window);
+      } else if (glfwGetWindowAttrib(window, GLFW_ICONIFIED) == GLFW_TRUE) {
+        // Restoring a window that is not minimised would take a maximised one back to its
+        // normal size.
+        glfwRestoreWindow(window);
+      }
+      break;
+    case ViewportCommand::Kind::Size:
+      glfwSetWindowSize(window, command.width, command.height);
       break;
     case ViewportCommand::Kind::Focus:
       glfwFocusWindow(window);
@@ -171,6 +181,8 @@ std::expected<void, WindowError> run_window(const MainWindowOptions& options, co
   system.context_ = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing of the window's layout is remembered
+  // Tab, Enter, Space and Escape work as in any desktop window; the mouse works as before.
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   float scale_x = 1;
   float scale_y = 1;
   glfwGetWindowContentScale(window, &scale_x, &scale_y);
@@ -221,7 +233,7 @@ std::expected<void, WindowError> run_window(const MainWindowOptions& options, co
     int height = 0;
     glfwGetFramebufferSize(window, &width, &height);
     glViewport(0, 0, width, height);
-    glClearColor(kPanelColour[0] / 255.0F, kPanelColour[1] / 255.0F, kPanelColour[2] / 255.0F, 1.0F);
+    glClearColor(palette::kPanelFill.r / 255.0F, palette::kPanelFill.g / 255.0F, palette::kPanelFill.b / 255.0F, 1.0F);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 

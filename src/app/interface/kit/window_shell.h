@@ -62,19 +62,23 @@ struct ScreenshotRequest {
 struct ViewportCommand {
   enum class Kind : std::uint8_t {
     Visible,    // shows the window (`on`) or hides it
-    Minimized,  // minimises the window (`on`) or restores it
+    Minimized,  // minimises the window (`on`) or restores it from the taskbar, as it was before
     Focus,
     Close,
     CancelClose,  // clears this frame's close request, so the window stays
+    Size,         // the inside of the window to `width` × `height` points
   };
   Kind kind;
   bool on = true;
+  int width = 0;
+  int height = 0;
 
   static ViewportCommand visible(bool shown) { return {Kind::Visible, shown}; }
   static ViewportCommand minimized(bool minimised) { return {Kind::Minimized, minimised}; }
   static ViewportCommand focus() { return {Kind::Focus}; }
   static ViewportCommand close() { return {Kind::Close}; }
   static ViewportCommand cancel_close() { return {Kind::CancelClose}; }
+  static ViewportCommand size(int width, int height) { return {Kind::Size, true, width, height}; }
 };
 
 using ScreenshotDone = std::function<void(std::expected<void, WindowError>)>;
@@ -119,9 +123,6 @@ struct WindowContext {
 };
 
 using WindowAppCreator = std::function<std::unique_ptr<WindowApp>(WindowContext& context)>;
-
-// The panel colour the window is cleared to before the interface draws.
-inline constexpr std::uint8_t kPanelColour[3] = {8, 14, 25};
 
 // Runs the window until a Close command or an uncancelled close request (or until the
 // screenshot is saved). Fails before the first frame when there is no window system or context.

@@ -43,7 +43,8 @@ void draw_agreement_hero(Ui& ui, DesktopApp& app) {
 void draw_acceptance_row(Ui& ui, DesktopApp& app, WindowFrame& frame) {
   ui.begin_disabled(!app.agreement_ticked);
   const bool accept = ui.styled_button(
-      kAcceptButton, {{kDefaultFontSize, palette::kTitleText, false}, opaque(palette::kDeepTeal), 9, 0, {}, {190, 42}});
+      kAcceptButton,
+      {strong_text(kDefaultFontSize, palette::kTitleText, false), opaque(palette::kDeepTeal), 9, 0, {}, {190, 42}});
   ui.end_disabled();
   if (accept && app.agreement_ticked) {
     const auto folder = app.config_folder();

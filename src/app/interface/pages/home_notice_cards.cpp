@@ -38,9 +38,10 @@ std::optional<UpdateCardText> update_card_text(const UpdateStatus& status) {
 void draw_update_card(Ui& ui, const UpdateCardText& text, const UpdateStatus& status, const UpdateService& updater) {
   bool install = false;
   card_frame(ui, "update-card", [&](Ui& inner) {
+    claim_full_width(inner, "update-card-width");
     inner.styled_text(glyph::kArrowCircleUp, {20, palette::kAccent, false});
     inner.same_line();
-    inner.styled_text(text.title, {kDefaultFontSize, palette::kTitleText});
+    inner.styled_text(text.title, strong_text(kDefaultFontSize, palette::kTitleText));
     if (!text.details.empty()) inner.styled_text(text.details, {13, palette::kBodyText});
     if (status.state == UpdateStatus::State::Downloading) {
       inner.progress_bar("update-progress", std::min(static_cast<float>(status.percent) / 100.0f, 1.0f), 0,
@@ -79,15 +80,15 @@ void home_notice_cards(DesktopApp& app, Ui& ui) {
     draw_safety_pause_card(ui, app);
     ui.space(kCardGap);
   }
-  if (app.notice) {
-    draw_notice_card(ui, app.notice);
-    ui.space(kCardGap);
-  }
   const bool denied = std::ranges::any_of(app.permissions, [](const platform::PermissionStatus& entry) {
     return entry.state == platform::PermissionState::Denied;
   });
   if (denied) {
     draw_input_access_permission_card(ui, app);
+    ui.space(kCardGap);
+  }
+  if (app.notice) {
+    draw_notice_card(ui, app.notice);
     ui.space(kCardGap);
   }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The cards at the top of the home and settings pages, each only while it has something to say:
-// the update, the safety pause, the last notice and missing input access, in this order.
+// the update, the safety pause, missing input access and the last notice, in this order.
 #include <optional>
 #include <string>
 #include <string_view>

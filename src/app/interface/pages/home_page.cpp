@@ -69,9 +69,12 @@ void show_home(DesktopApp& app, Ui& ui) {
 }  // namespace
 
 void draw_screens_card(Ui& ui, DesktopApp& app) {
+  claim_full_width(ui, "screens-card-width");
   ui.begin_group();
   ui.styled_text(kScreensCardHeading, {20, palette::kTitleText, false});
   ui.same_line();
+  // The row wraps: a hint that does not fit beside the heading goes under it.
+  if (ui.cursor().x + ui.text_size(kPushThroughHint, kDefaultFontSize).x > ui.region_right()) ui.new_line();
   draw_push_through_hint(ui);
   ui.end_group();
   ui.space(6);

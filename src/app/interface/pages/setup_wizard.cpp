@@ -26,7 +26,6 @@
 namespace brindlepot::app {
 namespace {
 
-constexpr Rgb kUpcomingStep{74, 98, 118};
 constexpr Rgb kRadarRing{50, 206, 247};
 constexpr FrameStyle kStepCard{26, 24, 22, opaque(palette::kChipFill), 1, opaque(palette::kTileEdge)};
 constexpr FrameStyle kChecklistCard{26, 20, 22, opaque(palette::kChipFill), 1, opaque(palette::kTileEdge)};
@@ -94,7 +93,7 @@ void draw_step_indicator(Ui& ui, std::uint64_t step) {
       ui.same_line(4);
       ui.styled_text(kSteps[i].name, {kDefaultFontSize, palette::kTitleText, false});
     } else {
-      ui.styled_text(glyph::kEmptyCircle, {kDefaultFontSize, kUpcomingStep, false});
+      ui.styled_text(glyph::kEmptyCircle, {kDefaultFontSize, palette::kUpcomingStep, false});
     }
   }
 }
@@ -107,19 +106,10 @@ bool draw_permissions_step(Ui& ui, DesktopApp& app) {
     draw_done_item(ui, "All set");
     return true;
   }
-  bool check = false;
-  permission_card(ui, [&](Ui& inner) {
-    for (std::size_t i = 0; i < app.permissions.size(); ++i) {
-      inner.push_id("permission-" + std::to_string(i));
-      // Windows has no settings page for input access: "Open Settings" checks again.
-      check = draw_access_row(inner, app.permissions[i]) || check;
-      inner.pop_id();
-    }
-  });
+  // The whole card, as the home page shows it; its "Open Settings" checks again too.
+  draw_input_access_permission_card(ui, app);
   ui.space(8);
-  check = secondary_button(ui, "Check again") || check;
-  // After the rows: the check replaces the list they were drawn from.
-  if (check) app.refresh_permissions();
+  if (secondary_button(ui, "Check again")) app.refresh_permissions();
   return false;
 }
 
@@ -300,11 +290,16 @@ void SetupWizard::show(DesktopApp& app, Ui& ui) const {
   }
   page_title(ui, kSteps[step].title, kSteps[step].subtitle);
   const bool can_continue = draw_step_body(ui, app, step);
+  // Enter in the name field does what "Let’s go" does.
+  const bool name_submitted = step == 0 && ui.field_submitted();
   if (app.setup_form.name_error) ui.styled_text(*app.setup_form.name_error, {kDefaultFontSize, palette::kError});
   if (app.notice) ui.styled_text(*app.notice, {kDefaultFontSize, palette::kBodyText});
   ui.space(18);
   const bool shown_before = app.setup_wizard_shown;
   draw_wizard_nav(ui, step, app, can_continue);
+  if (name_submitted && current_setup_step(app) == step && app.setup_wizard_shown == shown_before) {
+    advance_setup_step(app, step);
+  }
   const bool still_here = current_setup_step(app) == step && app.setup_wizard_shown == shown_before;
   ui.space(14);
   emergency_hint_row(ui);

@@ -85,7 +85,7 @@ void draw_crossing_test(Ui& ui, bool crossed, DesktopApp& app) {
 
 void draw_crossing_test_area(Ui& ui, DesktopApp& app) {
   const float width = ui.available_width();
-  const float button_width = ui.text_size(kSwapSidesLabel, kDefaultFontSize).x + 2 * ui.item_spacing().x;
+  const float button_width = ui.button_size(kSwapSidesLabel, secondary_button_style()).x;
   ui.allocate("swap-sides-row", {0, 0});
   ui.same_line(0);
   ui.space_x(std::max((width - button_width) / 2, 0.0f));
@@ -97,7 +97,7 @@ void draw_crossing_test_area(Ui& ui, DesktopApp& app) {
 }
 
 void draw_test_drive_checklist(Ui& ui, std::span<const TestDriveItem> items, int done_count) {
-  ui.allocate("test-drive-checklist", {ui.available_width(), 0});
+  claim_full_width(ui, "test-drive-checklist");
   for (const TestDriveItem& item : items.first(std::min<std::size_t>(items.size(), 4))) {
     draw_test_drive_item(ui, item.done, item.title, item.detail);
   }

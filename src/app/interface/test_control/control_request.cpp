@@ -63,6 +63,23 @@ std::expected<ControlCommand, std::string> read_command(std::string_view name, c
     if (!section) return std::unexpected(section.error());
     return SettingsCommand{*section};
   }
+  if (name == "resize") {
+    // Within what a window system gives a window; the window's own minimum still applies.
+    constexpr int kLargest = 8192;
+    const auto side = [&](const char* key) -> std::optional<int> {
+      const auto found = object.find(key);
+      if (found == object.end() || !found->is_number_integer()) return std::nullopt;
+      const auto value = found->get<std::int64_t>();
+      if (value < 1 || value > kLargest) return std::nullopt;
+      return static_cast<int>(value);
+    };
+    const auto width = side("width");
+    const auto height = side("height");
+    if (!width || !height) {
+      return std::unexpected(fmt::format("\"width\" and \"height\" must be whole numbers from 1 to {}", kLargest));
+    }
+    return ResizeCommand{*width, *height};
+  }
   if (name == "screenshot") {
     auto file = text_field(object, "file");
     if (!file || file->empty()) return std::unexpected(std::string("\"file\" must be the path of the PNG to write"));

@@ -10,6 +10,7 @@
 //   {"cmd": "choose", "window": W, "label": L, "item": I} opens the combo box, picks the item
 //   {"cmd": "settings", "section": "Clipboard"}          a section by its title; null closes them
 //   {"cmd": "screenshot", "file": P}                     the window as a PNG at P
+//   {"cmd": "resize", "width": W, "height": H}           the window's inside to W × H points
 //   {"cmd": "quit"}                                      the tray's Quit
 //   {"cmd": "input" | "injector" | "clipboard" | "permission", …}   the platform's own
 #include <cstdint>
@@ -64,6 +65,11 @@ struct ScreenshotCommand {
   std::filesystem::path file;
   bool operator==(const ScreenshotCommand&) const = default;
 };
+struct ResizeCommand {
+  int width = 0;
+  int height = 0;
+  bool operator==(const ResizeCommand&) const = default;
+};
 struct QuitCommand {
   bool operator==(const QuitCommand&) const = default;
 };
@@ -75,7 +81,7 @@ struct PlatformCommand {
 };
 
 using ControlCommand = std::variant<FrameQuery, StateQuery, ClickCommand, TickCommand, TypeCommand, ChooseCommand,
-                                    SettingsCommand, ScreenshotCommand, QuitCommand, PlatformCommand>;
+                                    SettingsCommand, ScreenshotCommand, ResizeCommand, QuitCommand, PlatformCommand>;
 
 struct ControlRequest {
   nlohmann::json id;  // null when the line gave none

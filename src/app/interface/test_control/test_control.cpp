@@ -193,6 +193,9 @@ void TestControl::handle(const std::string& line, DesktopApp& app, const Ui* fac
           frame.save_screenshot(command.file, [this, id, file = command.file](std::expected<void, WindowError> saved) {
             answer(saved ? control_answer(id, {{"file", file.string()}}) : control_error(id, saved.error().message()));
           });
+        } else if constexpr (std::is_same_v<Command, ResizeCommand>) {
+          frame.send(ViewportCommand::size(command.width, command.height));
+          answer(control_answer(id));
         } else if constexpr (std::is_same_v<Command, QuitCommand>) {
           core::log::info(kLogTarget, "quitting on the test driver's request");
           app.quit(frame);

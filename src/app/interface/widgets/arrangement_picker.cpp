@@ -17,6 +17,8 @@ namespace {
 constexpr float kSlotHeight = 160;
 constexpr float kPictureHeightWithCat = 236;
 constexpr float kPictureHeight = 164;
+// The least room between a slot's name and its outline.
+constexpr float kLabelInset = 8;
 
 float sprite_width(PixelSprite sprite) {
   const auto rows = pixel_sprite_rows(sprite);
@@ -57,6 +59,8 @@ PickerSlots picker_slots(const std::optional<core::Config>& settings, const std:
 
 void ScreenArrangementPicker::show(DesktopApp& app, Ui& ui) const {
   const PickerGeometry geometry = picker_geometry(ui.available_width(), with_cat);
+  // Centred where the card is wider than the picture.
+  if (ui.available_width() > geometry.width) ui.space_x(std::floor((ui.available_width() - geometry.width) / 2));
   const Rect area = ui.allocate("screen-arrangement", {geometry.width, geometry.height});
   const std::string other_label = other_computer_label(app.link_status.peer_platform);
   const PickerSlots slots = picker_slots(app.settings, other_label);
@@ -94,7 +98,12 @@ void ScreenArrangementPicker::show(DesktopApp& app, Ui& ui) const {
       shapes.emplace_back(pixel);
     }
 
-    const TextStyle label_style{15, palette::kTitleText, false};
+    // A narrow slot takes its name in a smaller size rather than letting it touch the outline.
+    TextStyle label_style{15, palette::kTitleText, false};
+    for (const float size : {15.0f, 13.0f, 12.0f}) {
+      label_style.size = size;
+      if (ui.text_size(label, size).x <= geometry.slot_width - 2 * kLabelInset) break;
+    }
     const Point label_size = ui.text_size(label, label_style.size);
     texts.push_back({label, {centre_x - label_size.x / 2, rect.max.y - 16 - label_size.y}, label_style});
 
@@ -112,8 +121,11 @@ void ScreenArrangementPicker::show(DesktopApp& app, Ui& ui) const {
   if (with_cat) {
     const float slot_centre = slots.highlighted_slot == 0 ? geometry.slot_width / 2
                                                           : geometry.width - geometry.slot_width / 2;
-    const float target = std::clamp(slot_centre - 88, 0.0f, std::max(geometry.width - 176, 0.0f));
-    const float x = ui.animate("cat-walk", target, 0.8f);
+    // The walk is kept as a share of the room it has, so a resized window moves the cat with the
+    // picture instead of sending it on a walk from where it stood.
+    const float room = std::max(geometry.width - 176, 0.0f);
+    const float target = room > 0 ? std::clamp(slot_centre - 88, 0.0f, room) / room : 0.0f;
+    const float x = ui.animate("cat-walk", target, 0.8f) * room;
     const float bob = std::round(std::sin(4 * static_cast<float>(ui.time()))) * 1.5f;
     const float bottom = top + kPictureHeightWithCat;
     for (const auto& [sprite, at, scale] : {std::tuple{PixelSprite::Mouse, Point{left + x, bottom - 42}, 2.0f},
@@ -121,7 +133,7 @@ void ScreenArrangementPicker::show(DesktopApp& app, Ui& ui) const {
                                             std::tuple{PixelSprite::Keyboard, Point{left + x + 116, bottom - 30}, 1.5f}}) {
       for (FilledRect& pixel : paint_pixel_sprite(at.x, at.y, sprite, scale, 1)) shapes.emplace_back(pixel);
     }
-    if (std::abs(x - target) > 0.5f || bob != 0) ui.request_repaint_after(0.12);
+    if (std::abs(x - target * room) > 0.5f || bob != 0) ui.request_repaint_after(0.12);
   }
   // The sprites and outlines lie under the lettering.
   ui.paint(shapes);

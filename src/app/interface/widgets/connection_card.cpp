@@ -25,20 +25,12 @@ bool any_in_state(std::span<const platform::PermissionStatus> permissions, Permi
   return std::ranges::any_of(permissions, [state](const auto& entry) { return entry.state == state; });
 }
 
-// Claims the whole width, so the card's frame spans it whatever its rows take.
-void claim_full_width(Ui& ui, std::string_view id) {
-  ui.allocate(id, {ui.available_width(), 0});
-}
-
 // Moves the cursor along the current line so that `width` points end at the region's right edge.
 void align_right(Ui& ui, float width) {
   ui.same_line(0);
   ui.space_x(std::max(ui.available_width() - width, 0.0F));
 }
 
-float button_width(Ui& ui, std::string_view label) {
-  return ui.text_size(label, kDefaultFontSize).x + 2 * ui.item_spacing().x;
-}
 
 void draw_separator(Ui& ui) {
   const Rect line = ui.allocate("found-nearby-separator", {ui.available_width(), 1});
@@ -106,10 +98,11 @@ bool draw_access_action(Ui& ui, PermissionState state) {
 }
 
 bool draw_access_row(Ui& ui, const platform::PermissionStatus& entry) {
-  const std::string_view action = entry.state == PermissionState::Granted   ? kAccessAllowedText
-                                  : entry.state == PermissionState::Unknown ? kAccessNeedsAttentionText
-                                                                            : kOpenSettingsLabel;
-  const float action_width = button_width(ui, action);
+  // As wide as draw_access_action draws it: a state in words, or the button.
+  const float action_width =
+      entry.state == PermissionState::Granted   ? ui.text_size(kAccessAllowedText, kDefaultFontSize).x
+      : entry.state == PermissionState::Unknown ? ui.text_size(kAccessNeedsAttentionText, kDefaultFontSize).x
+                                                : ui.button_size(kOpenSettingsLabel, primary_button_style()).x;
   const float available = ui.available_width();
   ui.begin_column(std::max(available - action_width - ui.item_spacing().x, kAccessTextMinWidth));
   draw_access_text(ui, access_kind_texts(entry.kind));
@@ -120,7 +113,7 @@ bool draw_access_row(Ui& ui, const platform::PermissionStatus& entry) {
 
 void draw_input_access_card(Ui& ui, DesktopApp& app) {
   claim_full_width(ui, "input-access-card");
-  ui.styled_text(kAccessTitle, {19, palette::kTitleText});
+  ui.styled_text(kAccessTitle, strong_text(19, palette::kTitleText));
   ui.styled_text(kAccessExplanation, {kDefaultFontSize, palette::kBodyText});
   ui.space(12);
   bool check_again = false;
@@ -143,7 +136,7 @@ void draw_found_computer_row(Ui& ui, const NearbyComputer& computer, std::option
   ui.begin_column(std::max(ui.available_width() - kConnectControlWidth, 0.0F));
   ui.styled_text(computer.peer.beacon.device_name, {kDefaultFontSize, palette::kTitleText});
   ui.end_column();
-  align_right(ui, button_width(ui, kConnectLabel));
+  align_right(ui, ui.button_size(kConnectLabel, primary_button_style()).x);
   connect_button(ui, computer.peer, chosen);
 }
 
@@ -179,7 +172,7 @@ void draw_connection_card(Ui& ui, DesktopApp& app, std::optional<net::Discovered
   ui.space(14);
   draw_separator(ui);
   ui.space(10);
-  ui.styled_text(kFoundNearbyLabel, {kDefaultFontSize, palette::kTitleText});
+  ui.styled_text(kFoundNearbyLabel, strong_text(kDefaultFontSize, palette::kTitleText));
   for (const auto& [device_id, computer] : app.nearby_computers) {
     ui.space(7);
     draw_found_computer_row(ui, computer, chosen);

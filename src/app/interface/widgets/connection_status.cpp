@@ -103,11 +103,11 @@ void draw_screens_card_hint(Ui& ui) {
 }
 
 void pairing_code_label(Ui& ui, std::string_view code) {
-  constexpr float kSize = 40;
-  const float width = ui.text_size(code, kSize).x;
+  constexpr TextStyle kCodeStyle{40, palette::kAccent, false, FontFamily::Monospace, true};
+  const float width = ui.text_size(code, kCodeStyle).x;
   const float available = ui.available_width();
   if (width < available) ui.space_x((available - width) / 2);
-  ui.styled_text(code, {kSize, palette::kAccent, false, FontFamily::Monospace});
+  ui.styled_text(code, kCodeStyle);
 }
 
 void input_source_label(Ui& ui, std::string_view computer_word) {

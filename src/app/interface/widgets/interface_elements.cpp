@@ -4,13 +4,28 @@
 
 namespace brindlepot::app {
 
+ButtonStyle primary_button_style() {
+  return {strong_text(kDefaultFontSize, palette::kTextOnAccent, false), opaque(palette::kAccent), 9};
+}
+
+ButtonStyle secondary_button_style() {
+  return {{kDefaultFontSize, palette::kTitleText, false},
+          opaque(palette::kDarkButtonFill),
+          9,
+          1,
+          opaque(palette::kBodyText)};
+}
+
 bool primary_button(Ui& ui, std::string_view label) {
-  return ui.styled_button(label, {{kDefaultFontSize, palette::kTextOnAccent, false}, opaque(palette::kAccent), 9});
+  return ui.styled_button(label, primary_button_style());
 }
 
 bool secondary_button(Ui& ui, std::string_view label) {
-  return ui.styled_button(label, {{kDefaultFontSize, palette::kTitleText, false}, opaque(palette::kDarkButtonFill), 9, 1,
-                                  opaque(palette::kBodyText)});
+  return ui.styled_button(label, secondary_button_style());
+}
+
+void claim_full_width(Ui& ui, std::string_view id) {
+  ui.allocate(id, {ui.available_width(), 0});
 }
 
 float card_margin(float available_width) { return available_width < 500 ? 14.0f : 22.0f; }

@@ -8,10 +8,16 @@
 
 namespace brindlepot::app {
 
-// Buttons in the primary (accent fill) and secondary (dark fill, outlined) styles; true when
-// clicked this frame.
+// Buttons in the primary (accent fill, strong label) and secondary (dark fill, outlined) styles;
+// true when clicked this frame.
 bool primary_button(Ui& ui, std::string_view label);
 bool secondary_button(Ui& ui, std::string_view label);
+// The two looks, for rows that lay a button out before drawing it (Ui::button_size).
+ButtonStyle primary_button_style();
+ButtonStyle secondary_button_style();
+
+// Makes the contents at least as wide as the region, so the frame around them spans the column.
+void claim_full_width(Ui& ui, std::string_view id);
 
 // The card frame's inner margin for the width available to it.
 float card_margin(float available_width);

@@ -39,7 +39,7 @@ std::string_view agreement_text() { return embedded_text("user-agreement.md"); }
 
 void draw_privacy_summary(Ui& ui) {
   FullWidth width(ui);
-  ui.styled_text("Privacy notice", {18, palette::kTitleText});
+  ui.styled_text("Privacy notice", strong_text(18, palette::kTitleText));
   ui.styled_text(
       "Velnor sends input and optional plain-text clipboard data directly between computers you pair. The current "
       "app has no cloud relay, advertising, analytics, or telemetry.",
@@ -59,7 +59,7 @@ void draw_privacy_text_box(Ui& ui) {
 
 void draw_agreement_viewer(Ui& ui) {
   FullWidth width(ui);
-  ui.styled_text("End User License Agreement", {19, palette::kTitleText});
+  ui.styled_text("End User License Agreement", strong_text(19, palette::kTitleText));
   ui.styled_text("Agreement version " + std::string(kCurrentEulaVersion), {kDefaultFontSize, palette::kBodyText});
   ui.space(10);
   ui.begin_scroll_area("velnor-eula-text", {ui.available_width(), 310});
@@ -72,7 +72,7 @@ void draw_privacy_notice_text(Ui& ui) { ui.styled_text(privacy_notice_text(), kP
 void draw_agreement_text(Ui& ui) { ui.styled_text(agreement_text(), kPageDocumentStyle); }
 
 void draw_legal_scroll_box(Ui& ui, std::string_view text, std::string_view title) {
-  ui.begin_scroll_area("about-text " + std::string(title), {ui.available_width(), 260});
+  ui.begin_fitted_scroll_area("about-text " + std::string(title), ui.available_width(), 260);
   draw_legal_text(ui, text);
   ui.end_scroll_area();
 }

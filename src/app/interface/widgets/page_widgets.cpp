@@ -108,22 +108,20 @@ void draw_header_row(Ui& ui, DesktopApp& app, bool compact, std::optional<std::s
 
 void draw_header_switch(DesktopApp& app, Ui& ui, std::optional<std::string_view> page_label) {
   const bool home = app.settings_section == kNoSettingsSection;
+  // The wizard's header keeps its right side empty.
+  if (home && page_label) return;
   const BadgeLook look = badge_look(app.pause_reason.has_value(), app.runtime_status);
   const float badge_width = (look.on_lettering ? 24.0f : ui.text_size(look.text, kDefaultFontSize).x) +
                             ui.item_spacing().x + kBadgePictureSide;
   const std::string label = std::string(home ? glyph::kGear : glyph::kHouse) + "  " + (home ? "Settings" : "Home");
-  const bool wizard = home && page_label;
-  const float button_width = wizard ? 0 : std::max(44.0f, ui.text_size(label, 20).x + 16) + 8;
+  const float button_width = std::max(44.0f, ui.text_size(label, 20).x + 16) + 8;
   // Right-aligned in what is left of the header row.
   ui.space_x(std::max(ui.region_right() - ui.cursor().x - button_width - badge_width, 0.0f));
-  if (!wizard) {
-    const bool pressed = ui.styled_button(
-        label, {{20, palette::kTitleText, false}, opaque(palette::kChipFill), 12, 1, opaque(palette::kTileEdge), {44, 44}});
-    if (pressed) {
-      app.settings_section = home ? kScreensSection : kNoSettingsSection;
-    }
-    ui.same_line(8);
-  }
+  const bool pressed = ui.styled_button(
+      label,
+      {{20, palette::kTitleText, false}, opaque(palette::kChipFill), 12, 1, opaque(palette::kTileEdge), {44, 44}});
+  if (pressed) app.settings_section = home ? kScreensSection : kNoSettingsSection;
+  ui.same_line(8);
   status_badge(app, ui);
 }
 

@@ -38,7 +38,7 @@ bool header_is_compact(float available_width);
 void page_header(DesktopApp& app, Ui& ui, std::optional<std::string_view> page_label);
 // The header row's parts: emblem, wordmark, the optional page label and the header switch.
 void draw_header_row(Ui& ui, DesktopApp& app, bool compact, std::optional<std::string_view> page_label);
-// The right-hand side of the header: the Home/Settings button (none on the wizard) and the badge.
+// The right-hand side of the header: the Home/Settings button and the badge (nothing on the wizard).
 void draw_header_switch(DesktopApp& app, Ui& ui, std::optional<std::string_view> page_label);
 
 // The home page's chips; `open_shortcuts` tells whether the Keyboard shortcuts chip was clicked.

@@ -23,7 +23,7 @@ void draw_pairing_prompt(Ui& ui, std::string_view code, float main_content_width
                          std::string_view device_id, std::uint8_t& answer) {
   ui.begin_column(pairing_body_width(main_content_width));
   ui.space(8);
-  ui.styled_text(fmt::format("Connect with {}", peer_name), {22, palette::kTitleText});
+  ui.styled_text(fmt::format("Connect with {}", peer_name), strong_text(22, palette::kTitleText));
   ui.styled_text(fmt::format("Device {}", device_id), {kDefaultFontSize, palette::kBodyText});
   ui.space(18);
   ui.styled_text("Check that this same code appears on both computers:", TextStyle());
@@ -43,7 +43,7 @@ void draw_pairing_answer_row(Ui& ui, std::uint8_t& answer) {
 
 void draw_forget_prompt(Ui& ui, float main_content_width, std::string_view computer_name, std::uint8_t& answer) {
   ui.begin_column(forget_body_width(main_content_width));
-  ui.styled_text(fmt::format("Forget {}?", computer_name), {21, palette::kTitleText});
+  ui.styled_text(fmt::format("Forget {}?", computer_name), strong_text(21, palette::kTitleText));
   ui.styled_text("You can reconnect later by comparing a new pairing code.", {kDefaultFontSize, palette::kBodyText});
   ui.space(16);
   draw_forget_answer_row(ui, answer);

@@ -11,7 +11,8 @@ void draw_safety_pause_card(Ui& ui, DesktopApp& app) {
   if (!app.pause_reason) return;
   bool resume = false;
   card_frame(ui, "safety-pause-card", [&](Ui& inner) {
-    inner.styled_text("Sharing paused for safety", {kDefaultFontSize, palette::kWarning});
+    claim_full_width(inner, "safety-pause-width");
+    inner.styled_text("Sharing paused for safety", strong_text(kDefaultFontSize, palette::kWarning));
     inner.styled_text(*app.pause_reason, {kDefaultFontSize, palette::kTitleText});
     inner.begin_disabled(app.link_status.state != net::ConnectionState::Connected);
     resume = inner.styled_button("Resume sharing", {{kDefaultFontSize, palette::kTitleText, false}, opaque(palette::kDeepTeal), 0});

@@ -63,7 +63,8 @@ void draw_content_column(Ui& ui, const std::function<void(Ui&)>& content) {
   ui.space_x(std::round(column.margin * 32) / 32);
   ui.begin_column(column.width);
   content(ui);
-  ui.end_column();
+  // Recorded, so a check of the laid-out page can tell a card that leaves its column.
+  ui.record_area(kPageColumnId, ui.end_column());
 }
 
 void draw_done_item(Ui& ui, std::string_view text) {

@@ -35,6 +35,7 @@ struct ContentColumn {
   float margin = 0;
   bool operator==(const ContentColumn&) const = default;
 };
+inline constexpr std::string_view kPageColumnId = "page-column";
 // The page column for `available` points: at most 860 wide, at least 12 from the left.
 ContentColumn content_column(float available);
 void draw_content_column(Ui& ui, const std::function<void(Ui&)>& content);

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "app/interface/dictation_window/dictation_window_state.h"
+#include "app/interface/kit/interface_theme.h"
 #include "app/interface/kit/ui.h"
 #include "app/interface/kit/window_shell.h"
 #include "app/interface/state/desktop_app.h"
@@ -197,6 +200,77 @@ TEST_F(DesktopAppUiTest, AnAnsweredPairingPromptSendsOneAnswerAndIsGoneNextFrame
     harness.frame();
     EXPECT_FALSE(harness.has(kPairingWindowTitle, kPairingWindowTitle));
   }
+}
+
+// The dialogs are floating windows in the translucent window colour (not the page's panel colour);
+// the questions are modal: the page behind is dimmed and takes no click until they are answered.
+TEST_F(DesktopAppUiTest, TheDialogsAreInTheWindowColourAndTheQuestionsModal) {
+  with_settings();
+  auto [reply, answers] = core::make_channel<bool>();
+  app.pairing_prompt = PairingPrompt{std::move(reply), "123456", "Studio Mac", "0123456789abcdef"};
+  std::string_view inspected = kPairingWindowTitle;
+  int window_fill = 0;
+  int panel_fill = 0;
+  bool modal = false;
+  test::UiHarness themed(
+      [&](Ui& ui) {
+        app.ui(ui, frame);
+        window_fill = panel_fill = 0;
+        modal = ImGui::GetTopMostPopupModal() != nullptr;
+        const ImGuiWindow* dialog = ImGui::FindWindowByName(std::string(inspected).c_str());
+        if (dialog == nullptr || !dialog->Active) return;
+        for (const ImDrawVert& vertex : dialog->DrawList->VtxBuffer) {
+          window_fill += vertex.col == IM_COL32(23, 36, 52, 220);
+          panel_fill += vertex.col == IM_COL32(8, 14, 25, 255);
+        }
+      },
+      {.display_size = {820, 1400}, .before_frame = [] { apply_interface_theme(ImGui::GetStyle()); }});
+  themed.frame(3);
+  ASSERT_TRUE(themed.has(kPairingWindowTitle, "Connect with Studio Mac"));
+  EXPECT_GT(window_fill, 0);
+  EXPECT_EQ(panel_fill, 0);
+  EXPECT_TRUE(modal);
+  themed.click(kMainPanelTitle, "Turn Velnor on");
+  EXPECT_TRUE(runtime.starts().empty()) << "the page behind took a click";
+
+  themed.click(kPairingWindowTitle, "Cancel");
+  EXPECT_FALSE(modal);
+  themed.click(kMainPanelTitle, "Turn Velnor on");
+  EXPECT_EQ(runtime.starts().size(), 1u);
+
+  inspected = kTrayExplanationTitle;
+  app.tray_dialog_shown = true;
+  themed.frame(3);
+  ASSERT_TRUE(themed.has(kTrayExplanationTitle, kTrayExplanationTitle));
+  EXPECT_GT(window_fill, 0);
+  EXPECT_EQ(panel_fill, 0);
+  EXPECT_FALSE(modal);
+}
+
+// Escape answers a question as its "Cancel" does, and closes the tray explanation as "Keep window
+// open" does.
+TEST_F(DesktopAppUiTest, EscapeDismissesTheDialogs) {
+  with_settings();
+  auto [reply, answers] = core::make_channel<bool>();
+  app.pairing_prompt = PairingPrompt{std::move(reply), "123456", "Studio Mac", "0123456789abcdef"};
+  harness.frame(3);
+  harness.press(ImGuiKey_Escape);
+  EXPECT_FALSE(app.pairing_prompt);
+  const auto answer = answers.try_recv();
+  ASSERT_TRUE(answer);
+  EXPECT_FALSE(*answer);
+
+  app.forget_requested = true;
+  harness.frame(3);
+  harness.press(ImGuiKey_Escape);
+  EXPECT_FALSE(app.forget_requested);
+  EXPECT_TRUE(runtime.starts().empty()) << "nothing was forgotten";
+
+  app.tray_dialog_shown = true;
+  harness.frame(3);
+  harness.press(ImGuiKey_Escape);
+  EXPECT_FALSE(app.tray_dialog_shown);
+  EXPECT_FALSE(app.preferences.tray_explained);
 }
 
 TEST_F(DesktopAppUiTest, KeyDetectionIsSentAgainAfterEachLearnedKeyAndOnceWhenItEnds) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "brindlepot_interface_assets.h"
 #include "platform/image/png_image.h"
@@ -32,6 +33,21 @@ TEST(AppIcon, IsA256SquareRgbaPngWithGreenOnTheLeftAndBlueOnTheRight) {
   }
   EXPECT_GT(green, 500);
   EXPECT_GT(blue, 500);
+}
+
+// The icon is a rounded tile: outside its corners the window's title bar, the tray and the desktop
+// show through.
+TEST(AppIcon, CornersOutsideTheRoundedTileAreTransparent) {
+  const auto bytes = assets::find_asset("velnor-icon.png");
+  ASSERT_TRUE(bytes.has_value());
+  const auto icon = platform::decode_png_rgba(*bytes);
+  ASSERT_TRUE(icon.has_value()) << icon.error().message();
+  const auto alpha = [&](std::uint32_t x, std::uint32_t y) { return icon->pixels[(y * icon->width + x) * 4 + 3]; };
+  const std::uint32_t last = icon->width - 1;
+  for (const auto& [x, y] : {std::pair{0u, 0u}, {last, 0u}, {0u, last}, {last, last}, {3u, 3u}, {last - 3, last - 3}}) {
+    EXPECT_EQ(alpha(x, y), 0) << x << ", " << y;
+  }
+  EXPECT_EQ(alpha(128, 128), 255);
 }
 
 }  // namespace

@@ -98,6 +98,35 @@ TEST(FilmContainer, EmbeddedFilmFollowsTheFormatsSizesAndPlaces) {
   }
 }
 
+// Each patch is painted over the banner's own picture: only the cat may cover it, so every pixel
+// around the cat (the patch's corners and its rim) is see-through, and the cat itself is not.
+TEST(FilmContainer, EmbeddedFramesAreTransparentAroundTheCat) {
+  const auto bytes = assets::find_asset("setup.qzfilm");
+  ASSERT_TRUE(bytes.has_value());
+  const auto film = FilmContainer::parse(*bytes);
+  ASSERT_TRUE(film.has_value());
+  for (std::size_t i = 0; i < film->frames.size(); ++i) {
+    const auto patch = platform::decode_png_rgba(film->frames[i].png);
+    ASSERT_TRUE(patch.has_value()) << "frame " << i;
+    const auto alpha = [&](std::uint32_t x, std::uint32_t y) { return patch->pixels[(y * patch->width + x) * 4 + 3]; };
+    std::size_t rim_opaque = 0;
+    for (std::uint32_t x = 0; x < patch->width; ++x)
+      rim_opaque += (alpha(x, 0) != 0) + (alpha(x, patch->height - 1) != 0);
+    for (std::uint32_t y = 0; y < patch->height; ++y)
+      rim_opaque += (alpha(0, y) != 0) + (alpha(patch->width - 1, y) != 0);
+    EXPECT_EQ(rim_opaque, 0u) << "frame " << i;
+    std::size_t transparent = 0;
+    std::size_t opaque_cat = 0;
+    for (std::size_t p = 3; p < patch->pixels.size(); p += 4) {
+      transparent += patch->pixels[p] == 0;
+      opaque_cat += patch->pixels[p] == 255;
+    }
+    const std::size_t area = std::size_t{patch->width} * patch->height;
+    EXPECT_GT(transparent, area / 4) << "frame " << i;
+    EXPECT_GT(opaque_cat, area / 10) << "frame " << i;
+  }
+}
+
 class FilmPlayer : public ::testing::Test {
  protected:
   FilmPlayer() {

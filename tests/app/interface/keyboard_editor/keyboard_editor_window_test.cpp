@@ -259,6 +259,23 @@ TEST_F(EditorWindow, TheLiveTestShowsAnUnknownKeysCode) {
   EXPECT_TRUE(has("Unrecognized key (code 183) — Velnor can't use this key yet. Note the code so support can add it."));
 }
 
+// A window shorter than the page would like (here opened on a short screen that then grew) keeps
+// its buttons inside it: the page scrolls instead.
+TEST_F(EditorWindow, AShorterWindowKeepsItsButtonsInside) {
+  harness().set_display_size({820, 520});
+  editor.open_with(own, peer, "PC", "Mac");
+  harness().frame(2);
+  harness().set_display_size({820, 1000});
+  harness().frame(3);
+  const Rect window = find(kWindow).rect;
+  ASSERT_LT(window.height(), 520);
+  for (const char* button : {"Save shortcuts", "Use defaults", "Set up later"}) {
+    EXPECT_LE(find(button).rect.max.y, window.max.y) << button;
+  }
+  click("Set up later");
+  EXPECT_FALSE(editor.open);
+}
+
 class SmallScreenEditorWindow : public EditorWindow {
  protected:
   SmallScreenEditorWindow() : EditorWindow({300, 250}) {}

@@ -113,7 +113,7 @@ TEST_F(HomeNoticeCardsTest, ResumeSharingNeedsTheLinkAndARuntime) {
   EXPECT_TRUE(std::holds_alternative<RuntimeCommand::ResumeSharing>(sent->value));
 }
 
-TEST_F(HomeNoticeCardsTest, DeniedPermissionsShareOneCardAfterTheOthersInOrder) {
+TEST_F(HomeNoticeCardsTest, DeniedPermissionsShareOneCardBetweenThePauseAndTheNotice) {
   app.updater.set_status(UpdateStatus::downloading(40));
   app.pause_reason = "The screen is locked.";
   app.notice = "Your settings were saved.";
@@ -124,12 +124,22 @@ TEST_F(HomeNoticeCardsTest, DeniedPermissionsShareOneCardAfterTheOthersInOrder) 
   EXPECT_EQ(std::ranges::count(shown, std::string(kAccessTitle)), 1);
   const auto at = [&shown](std::string_view text) { return std::ranges::find(shown, text) - shown.begin(); };
   EXPECT_LT(at("Downloading the update\u2026"), at("Sharing paused for safety"));
-  EXPECT_LT(at("Sharing paused for safety"), at("Your settings were saved."));
-  EXPECT_LT(at("Your settings were saved."), at(kAccessTitle));
+  EXPECT_LT(at("Sharing paused for safety"), at(kAccessTitle));
+  EXPECT_LT(at(kAccessTitle), at("Your settings were saved."));
 
   app.permissions = {{platform::PermissionKind::LowLevelHooks, platform::PermissionState::Granted, {}}};
   harness.frame();
   EXPECT_FALSE(harness.has("w", kAccessTitle));
+}
+
+// However short their texts, the pause and update cards span the column, as the cards around them do.
+TEST_F(HomeNoticeCardsTest, ThePauseAndUpdateCardsSpanTheColumn) {
+  app.updater.set_status(UpdateStatus::of(State::Installing));
+  app.pause_reason = "Locked.";
+  harness.frame();
+  for (const char* card : {"update-card", "safety-pause-card"}) {
+    EXPECT_FLOAT_EQ(harness.find("w", card).rect.width(), 600) << card;
+  }
 }
 
 TEST_F(HomeNoticeCardsTest, ALongNoticeWrapsAndKeepsItsDismissButtonInTheRow) {

@@ -1,6 +1,7 @@
 #include "app/interface/pages/setup_wizard.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <chrono>
 #include <filesystem>
@@ -132,6 +133,17 @@ TEST_F(SetupWizardTest, LetsGoWritesTheSettingsAndTheIdentity) {
   EXPECT_EQ(stored_preferences().setup_step, 1u);
   harness.frame();
   EXPECT_TRUE(harness.has("w", "Let Velnor move the pointer"));
+}
+
+// Enter in the name field does what "Let’s go" does.
+TEST_F(SetupWizardTest, EnterInTheNameFieldMovesOnAsLetsGoDoes) {
+  harness.frame();
+  harness.type_into("w", "##computer-name", " 3");
+  EXPECT_FALSE(app.settings);
+  harness.press(ImGuiKey_Enter);
+  ASSERT_TRUE(app.settings) << app.setup_form.name_error.value_or("");
+  EXPECT_EQ(app.settings->device_name, "Desk PC 3");
+  EXPECT_EQ(stored_preferences().setup_step, 1u);
 }
 
 TEST_F(SetupWizardTest, AFolderThatCannotBeMadeStaysOnTheFirstStep) {
@@ -444,6 +456,22 @@ TEST_F(SetupWizardTest, TheNavigationRowFitsTheStep) {
   harness.click("w", "Finish later");
   EXPECT_FALSE(app.setup_wizard_shown);
   EXPECT_EQ(stored_preferences().setup_step, 3u);
+}
+
+// A permission that is not granted brings the whole input access card: its title, explanation,
+// rows and advice, as the home page shows it; and the header's right side stays empty on every step.
+TEST_F(SetupWizardTest, ThePermissionsStepShowsTheWholeInputAccessCard) {
+  on_step(1);
+  app.permissions = {{platform::PermissionKind::LowLevelHooks, platform::PermissionState::Unknown, ""}};
+  harness.frame();
+  for (const char* text : {"Allow Windows input access", "Allow Velnor to see and move your mouse and keyboard.",
+                           "Input access", "Needs attention", "Check again"}) {
+    EXPECT_TRUE(harness.has("w", text)) << text;
+  }
+  EXPECT_TRUE(harness.has("w", "permission-card"));
+  for (const char* badge : {"OFF", "STARTING", "PAUSED", "ATTENTION", "Settings"}) {
+    EXPECT_FALSE(harness.has("w", badge)) << badge;
+  }
 }
 
 TEST_F(SetupWizardTest, BackFromThePermissionsStepStoresTheFirst) {

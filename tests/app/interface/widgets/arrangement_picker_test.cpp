@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "app/interface/kit/ui.h"
 #include "app/interface/state/desktop_app.h"
@@ -107,6 +108,20 @@ TEST_F(PickerTest, AClickOnTheOtherScreenMakesItTheInputSourceAndSaves) {
   EXPECT_EQ(app_.notice, "Your settings were saved.");
 }
 
+// In a narrow card the slots' names take a smaller size rather than touching the outlines.
+TEST_F(PickerTest, ANarrowSlotKeepsItsNameClearOfTheOutline) {
+  for (const float width : {404.0f, 500.0f, 760.0f}) {
+    auto picker = test::column_harness(width, [this](Ui& ui) { ScreenArrangementPicker{true, false}.show(app_, ui); });
+    picker.frame();
+    for (const auto& [slot, name] : {std::pair{"screen-slot 1", "Windows PC (this one)"}, {"screen-slot 0", "Mac"}}) {
+      const Rect outline = picker.find("w", slot).rect;
+      const Rect label = picker.find("w", name).rect;
+      EXPECT_GE(label.min.x, outline.min.x + 8) << width << " " << name;
+      EXPECT_LE(label.max.x, outline.max.x - 8) << width << " " << name;
+    }
+  }
+}
+
 TEST_F(PickerTest, TheHighlightedScreenAPauseOrNoSettingsSaveNothing) {
   auto picker = harness(true);
   picker.frame();
@@ -170,6 +185,33 @@ TEST_F(PickerTest, TheCatWalksToTheHighlightedScreenAndAsksForRepaints) {
   picker.frame();
   ASSERT_TRUE(picker.ui().repaint_after().has_value());
   EXPECT_DOUBLE_EQ(*picker.ui().repaint_after(), 0.12);
+}
+
+// When the window narrows, the cat stays on the picture at its place rather than walking back
+// from where it stood in the wider picture.
+TEST_F(PickerTest, TheCatStaysOnThePictureWhenTheWindowNarrows) {
+  float width = 760;
+  int fur_beyond = 0;
+  test::UiHarness picker(
+      [&](Ui& ui) {
+        ImGui::SetNextWindowPos({0, 0});
+        ImGui::SetNextWindowSize({1400, 700});
+        ui.begin_window("w");
+        const float left = ui.cursor().x;
+        ui.begin_column(width);
+        ScreenArrangementPicker{false, true}.show(app_, ui);
+        ui.end_column();
+        fur_beyond = 0;
+        for (const ImDrawVert& vertex : ImGui::GetWindowDrawList()->VtxBuffer) {
+          if (vertex.col == IM_COL32(143, 163, 192, 255) && vertex.pos.x > left + width + 0.5f) ++fur_beyond;
+        }
+        ui.end_window();
+      },
+      {.display_size = {1400, 700}});
+  picker.frame(60);
+  width = 404;
+  picker.frame();
+  EXPECT_EQ(fur_beyond, 0);
 }
 
 }  // namespace

@@ -35,5 +35,25 @@ TEST(LegalViewers, ThePrivacyCardOpensTheWholeNoticeOnRequest) {
   EXPECT_TRUE(harness.has("w", std::string(privacy_notice_text())));
 }
 
+// The About section's boxes are at most 260 points high: a short text takes less, the documents
+// fill the limit.
+TEST(LegalViewers, TheAboutBoxesAreAtMost260PointsHigh) {
+  const struct {
+    std::string_view text;
+    bool shorter;
+  } cases[] = {{"One line of terms.", true}, {agreement_text(), false}};
+  for (const auto& c : cases) {
+    auto harness = test::column_harness(500, [&](Ui& ui) { draw_legal_scroll_box(ui, c.text, "License agreement"); });
+    harness.frame(2);
+    const float height = harness.find("w", "about-text License agreement").rect.height();
+    if (c.shorter) {
+      EXPECT_LT(height, 60) << c.text;
+      EXPECT_GE(height, harness.find("w", std::string(c.text)).rect.height()) << c.text;
+    } else {
+      EXPECT_FLOAT_EQ(height, 260);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brindlepot::app

@@ -95,7 +95,7 @@ TEST(HeaderSwitch, SwitchesBetweenHomeAndSettingsAndIsAbsentOnTheWizard) {
   EXPECT_FALSE(harness.has("w", kSettingsButton));
   EXPECT_FALSE(harness.has("w", kHomeButton));
   EXPECT_TRUE(harness.has("w", "setup"));
-  EXPECT_TRUE(harness.has("w", "OFF")) << "the badge stays";
+  EXPECT_FALSE(harness.has("w", "OFF")) << "the wizard's header keeps its right side empty, badge and all";
 }
 
 TEST(OverviewRow, NamesTheConnectedComputerAndItsRoundTrip) {

@@ -20,6 +20,8 @@ namespace {
 
 constexpr float kSpriteScale = 2;
 constexpr float kInputCardBodyWidth = 200;
+// The computer pictures are 72 pixels wide.
+constexpr float kComputerSpritePixels = 72;
 
 float sprite_width(PixelSprite sprite, float scale) {
   const auto rows = pixel_sprite_rows(sprite);
@@ -33,11 +35,12 @@ void centre_next(Ui& ui, float width) {
 }
 
 // One screen: the computer's picture over its name, exactly a tile wide.
-void draw_computer_tile(Ui& ui, std::string_view id, std::string_view name, PixelSprite sprite) {
+void draw_computer_tile(Ui& ui, std::string_view id, std::string_view name, PixelSprite sprite, float tile_width) {
+  const float scale = preview_sprite_scale(tile_width);
   ui.begin_frame_box(id, {0, 0, 0, {}});
-  ui.begin_column(kPreviewTileWidth);
-  centre_next(ui, sprite_width(sprite, kSpriteScale));
-  pixel_sprite(ui, sprite, kSpriteScale);
+  ui.begin_column(tile_width);
+  centre_next(ui, sprite_width(sprite, scale));
+  pixel_sprite(ui, sprite, scale);
   const TextStyle style{kDefaultFontSize, palette::kTitleText, false};
   centre_next(ui, ui.text_size(name, style.size).x);
   ui.styled_text(name, style);
@@ -56,6 +59,15 @@ void draw_tile_gap(Ui& ui) {
 
 }  // namespace
 
+float preview_tile_width(float available_width, float item_spacing) {
+  return std::clamp((available_width - 2 * item_spacing - kPreviewGapWidth) / 2, kComputerSpritePixels,
+                    kPreviewTileWidth);
+}
+
+float preview_sprite_scale(float tile_width) {
+  return std::max(std::floor(std::min(tile_width / kComputerSpritePixels, kSpriteScale) * 2) / 2, 1.0f);
+}
+
 float arrangement_preview_inset(float available_width, float item_spacing) {
   const float inset = (available_width - (2 * item_spacing + 2 * kPreviewTileWidth + kPreviewGapWidth)) / 2;
   return std::round(std::max(inset, 0.0f) * 32) / 32;
@@ -66,19 +78,20 @@ void draw_arrangement_preview(Ui& ui, core::ScreenArrangement arrangement, const
   const PixelSprite other_sprite = peer_is_mac ? PixelSprite::MacComputer : PixelSprite::WindowsComputer;
   const bool windows_first = arrangement == core::ScreenArrangement::WindowsLeft;
   const float inset = arrangement_preview_inset(ui.available_width(), ui.item_spacing().x);
+  const float tile = preview_tile_width(ui.available_width(), ui.item_spacing().x);
   if (inset > 0) ui.space_x(inset);
   if (windows_first) {
-    draw_computer_tile(ui, "screen-tile left", kWindowsPcLabel, PixelSprite::WindowsComputer);
+    draw_computer_tile(ui, "screen-tile left", kWindowsPcLabel, PixelSprite::WindowsComputer, tile);
   } else {
-    draw_computer_tile(ui, "screen-tile left", other_name, other_sprite);
+    draw_computer_tile(ui, "screen-tile left", other_name, other_sprite, tile);
   }
   ui.same_line();
   draw_tile_gap(ui);
   ui.same_line();
   if (windows_first) {
-    draw_computer_tile(ui, "screen-tile right", other_name, other_sprite);
+    draw_computer_tile(ui, "screen-tile right", other_name, other_sprite, tile);
   } else {
-    draw_computer_tile(ui, "screen-tile right", kWindowsPcLabel, PixelSprite::WindowsComputer);
+    draw_computer_tile(ui, "screen-tile right", kWindowsPcLabel, PixelSprite::WindowsComputer, tile);
   }
 }
 
@@ -126,7 +139,7 @@ bool draw_profile_row(Ui& ui, const ProfileRow& row) {
   ui.end_group();
   ui.same_line();
   constexpr std::string_view kEdit = "Edit";
-  const float button_width = ui.text_size(kEdit, kDefaultFontSize).x + 2 * ui.item_spacing().x + 8;
+  const float button_width = ui.button_size(kEdit, secondary_button_style()).x;
   const float room = ui.region_right() - ui.cursor().x - button_width;
   if (room > 0) ui.space_x(room);
   ui.begin_disabled(!row.can_edit);

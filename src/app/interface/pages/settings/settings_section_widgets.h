@@ -20,6 +20,11 @@ struct DesktopApp;
 inline constexpr float kPreviewTileWidth = 160;
 inline constexpr float kPreviewGapWidth = 28;
 
+// The tiles' width: 160 points, narrower in a card too narrow for both tiles, the gap and two item
+// spacings (never below a computer picture at its smallest); and the pictures' pixel size in it.
+float preview_tile_width(float available_width, float item_spacing);
+float preview_sprite_scale(float tile_width);
+
 // Space before the preview's tiles so that they stand centred: half of what is left of the
 // available width after both tiles, the gap and two item spacings, never below 0, rounded to the
 // nearest 1/32 point.

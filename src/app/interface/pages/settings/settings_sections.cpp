@@ -29,12 +29,25 @@ void secondary_text(Ui& ui, std::string_view text, float size = kDefaultFontSize
   ui.styled_text(text, {size, palette::kBodyText});
 }
 
+// The folder as the notice names it: the user is told where to look.
+std::string_view export_folder_words(ExportFolder folder) {
+  switch (folder) {
+    case ExportFolder::Desktop:
+      return "your Desktop";
+    case ExportFolder::Downloads:
+      return "your Downloads folder";
+    case ExportFolder::Home:
+      return "your home folder";
+  }
+  return "your Desktop";
+}
+
 }  // namespace
 
 void export_diagnostics_from_settings(DesktopApp& app) {
   const std::string summary = system_summary(app);
   const OsServices& services = app.system_services();
-  const auto saved = [&]() -> std::expected<std::filesystem::path, AppError> {
+  const auto saved = [&]() -> std::expected<ExportedDiagnostics, AppError> {
     auto folder = app.config_folder();
     if (!folder) return std::unexpected(std::move(folder).error());
     if (!services.known_folders) return std::unexpected(AppError(std::string(kNoExportFolderText)));
@@ -44,9 +57,9 @@ void export_diagnostics_from_settings(DesktopApp& app) {
     app.notice = "Couldn\u2019t save the diagnostics: " + saved.error().full_message();
     return;
   }
-  if (services.file_revealer) reveal_in_explorer(*saved, *services.file_revealer);
-  // The sentence names the Desktop whichever folder took the file.
-  app.notice = "Saved " + core::path_display(saved->filename()) + " to your Desktop. Attach it to your bug report.";
+  if (services.file_revealer) reveal_in_explorer(saved->file, *services.file_revealer);
+  app.notice = "Saved " + core::path_display(saved->file.filename()) + " to " +
+               std::string(export_folder_words(saved->folder)) + ". Attach it to your bug report.";
 }
 
 void show_general_section(DesktopApp& app, Ui& ui) {

@@ -1,5 +1,7 @@
 #include "app/interface/pages/settings/support_rows.h"
 
+#include <algorithm>
+
 #include "app/interface/kit/interface_glyphs.h"
 #include "app/interface/kit/interface_palette.h"
 #include "app/interface/kit/ui.h"
@@ -67,9 +69,15 @@ std::string feedback_note_text(std::string_view feedback_host) {
 }
 
 void draw_feedback_note_row(Ui& ui, DesktopApp& app) {
-  ui.styled_text(feedback_note_text(app.feedback.endpoint().host), {13, palette::kBodyText});
+  constexpr std::string_view kPrivacyLink = "Privacy";
+  constexpr float kSize = 13;
+  // The note wraps in the room the link leaves beside it.
+  const float link_width = ui.text_size(kPrivacyLink, kSize).x + ui.item_spacing().x;
+  ui.begin_column(std::max(ui.available_width() - link_width, 0.0f));
+  ui.styled_text(feedback_note_text(app.feedback.endpoint().host), {kSize, palette::kBodyText});
+  ui.end_column();
   ui.same_line();
-  ui.styled_text("Privacy", {13, palette::kAccent, false});
+  ui.styled_text(kPrivacyLink, {kSize, palette::kAccent, false});
   ui.hand_cursor_on_hover();
   if (!ui.last_item_clicked()) return;
   platform::BrowserOpener* browser = app.system_services().browser_opener.get();

@@ -293,18 +293,35 @@ TEST_F(SettingsPageTest, TheUpdateRowFollowsTheUpdaterAndRepaintsWhileItWorks) {
   }
 }
 
-TEST_F(SettingsPageTest, AnExportSavedToDownloadsStillSaysDesktopAndIsRevealed) {
+// The notice names the folder the file went to, so the user finds it where it is.
+TEST_F(SettingsPageTest, AnExportNamesTheFolderItWasSavedToAndIsRevealed) {
   section = SettingsSection::General;
-  const auto downloads = dir.path() / "Downloads";
-  std::filesystem::create_directories(downloads);
-  fakes.folders->downloads_folder = downloads;
-  auto harness = page();
-  harness.frame();
-  harness.click("w", kExportDiagnostics);
   const std::string name = diagnostics_file_name(clock.unix_micros() / 1'000'000);
-  EXPECT_EQ(app.notice, "Saved " + name + " to your Desktop. Attach it to your bug report.");
-  EXPECT_TRUE(std::filesystem::exists(downloads / name));
-  EXPECT_EQ(fakes.revealer->revealed, std::vector<std::filesystem::path>{downloads / name});
+  const struct {
+    const char* folder;
+    std::optional<std::filesystem::path> test::ChosenFolders::*slot;
+    const char* words;
+  } cases[] = {
+      {"Desktop", &test::ChosenFolders::desktop_folder, "your Desktop"},
+      {"Downloads", &test::ChosenFolders::downloads_folder, "your Downloads folder"},
+      {"home", &test::ChosenFolders::home_folder, "your home folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    fakes.folders->desktop_folder.reset();
+    fakes.folders->downloads_folder.reset();
+    fakes.folders->home_folder.reset();
+    fakes.revealer->revealed.clear();
+    const auto folder = dir.path() / c.folder;
+    std::filesystem::create_directories(folder);
+    (*fakes.folders).*(c.slot) = folder;
+    auto harness = page();
+    harness.frame();
+    harness.click("w", kExportDiagnostics);
+    EXPECT_EQ(app.notice, "Saved " + name + " to " + c.words + ". Attach it to your bug report.");
+    EXPECT_TRUE(std::filesystem::exists(folder / name));
+    EXPECT_EQ(fakes.revealer->revealed, std::vector<std::filesystem::path>{folder / name});
+  }
 }
 
 TEST_F(SettingsPageTest, AFailedExportShowsTheWholeErrorChain) {
@@ -396,6 +413,20 @@ TEST_F(SettingsPageTest, TheNoteNamesTheFeedbackHostAndPrivacyOpensTheBrowser) {
   EXPECT_EQ(fakes.browser->opened, std::vector<std::string>{std::string(core::kPrivacyAddress)});
 }
 
+// The note wraps in the room the link leaves, so "Privacy" stays inside the column at any width.
+TEST_F(SettingsPageTest, ThePrivacyLinkStaysInsideTheColumn) {
+  section = SettingsSection::SendFeedback;
+  for (const float width : {300.0f, 506.0f, 700.0f}) {
+    auto harness = page(width);
+    harness.frame();
+    const std::string note = feedback_note_text(app.feedback.endpoint().host);
+    const Rect link = harness.find("w", "Privacy").rect;
+    const Rect text = harness.find("w", note).rect;
+    EXPECT_LE(link.max.x, text.min.x + width + 0.5f) << width;
+    EXPECT_LE(text.max.x, link.min.x) << width;
+  }
+}
+
 TEST_F(SettingsPageTest, TheTwoAboutEntriesKeepTheirOwnScrollPositions) {
   section = SettingsSection::About;
   auto harness = page();
@@ -462,11 +493,25 @@ TEST(ArrangementPreview, CentresTheTilesAndNeverInsetsBelowZero) {
   harness.frame();
   const Rect left = harness.find("w", "screen-tile left").rect;
   const Rect right = harness.find("w", "screen-tile right").rect;
-  EXPECT_FLOAT_EQ(left.width(), 160);
-  EXPECT_FLOAT_EQ(right.width(), 160);
+  // Too narrow for two 160-point tiles: they shrink so the row keeps to the 300-point column.
+  EXPECT_FLOAT_EQ(left.width(), right.width());
+  EXPECT_LT(left.width(), 160);
   EXPECT_FLOAT_EQ(left.min.x, harness.find("w", "start").rect.min.x) << "no inset";
   EXPECT_GT(right.min.x, left.max.x + 28);
+  EXPECT_LE(right.max.x, left.min.x + 300);
   EXPECT_LT(harness.find("w", "Windows PC").rect.min.x, harness.find("w", "Mac").rect.min.x);
+}
+
+TEST(ArrangementPreview, TilesShrinkOnlyWhereTheRowWouldNotFit) {
+  const struct {
+    float available;
+    float tile;
+    float scale;
+  } cases[] = {{364, 160, 2}, {600, 160, 2}, {326, 141, 1.5f}, {200, 78, 1}, {50, 72, 1}};
+  for (const auto& c : cases) {
+    EXPECT_FLOAT_EQ(preview_tile_width(c.available, 8), c.tile) << c.available;
+    EXPECT_FLOAT_EQ(preview_sprite_scale(preview_tile_width(c.available, 8)), c.scale) << c.available;
+  }
 }
 
 }  // namespace
