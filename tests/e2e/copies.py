@@ -250,31 +250,3 @@ def injected_since(copy, before):
     answer = copy.driver.injector()
     return [call for call in answer["calls"][max(before - answer["dropped"], 0):]
             if call["call"] in ("move_pointer_to", "move_pointer_by")]
-
-
-# The namespace a Wine copy runs in is private, so a fixed port collides with nothing.
-WINE_CONTROL_PORT = 47811
-
-
-class WineCopy(Copy):
-    """velnor.exe under Wine on the caller's display and prefix."""
-
-    def __init__(self, tag, name, work, program, scripts):
-        super().__init__(tag, name, work)
-        env = dict(os.environ, BRINDLEPOT_CONFIG_DIR="Z:" + str(self.config).replace("/", "\\"),
-                   VELNOR_TEST_CONTROL=str(WINE_CONTROL_PORT), BRINDLEPOT_LOG="info")
-        # wine-run.sh starts the program once more only when Wine itself failed to start it.
-        self.start(["bash", str(scripts / "wine-run.sh"), program], env)
-
-    def connect(self):
-        return super().connect(WINE_CONTROL_PORT)
-
-    def counters(self):
-        return self.driver.injector()
-
-    def edge_walk(self):
-        """Absolute moves towards the shared edge and onto it, as a hand moving the mouse there."""
-        width = SCREEN_WIDTH
-        xs = range(width - 200, width, 20) if self.edge_is_right() else range(200, -1, -20)
-        edge = width - 1 if self.edge_is_right() else 0
-        return [{"type": "move_to", "x": x, "y": SCREEN_HEIGHT // 2} for x in [*xs, edge, edge]]
