@@ -26,8 +26,9 @@ void Clock::wait_on(std::condition_variable&, std::unique_lock<std::mutex>& lock
   lock.lock();
 }
 
+// Never destroyed, like the log: a thread still running while the process ends may ask the time.
 const Clock& system_clock() {
-  static const SystemClock clock;
+  static const SystemClock& clock = *new SystemClock;
   return clock;
 }
 

@@ -27,8 +27,10 @@ struct Registry {
 
 
 
+// Never destroyed: threads the program leaves running (the overlay windows' threads, for one)
+// may still log while the process ends, after the static objects are gone.
 Registry& registry() {
-  static Registry instance;
+  static Registry& instance = *new Registry;
   return instance;
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -11,11 +13,31 @@ namespace {
 
 using Names = std::vector<std::string_view>;
 
-// The build's speech library is compiled for these (ggml's CPU options with GGML_NATIVE off);
-// a processor lacking any of them would die with an illegal instruction in its first recognition.
+// What the build's speech library is compiled for: ggml's CPU options, given to this test as to
+// the library (natively the AVX2 family; cross-compiled, ggml leaves each one off). A processor
+// lacking any it was built for would die with an illegal instruction in its first recognition.
+const Names kBuiltFor = [] {
+  Names names;
+  for (const auto& [name, built] : {std::pair{"SSE4.2", VELNOR_WHISPER_NEEDS_SSE42}, {"AVX", VELNOR_WHISPER_NEEDS_AVX},
+                                    {"AVX2", VELNOR_WHISPER_NEEDS_AVX2}, {"BMI2", VELNOR_WHISPER_NEEDS_BMI2},
+                                    {"F16C", VELNOR_WHISPER_NEEDS_F16C}, {"FMA", VELNOR_WHISPER_NEEDS_FMA}}) {
+    if (built != 0) names.emplace_back(name);
+  }
+  return names;
+}();
+
+// The names of `names` the library was built for, in their order.
+Names built_for(const Names& names) {
+  Names kept;
+  for (std::string_view name : names) {
+    if (std::find(kBuiltFor.begin(), kBuiltFor.end(), name) != kBuiltFor.end()) kept.push_back(name);
+  }
+  return kept;
+}
+
 TEST(ProcessorFeatures, TheSpeechLibraryNeedsWhatItWasBuiltFor) {
   const ProcessorFeatures none{};
-  EXPECT_EQ(missing_speech_features(none), (Names{"SSE4.2", "AVX", "AVX2", "BMI2", "F16C", "FMA"}));
+  EXPECT_EQ(missing_speech_features(none), kBuiltFor);
 
   const struct {
     std::string name;
@@ -45,8 +67,8 @@ TEST(ProcessorFeatures, TheSpeechLibraryNeedsWhatItWasBuiltFor) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Names missing = missing_speech_features(c.offered);
-    EXPECT_EQ(missing, c.missing);
-    if (!missing.empty()) {
+    EXPECT_EQ(missing, built_for(c.missing));
+    if (missing == c.missing && !missing.empty()) {
       EXPECT_EQ(speech_processor_failure("PC", missing), c.failure);
     }
   }
