@@ -71,7 +71,13 @@ block(SCOPE_FOR VARIABLES)
     set(CMAKE_CXX_FLAGS_${config} "-O2 -DNDEBUG")
   endforeach()
   # The unpacked sources lie inside this project's clone: without a ceiling, their build would
-  # stamp this project's commit into the library and rebuild it after every commit.
+  # stamp this project's commit into the library and rebuild it after every commit. Its build-info
+  # step asks git for a commit without hushing git's refusal; a git that answers nothing keeps
+  # "fatal: not a git repository" off every configure's output.
+  find_program(VELNOR_FALSE_PROGRAM false)
+  if(VELNOR_FALSE_PROGRAM)
+    set(GIT_EXECUTABLE ${VELNOR_FALSE_PROGRAM})
+  endif()
   set(saved_ceiling "$ENV{GIT_CEILING_DIRECTORIES}")
   set(ENV{GIT_CEILING_DIRECTORIES} ${nodejs_whisper_DIR})
   add_subdirectory(${VELNOR_WHISPER_SOURCE} ${CMAKE_BINARY_DIR}/_whisper EXCLUDE_FROM_ALL SYSTEM)

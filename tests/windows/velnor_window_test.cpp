@@ -77,11 +77,12 @@ void expect_page_pixels(const platform::RgbaImage& image, const std::string& pag
 }
 
 // The window handles every message sent to it between two frames, so once a second message sent
-// after the close request has come back, the frame that saw the request has run.
+// after the close request has come back, the frame that saw the request has run. It waits the
+// whole time out: a window busy drawing on a loaded machine is not given up as hung.
 bool frame_ran_after(HWND window) {
   DWORD_PTR reply = 0;
   for (int i = 0; i < 2; ++i) {
-    if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 30000, &reply) == 0) return false;
+    if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 30000, &reply) == 0) return false;
   }
   return true;
 }

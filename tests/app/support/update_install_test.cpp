@@ -17,6 +17,7 @@
 #include "support/eventually.h"
 #include "support/fake_clock.h"
 #include "support/fake_os_services.h"
+#include "support/joined_threads.h"
 #include "support/temp_dir.h"
 #ifdef _WIN32
 #include <windows.h>
@@ -79,7 +80,7 @@ class UpdateInstall : public test::UpdateServerTest {
 
   UpdateService service(platform::ProcessLauncher& launcher) {
     return UpdateService(UpdateSource{host(), key(), ca_file()},
-                         UpdateSystem{&clock_, core::system_thread_spawner(), &launcher, &files_});
+                         UpdateSystem{&clock_, threads_.spawner(), &launcher, &files_});
   }
   UpdateService service() { return service(launcher_); }
 
@@ -104,6 +105,8 @@ class UpdateInstall : public test::UpdateServerTest {
   TestPrivateFiles files_{temp_.path()};
   test::RecordingLauncher launcher_;
   std::optional<UpdateService> updates_;  // made once the server is known
+  // Last, so the install threads are joined before what they use goes.
+  test::JoinedThreads threads_;
 };
 
 TEST_F(UpdateInstall, SavesTheInstallerInANewPrivateFolderPerAttempt) {

@@ -11,6 +11,7 @@
 #include "core/deployment.h"
 #include "support/eventually.h"
 #include "support/fake_clock.h"
+#include "support/joined_threads.h"
 
 namespace brindlepot::app {
 namespace {
@@ -174,8 +175,7 @@ TEST(UpdateDecision, OnlyANewerVersionWithAWindowsBuildIsAvailable) {
 class UpdateCheck : public test::UpdateServerTest {
  protected:
   UpdateService service(UpdateSource source) {
-    return UpdateService(std::move(source),
-                         UpdateSystem{&core::system_clock(), core::system_thread_spawner(), nullptr, nullptr});
+    return UpdateService(std::move(source), UpdateSystem{&core::system_clock(), threads_.spawner(), nullptr, nullptr});
   }
   UpdateSource source() const { return UpdateSource{host(), key(), ca_file()}; }
 
@@ -184,6 +184,9 @@ class UpdateCheck : public test::UpdateServerTest {
     EXPECT_TRUE(test::eventually([&] { return updates.status().state != State::Checking; }, 60s));
     return updates.status();
   }
+
+ private:
+  test::JoinedThreads threads_;
 };
 
 TEST_F(UpdateCheck, ANewerSignedManifestIsAvailable) {
