@@ -177,7 +177,9 @@ TEST(QuicMotionChannel, OffersThePortItWasGiven) {
     port = probe->local_address()->port();
   }
   Side side;
-  auto listening = QuicMotionChannel::listen(loopback(port), side.sink, side.telemetry, with_setup(50ms));
+  // Waits far longer than the test runs: a listener whose set-up time ran out would let its port
+  // go before the second one asks for it.
+  auto listening = QuicMotionChannel::listen(loopback(port), side.sink, side.telemetry, with_setup(60s));
   ASSERT_TRUE(listening.has_value());
   EXPECT_EQ(listening->offer.udp_port, port);
 
