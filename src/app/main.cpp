@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
     (void)drawn;
     return desktop;
   };
+  if (services.keep_window_libraries) services.keep_window_libraries();
   const auto ran = app::run_window(options, create, command_line.screenshot, core::system_clock());
   if (!ran) {
     core::log::error(app::kGuiMainLogTarget, "the main window did not run", {{"error", ran.error().message()}});

@@ -12,6 +12,7 @@
 #include "windows/private_files.h"
 #include "windows/process_launcher.h"
 #include "windows/tray_window.h"
+#include "windows/window_system_libraries.h"
 #include "windows/windows_adapter.h"
 #ifdef VELNOR_TEST_CONTROL
 #include "windows/windows_test_control.h"
@@ -53,6 +54,7 @@ OsServices make_os_services() {
     return windows::start_tray(icon, std::move(repaint));
   };
   services.borrow_caller_console = windows::borrow_caller_console;
+  services.keep_window_libraries = windows::keep_game_controller_library;
 #ifdef VELNOR_TEST_CONTROL
   services.platform_test_control = std::make_shared<windows::WindowsTestControl>();
 #endif

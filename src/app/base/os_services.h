@@ -48,6 +48,10 @@ struct OsServices {
   // Where reports for the caller go when the program has no console of its own (Windows); empty
   // elsewhere.
   platform::CallerConsole borrow_caller_console;
+  // Called once before the window opens: keeps libraries the window system loads and unloads
+  // itself in the process until it ends (Windows: the game-controller library, whose own thread
+  // can outlive its unload); empty elsewhere.
+  std::function<void()> keep_window_libraries;
   // The test driver's hand on the platform; only a build with the test-control endpoint has one.
   std::shared_ptr<platform::PlatformTestControl> platform_test_control;
 };
