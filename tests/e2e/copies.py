@@ -84,6 +84,11 @@ class Copy:
         self.driver = None
         return self.process.wait(timeout=DEADLINE_S)
 
+    def log_text(self):
+        """What the program has logged so far."""
+        self.log.flush()
+        return self.log_path.read_text(errors="replace")
+
     def report(self):
         sys.stderr.write(f"---- {self.tag} ({self.name}) log ----\n")
         lines = self.log_path.read_text(errors="replace").splitlines(keepends=True)

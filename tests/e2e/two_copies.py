@@ -113,16 +113,25 @@ def forget_and_decline(a, b, out):
     def prompted():
         return [copy.tag for copy in (a, b) if PAIRING in copy.driver.frame()["windows"]]
 
+    # Also a question a frame would show only briefly: each one is logged.
+    asked = "asking whether to pair"
+    asked_before = {copy.tag: copy.log_text().count(asked) for copy in (a, b)}
     quiet_until = time.monotonic() + QUIET_S
     while time.monotonic() < quiet_until:
         assert not prompted(), f"asked again: {prompted()}"
         time.sleep(0.5)
+    for copy in (a, b):
+        assert copy.log_text().count(asked) == asked_before[copy.tag], f"{copy.tag} asked again"
 
     a.driver.open_settings(None)
     a.wait(lambda: a.has("Connect"), "B found nearby on A")
+    asked_before = a.log_text().count(asked)
     a.driver.click(MAIN, "Connect")
-    a.wait(lambda: pairing_code(a), "the pairing prompt after Connect")
-    answer(a, PAIRING, "Cancel")
+    # A asks again. B's person cancelled too, so B's refusal may end the attempt before A's frame
+    # shows the prompt on a slow machine; A's log has the question either way.
+    a.wait(lambda: a.log_text().count(asked) > asked_before, "A asking whether to pair again after Connect")
+    if pairing_code(a):
+        answer(a, PAIRING, "Cancel")
 
 
 def run(program, closer, xvfb_run, namespaces, out):

@@ -73,6 +73,7 @@ void apply_runtime_event(DesktopApp& app, RuntimeEvent event) {
             }
             // Only the newest question can be answered; the runtime reads the older one as refused.
             if (app.pairing_prompt) app.pairing_prompt->refuse();
+            core::log::info(kGuiLogTarget, "asking whether to pair", {{"peer_device_id", prompt.device_id}});
             app.pairing_prompt = std::move(prompt);
           },
           [&](InputSourceSynced& synced) {
