@@ -175,6 +175,11 @@ class NativeCopy(Copy):
 CONTROL_PORT = 47811
 
 
+def prepare(tool, folder, *how):
+    """A configuration folder made by the program's own writers (prepare_config_folder)."""
+    subprocess.run([tool, str(folder), *how], check=True, timeout=DEADLINE_S)
+
+
 def wine_path(path):
     """A host path as velnor.exe under Wine names it, through the Z: drive."""
     return "Z:" + str(path).replace("/", "\\")

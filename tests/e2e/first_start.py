@@ -16,12 +16,11 @@ import contextlib
 import os
 import pathlib
 import re
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from copies import DEADLINE_S, MAIN, NativeCopy, WineCopy, reported  # noqa: E402
+from copies import DEADLINE_S, MAIN, NativeCopy, WineCopy, prepare, reported  # noqa: E402
 
 NAME_FIELD = "##computer-name"
 LETS_GO = "Let’s go"
@@ -31,10 +30,6 @@ KEPT_NOTICE = re.compile(r"Velnor could not read its settings file: (.+)\. The o
 REFUSED_CHARACTER = "Velnor can’t keep emoji and some other symbols in this field, so that character was left out."
 TYPED_NAME = "Desk 🐱 Пример 办公"
 KEPT_TYPED_NAME = "Desk  Пример 办公"
-
-
-def prepare(tool, folder, *how):
-    subprocess.run([tool, str(folder), *how], check=True, timeout=DEADLINE_S)
 
 
 def refused_value(tool, config):

@@ -17,7 +17,7 @@ import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from copies import (DEADLINE_S, MAIN, ON_OTHER, ON_THIS, NativeCopy, WineCopy, injected_since,  # noqa: E402
-                    injector_calls_so_far, pair, reported, wait_connected)
+                    injector_calls_so_far, pair, prepare, reported, wait_connected)
 
 OTHER_COMPUTERS_CARD = "input-source-card 1"
 
@@ -46,10 +46,6 @@ def x_clipboard(text=None):
     return found.stdout if found.returncode == 0 else None
 
 
-def prepare(tool, folder, name, role):
-    subprocess.run([tool, str(folder), "home", name, role, "windows-left"], check=True, timeout=DEADLINE_S)
-
-
 def move_until(mover, moves, ready, done, what):
     """Sends `moves` through `mover` at each poll where `ready()` until `done()`. Each batch stops
     short of carrying the pointer on once it has crossed; it is sent again while nothing crossed,
@@ -69,8 +65,8 @@ def run(wine_program, native_program, prepare_tool, scripts, native_namespace, o
     out.mkdir(parents=True, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="velnor-e2e-") as work:
         work = pathlib.Path(work)
-        prepare(prepare_tool, work / "linux" / "config", "Desk Linux", "receiver")
-        prepare(prepare_tool, work / "wine" / "config", "Desk Wine", "controller")
+        prepare(prepare_tool, work / "linux" / "config", "home", "Desk Linux", "receiver", "windows-left")
+        prepare(prepare_tool, work / "wine" / "config", "home", "Desk Wine", "controller", "windows-left")
         linux = NativeCopy("linux", "Desk Linux", work, native_namespace, native_program, scripts / "xvfb-run.sh")
         wine = WineCopy("wine", "Desk Wine", work, wine_program, scripts)
         copies = (linux, wine)
